@@ -1,0 +1,39 @@
+// The command line of weighunit-sim.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "fault_injection.h"
+#include "production.h"
+
+namespace sim {
+
+struct SimOptions {
+  std::string link_path;     // --link: pseudo-terminal reached through this symbolic link
+  std::string device_path;   // --device: a real serial device
+  std::string trace_path;    // --trace
+  std::string control_path;  // --control: FIFO for control lines
+  bool baud_pace = false;
+  uint16_t protocol_version = 3;
+  FaultRates fault_rates{};
+  uint64_t seed = 1;
+  PackInterval pack_interval{};
+  bool production = true;
+  int64_t calibration_wait_ms = 5000;
+  bool help = false;
+};
+
+struct ParsedOptions {
+  std::optional<SimOptions> options;
+  std::string error;
+};
+
+ParsedOptions parse_options(std::span<const std::string_view> arguments);
+
+std::string usage_text();
+
+}  // namespace sim

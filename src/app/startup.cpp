@@ -1,0 +1,79 @@
+#include "app/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/command_line.h"
+#include "app/error_stop.h"
+#include "app/switches.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "screens/main_screen.h"
+#include "service/machine_config.h"
+#include "ui/keyboard.h"
+#include "ui/render.h"
+
+namespace app {
+
+Switches switches;
+
+namespace {
+
+void HandleCommandLine(const std::vector<std::string>& arguments) {
+  const CommandLine command_line = ParseCommandLine(arguments);
+  switch (command_line.outcome) {
+    case CommandLine::Outcome::Run:
+      switches = command_line.switches;
+      return;
+    case CommandLine::Outcome::Version:
+      ErrorStop(VersionText(service::machine_config.MachNr));
+    case CommandLine::Outcome::UnknownOption:
+      ErrorStop("UNKNOWN OPTION " + command_line.offending_argument);
+    case CommandLine::Outcome::NotASwitch:
+      std::fputs(UsageText(), stdout);
+      ErrorStop("ZELO not a valid switch");
+  }
+}
+
+void StopGraphics() { platform::StopDisplay(); }
+
+void InitialiseGraphics() {
+  ui::SetScreenGeometry(switches.LargeScreen != 0);
+  const int width = switches.LargeScreen ? 800 : 640;
+  const int height = switches.LargeScreen ? 600 : 480;
+  if (std::string error = platform::StartDisplay(width, height); !error.empty()) ErrorStop(error);
+  RegisterExitFunction(StopGraphics);
+  ui::SetConsolePalette();
+}
+
+}  // namespace
+
+void ExitDuties() {}
+
+int RunProgram(const std::vector<std::string>& arguments) {
+  platform::RememberStartDirectory();
+  switches.DisplayReady = 0;
+  if (std::string error = platform::EnterWorkingDirectory(); !error.empty()) ErrorStop(error);
+  HandleCommandLine(arguments);
+
+  InitialiseGraphics();
+  if (std::string error = platform::StartKeyboard(); !error.empty()) ErrorStop(error);
+  const char* usb = std::getenv("USB");
+  switches.UsbOn = (usb != nullptr && std::strcmp(usb, "ON") == 0) ? 1 : 0;
+  RegisterExitFunction(ExitDuties);
+  gfx::ClearDevice();
+  switches.DisplayReady = 1;
+  RunConsole();
+  return 0;
+}
+
+void RunConsole() {
+  ui::DrawScreenBackground();
+  ui::DrawTable(screens::MainScreenTable());
+  for (;;) ui::ReadKey(100);
+}
+
+}  // namespace app

@@ -1,0 +1,87 @@
+#include "link/command_queue.h"
+
+#include "link/protocol_constants.h"
+#include "link/status_block.h"
+#include "link/status_poll.h"
+#include "ui/key_codes.h"
+#include "ui/keyboard.h"
+
+namespace unit_link {
+
+CommandSlot command_slot;
+uint8_t selected_bucket_byte = 0;
+
+namespace {
+
+constexpr int16_t kQueueWaitHundredths = 30;
+
+int16_t Queue(QueueKind kind, uint8_t a, uint8_t b, uint8_t c) {
+  command_slot.kind = kind;
+  command_slot.a = a;
+  command_slot.b = b;
+  command_slot.c = c;
+  command_slot.value = 0;
+  return WaitCommandSent();
+}
+
+int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value, uint8_t acknowledgement) {
+  command_slot.kind = kind;
+  command_slot.b = index;
+  command_slot.value = static_cast<uint16_t>(value);
+  command_slot.pending = 1;
+  for (;;) {
+    if (StatusByte(protocol::status::kAckByte) == acknowledgement) break;
+    // A link that is down can never deliver the acknowledgement.
+    if (poll_state.link_down != 0) break;
+    if (ui::ReadKey(kQueueWaitHundredths) == ui::KEY_ESC) break;
+    if (command_slot.pending == 0) break;
+  }
+  command_slot.pending = 0;
+  // So that the next write does not take this acknowledgement for its own.
+  SetStatusByte(protocol::status::kAckByte, 0);
+  return 0;
+}
+
+}  // namespace
+
+int16_t WaitCommandSent() {
+  command_slot.pending = 1;
+  for (;;) {
+    if (poll_state.link_down != 0) {
+      command_slot.pending = 0;
+      return 0;
+    }
+    ui::ReadKey(kQueueWaitHundredths);
+    if (command_slot.pending == 0) return 1;
+  }
+}
+
+int16_t QueueCommand(uint8_t a, uint8_t b) { return Queue(QueueKind::Command, a, b, 0); }
+int16_t QueueSet(uint8_t b, uint8_t c) { return Queue(QueueKind::Set, protocol::kCmdSet, b, c); }
+int16_t QueueClear(uint8_t b, uint8_t c) { return Queue(QueueKind::Clear, protocol::kCmdClear, b, c); }
+int16_t QueueBucketCommand(uint8_t a, uint8_t b) { return Queue(QueueKind::BucketCommand, a, b, 0); }
+int16_t QueueReadBlock6() { return Queue(QueueKind::ReadSettings, protocol::kCmdReadSettings, 0, 0); }
+
+int16_t WriteUnitValue(uint8_t item, int16_t value) {
+  return WriteAndWait(QueueKind::WriteValue, item, value, protocol::kCmdWriteValue);
+}
+
+int16_t WriteConfigValue(uint8_t index, int16_t value) {
+  return WriteAndWait(QueueKind::WriteConfig, index, value, protocol::kCmdWriteConfig);
+}
+
+int16_t WriteConfigFlag(uint8_t index, int16_t flag) { return WriteConfigValue(index, flag != 0 ? -1 : 0); }
+
+int16_t WriteConfigLong(uint8_t index, int32_t value) {
+  WriteConfigValue(index, static_cast<int16_t>(value / 65536));
+  WriteConfigValue(static_cast<uint8_t>(index + 1), static_cast<int16_t>(value % 65536));
+  return 0;
+}
+
+int16_t SendResetSequence() {
+  QueueCommand(protocol::kCmdAction, 5);
+  QueueClear(9, 4);
+  return 0;
+}
+
+}  // namespace unit_link

@@ -1,0 +1,56 @@
+// The one-slot command queue. Screens never send frames themselves: they put
+// one command into the slot and wait in the keyboard reader while the status
+// poll sends it in place of its next poll request.
+#pragma once
+
+#include <cstdint>
+
+namespace unit_link {
+
+enum class QueueKind : int16_t {
+  Command = 0,        // a, b, 0, 0 with retries
+  Set = 1,            // 13, b, c, 0 with retries
+  Clear = 2,          // 14, b, c, 0 with retries
+  BucketCommand = 3,  // a, b, selected bucket, 0 with retries
+  ReadSettings = 4,   // 12, then the settings block is read
+  WriteValue = 5,     // 17, b, 0, value on every poll turn until acknowledged
+  WriteConfig = 6,    // 18, b, 0, value on every poll turn until acknowledged
+};
+
+struct CommandSlot {
+  QueueKind kind = QueueKind::Command;
+  uint8_t a = 0;
+  uint8_t b = 0;
+  uint8_t c = 0;
+  uint16_t value = 0;
+  int16_t pending = 0;
+};
+
+extern CommandSlot command_slot;
+// The bucket byte of kind 3, stored by the calibration screen before queueing.
+extern uint8_t selected_bucket_byte;
+
+int16_t QueueCommand(uint8_t a, uint8_t b);
+int16_t QueueSet(uint8_t b, uint8_t c);
+int16_t QueueClear(uint8_t b, uint8_t c);
+int16_t QueueBucketCommand(uint8_t a, uint8_t b);
+int16_t QueueReadBlock6();
+
+// Waits until the poll has sent the command (1), or the link is down (0, the
+// command is dropped).
+int16_t WaitCommandSent();
+
+// Writes a value with command 17 (18 for the machine configuration) and waits
+// for the unit's acknowledgement in status byte 23, for Esc, or for the link
+// to go down. Returns 0.
+int16_t WriteUnitValue(uint8_t item, int16_t value);
+int16_t WriteConfigValue(uint8_t index, int16_t value);
+// -1 (0xFFFF) for on, 0 for off.
+int16_t WriteConfigFlag(uint8_t index, int16_t flag);
+// A 32-bit value as two words: quotient and remainder of a division by 65536.
+int16_t WriteConfigLong(uint8_t index, int32_t value);
+
+// The reset of the machine: action 5, then clear (9, 4).
+int16_t SendResetSequence();
+
+}  // namespace unit_link

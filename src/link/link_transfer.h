@@ -1,0 +1,46 @@
+// Frame-level operations of the link: commands with their retries, block
+// frames, and the block requests (settings block, parameter block). Called
+// from the status poll and the program transfer, which run inside the poll
+// hook; screens never call these.
+#pragma once
+
+#include <cstdint>
+
+#include "link/frames.h"
+
+namespace unit_link {
+
+// The block frame being sent; callers place the 128 data bytes first.
+BlockFrame& TransmitBlock();
+
+// Sends one command frame (nothing when the link is disabled). For a poll
+// request (a = 1) the wanted page replaces b and is recorded as requested.
+void SendCommandFrame(uint8_t a, uint8_t b, uint8_t c, uint16_t d);
+
+// Sends a command until the unit's first byte is a block start or the
+// acknowledgement, at most `tries` times with a resynchronisation between.
+// 1 on success; 0 on failure or when the link is disabled.
+int16_t SendCommandWithRetry(uint8_t a, uint8_t b, uint8_t c, uint16_t d, int16_t tries);
+
+// Sends the transmit block with its header and checksum; the receiver is
+// reset just before the last byte so the unit's answer is caught whole.
+void SendBlockFrame(uint8_t type, uint16_t number);
+
+// The 16-bit word sum of the reply in the receive buffer is right.
+int16_t ReplyChecksumOk();
+
+// Asks for the settings block (command 12) and stores it. 1 when a good
+// block arrived; the old copy stays otherwise.
+int16_t ReadBlock6();
+// Word i (0..63) of the stored settings block.
+int16_t Block6Word(int index);
+
+// Asks for the parameter block (command 3), stores it in the parameter file
+// and confirms with command 4. 1 on success; nothing is stored otherwise.
+int16_t UploadParameters();
+
+// The outcome of the first byte of an answer to a command.
+enum class FirstByte { Waiting, BlockReply, Acknowledged, Failed };
+FirstByte ClassifyFirstByte(int16_t rx_state, int16_t count, uint8_t first_byte);
+
+}  // namespace unit_link

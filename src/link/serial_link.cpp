@@ -1,0 +1,95 @@
+#include "link/serial_link.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/error_stop.h"
+#include "app/switches.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/serial_port.h"
+
+namespace unit_link {
+namespace {
+
+std::unique_ptr<platform::SerialPort> port;
+ReplyReceiver receiver(link_counters);
+bool exit_registered = false;
+long line_errors_seen = 0;
+
+}  // namespace
+
+void SerialOpen() {
+  if (port) SerialClose();
+  const bool com2 = app::switches.UseCom2 != 0;
+  const std::string path = platform::SerialDevicePath(com2);
+  std::string error;
+  port = platform::SerialPort::Open(path, error);
+  if (!port) app::ErrorStop(std::string("Cannot open ") + (com2 ? "COM2" : "COM1") + " (" + path + "): " + error);
+  line_errors_seen = 0;
+  receiver.Open(platform::MonotonicMs());
+  platform::RegisterWaitDescriptor(port->descriptor());
+  if (!exit_registered) {
+    app::RegisterExitFunction(SerialClose);
+    exit_registered = true;
+  }
+}
+
+void SerialClose() {
+  if (!port) return;
+  platform::UnregisterWaitDescriptor(port->descriptor());
+  port.reset();
+}
+
+bool SerialIsOpen() { return port != nullptr; }
+
+void ServiceSerial() {
+  if (!port) return;
+  const int64_t now = platform::MonotonicMs();
+  uint8_t chunk[256];
+  for (std::size_t n = port->ReadAvailable(chunk, sizeof chunk); n > 0;
+       n = port->ReadAvailable(chunk, sizeof chunk)) {
+    for (std::size_t i = 0; i < n; ++i) receiver.Receive(chunk[i], now);
+  }
+  if (const long errors = port->LineErrors(); errors > line_errors_seen) {
+    line_errors_seen = errors;
+    receiver.LineError();
+  }
+  receiver.Tick(now);
+}
+
+void WaitForSerial(int max_ms) {
+  if (!port) return;
+  const int64_t until_tick = receiver.NextTickMs() - platform::MonotonicMs();
+  platform::WaitForInput(static_cast<int>(std::clamp<int64_t>(until_tick, 0, max_ms)));
+}
+
+void SerialResetReceiver() {
+  // Bytes that reached the port before the reset belong to the old reply.
+  ServiceSerial();
+  receiver.Reset(platform::MonotonicMs());
+}
+
+int16_t SerialReceivedCount() { return receiver.count(); }
+RxState SerialRxState() { return receiver.state(); }
+const uint8_t* SerialReceiveBuffer() { return receiver.buffer(); }
+
+void SerialSendBytes(std::span<const uint8_t> bytes) {
+  if (port) port->Write(bytes);
+}
+
+void SerialResync() {
+  if (!port) return;
+  port->Drain();
+  port->SetOddParity(true);
+  const uint8_t resync = protocol::kResyncByte;
+  port->Write({&resync, 1});
+  port->Drain();
+  platform::WaitForInput(0);
+  const int64_t until = platform::MonotonicMs() + 10;
+  while (platform::MonotonicMs() < until) platform::WaitForInput(static_cast<int>(until - platform::MonotonicMs()));
+  port->SetOddParity(false);
+}
+
+}  // namespace unit_link

@@ -1,0 +1,36 @@
+// The status poll: the engine of the link to the weighing unit, run as the
+// keyboard reader's poll hook on every turn of every key wait. Each call does
+// one short step: when the reply to the last frame is complete it checks it,
+// takes the unit's status block, writes the live values into the screens,
+// builds the status line, and sends exactly one new frame.
+#pragma once
+
+#include <cstdint>
+
+namespace unit_link {
+
+struct PollState {
+  int16_t busy = 0;
+  int16_t resend = 1;          // the next call resynchronises and polls again
+  int16_t link_down = 1;       // no command can be queued before the first good reply
+  int16_t page_wanted = 1;
+  int16_t page_requested = 0;  // the page of the last poll request sent
+  int16_t status_received = 0;
+  int16_t last_count_a = 0;
+  int16_t last_count_b = 0;
+  int16_t to_pack_a = 0;
+  int16_t to_pack_b = 0;
+  int16_t pending_overweight = -1;
+  int32_t total_at_last_fetch = 0;
+};
+
+extern PollState poll_state;
+
+// 1 when the current program counts weights in grams, 0 for an accumulation
+// program (1/32 kg).
+extern int16_t gram_weights;
+
+// Asks for a status page with the next poll request.
+void RequestStatusPage(int16_t page);
+
+}  // namespace unit_link

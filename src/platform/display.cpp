@@ -1,0 +1,75 @@
+// The display factory: ZELO_DISPLAY picks the SDL window or the headless
+// framebuffer, and everything else asks this file, not the backend.
+#include "platform/display.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/graphics.h"
+#include "platform/sdl_backend.h"
+
+namespace platform {
+
+namespace {
+
+enum class Backend { None, Headless, Sdl };
+
+Backend& Running() {
+  static Backend running = Backend::None;
+  return running;
+}
+
+// Returns an empty text and the chosen backend, or the error.
+std::string ChooseBackend(Backend& backend) {
+  const char* value = std::getenv("ZELO_DISPLAY");
+  const std::string name = value != nullptr ? value : "";
+  if (name.empty() || name == "sdl") {
+    backend = Backend::Sdl;
+  } else if (name == "headless") {
+    backend = Backend::Headless;
+  } else {
+    return "ZELO_DISPLAY=" + name + ": unknown display (use sdl or headless)";
+  }
+  return {};
+}
+
+void WriteSnapshot() {
+  const char* path = std::getenv("ZELO_SNAPSHOT");
+  if (path == nullptr || *path == '\0') return;
+  const std::string error = WriteScreenPng(path);
+  // The console is on its way out; there is no screen left to show this on.
+  if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+}
+
+}  // namespace
+
+std::string StartDisplay(int width, int height) {
+  if (Running() == Backend::Sdl) sdl::CloseWindow();
+  Running() = Backend::None;
+  Backend backend = Backend::None;
+  if (std::string error = ChooseBackend(backend); !error.empty()) return error;
+  if (width <= 0 || height <= 0) {
+    return "display size " + std::to_string(width) + " x " + std::to_string(height);
+  }
+  if (backend == Backend::Sdl) {
+    if (std::string error = sdl::OpenWindow(width, height); !error.empty()) return error;
+  }
+  gfx::InitGraphics(width, height);
+  Running() = backend;
+  return {};
+}
+
+void StopDisplay() {
+  if (Running() == Backend::None) return;
+  WriteSnapshot();
+  if (Running() == Backend::Sdl) sdl::CloseWindow();
+  Running() = Backend::None;
+}
+
+bool DisplayRunning() { return Running() != Backend::None; }
+
+void PresentDisplay() {
+  if (Running() == Backend::Sdl) sdl::PresentWindow();
+}
+
+}  // namespace platform

@@ -1,0 +1,172 @@
+#include "platform/key_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "platform/display.h"
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+const std::map<std::string, int16_t>& NamedKeys() {
+  static const std::map<std::string, int16_t> keys = [] {
+    std::map<std::string, int16_t> table = {
+        {"enter", 13},    {"esc", 27},      {"tab", 9},       {"backspace", 8}, {"space", 32},
+        {"shift+tab", 415}, {"home", 471},  {"up", 472},      {"pgup", 473},    {"left", 475},
+        {"right", 477},   {"end", 479},     {"down", 480},    {"pgdn", 481},    {"ins", 482},
+        {"insert", 482},  {"del", 483},     {"delete", 483},  {"f11", 533},     {"f12", 534},
+        {"alt+0", 529},
+    };
+    for (int i = 1; i <= 10; ++i) {
+      const std::string n = std::to_string(i);
+      table["f" + n] = static_cast<int16_t>(458 + i);
+      table["shift+f" + n] = static_cast<int16_t>(483 + i);
+      table["ctrl+f" + n] = static_cast<int16_t>(493 + i);
+      table["alt+f" + n] = static_cast<int16_t>(503 + i);
+    }
+    for (int i = 1; i <= 9; ++i) table["alt+" + std::to_string(i)] = static_cast<int16_t>(519 + i);
+    return table;
+  }();
+  return keys;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string Trim(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  return text.substr(begin, end - begin);
+}
+
+bool ParseNumber(const std::string& text, int& value) {
+  if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
+  value = std::stoi(text);
+  return true;
+}
+
+bool IsAltDigit(int16_t code) { return code >= 520 && code <= 529; }
+
+}  // namespace
+
+int16_t KeyCodeForName(const std::string& name) {
+  if (name.size() == 1) return static_cast<int16_t>(static_cast<unsigned char>(name[0]));
+  const auto& keys = NamedKeys();
+  auto it = keys.find(Lower(name));
+  return it == keys.end() ? 0 : it->second;
+}
+
+bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
+  std::istringstream lines(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(lines, raw)) {
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t space = line.find(' ');
+    const std::string word = Lower(line.substr(0, space));
+    const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+    ScriptStep step;
+    step.line = number;
+    int value = 0;
+    if (word == "type" && !rest.empty()) {
+      // Everything after the one space is typed, blanks included.
+      for (char c : rest) {
+        ScriptStep key = step;
+        key.code = static_cast<int16_t>(static_cast<unsigned char>(c));
+        steps.push_back(key);
+      }
+      continue;
+    }
+    if (word == "wait" && ParseNumber(Trim(rest), value)) {
+      step.kind = ScriptStep::Kind::Wait;
+      step.wait_ms = value;
+    } else if (word == "snap" && !Trim(rest).empty()) {
+      step.kind = ScriptStep::Kind::Snap;
+      step.path = ResolveFromStartDirectory(Trim(rest));
+    } else if (word == "code" && ParseNumber(Trim(rest), value) && value > 0 && value < 32768) {
+      step.code = static_cast<int16_t>(value);
+      step.kind = IsAltDigit(step.code) ? ScriptStep::Kind::AltDigit : ScriptStep::Kind::Key;
+    } else if (line == "altup") {
+      step.kind = ScriptStep::Kind::AltUp;
+    } else if (line == "quit") {
+      step.kind = ScriptStep::Kind::Quit;
+    } else if (int16_t code = KeyCodeForName(line); code != 0 && rest.empty()) {
+      step.code = code;
+      step.kind = IsAltDigit(code) ? ScriptStep::Kind::AltDigit : ScriptStep::Kind::Key;
+    } else {
+      error = "ZELO_KEYS line " + std::to_string(number) + ": cannot understand \"" + line + "\"";
+      return false;
+    }
+    steps.push_back(step);
+  }
+  return true;
+}
+
+KeyScriptPlayer::KeyScriptPlayer(std::vector<ScriptStep> steps) : steps_(steps.begin(), steps.end()) {}
+
+bool KeyScriptPlayer::KeyWaiting(int64_t now_ms) {
+  while (!finished_) {
+    if (steps_.empty()) {
+      finished_ = true;
+      return false;
+    }
+    ScriptStep& step = steps_.front();
+    switch (step.kind) {
+      case ScriptStep::Kind::Key:
+        // Alt is let go before any other key, as a hand on the keyboard would.
+        if (alt_held_) {
+          alt_held_ = false;
+          return false;
+        }
+        return true;
+      case ScriptStep::Kind::AltDigit:
+        return true;
+      case ScriptStep::Kind::AltUp:
+        alt_held_ = false;
+        steps_.pop_front();
+        return false;
+      case ScriptStep::Kind::Wait:
+        if (wait_until_ms_ < 0) wait_until_ms_ = now_ms + step.wait_ms;
+        if (now_ms < wait_until_ms_) return false;
+        wait_until_ms_ = -1;
+        steps_.pop_front();
+        break;
+      case ScriptStep::Kind::Snap:
+        if (std::string error = WriteScreenPng(step.path); !error.empty())
+          std::fprintf(stderr, "ZELO_KEYS line %d: %s\n", step.line, error.c_str());
+        steps_.pop_front();
+        break;
+      case ScriptStep::Kind::Quit:
+        finished_ = true;
+        return false;
+    }
+  }
+  return false;
+}
+
+int16_t KeyScriptPlayer::TakeKey(int64_t now_ms) {
+  if (!KeyWaiting(now_ms)) return 0;
+  ScriptStep step = steps_.front();
+  steps_.pop_front();
+  if (step.kind == ScriptStep::Kind::AltDigit) alt_held_ = true;
+  return step.code;
+}
+
+int KeyScriptPlayer::WaitRemainingMs(int64_t now_ms) const {
+  if (wait_until_ms_ < 0) return 0;
+  return static_cast<int>(std::max<int64_t>(0, wait_until_ms_ - now_ms));
+}
+
+}  // namespace platform

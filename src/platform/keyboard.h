@@ -1,0 +1,39 @@
+// Key sources and the one wait of the console.
+//
+// Keys are delivered as DOS KeyCodes: 1..255 for characters (code page 437),
+// 400 + scan code for extended keys (F1 459, Up 472, Alt+1 520, ...). The
+// source is the SDL window's key events, or the key script named by ZELO_KEYS
+// on the headless display.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Chooses the key source after the display started: the script named by
+// ZELO_KEYS when set, else the window's events. Returns an empty text or an
+// error (unreadable script).
+std::string StartKeyboard();
+
+// Drops the keys already typed and not yet read (type-ahead).
+void DiscardTypedKeys();
+
+// A key is waiting in the keyboard buffer.
+bool KeyWaiting();
+// Takes the next waiting KeyCode; 0 when none waits.
+int16_t TakeKey();
+// Whether an Alt key is held down right now.
+bool AltHeld();
+
+// A break was asked for: Ctrl-C or Ctrl-Break on the keyboard, SIGINT,
+// SIGTERM, the window closed, or the key script ended or said "quit".
+bool BreakRequested();
+
+// Sleeps until a registered descriptor or the display has input, or at most
+// max_ms milliseconds. Never spins: an idle console costs almost no CPU.
+void WaitForInput(int max_ms);
+void RegisterWaitDescriptor(int fd);
+void UnregisterWaitDescriptor(int fd);
+
+}  // namespace platform

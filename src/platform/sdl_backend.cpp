@@ -1,0 +1,358 @@
+// The SDL2 window: the VGA screen and the PC keyboard of the DOS console.
+//
+// The framebuffer stays 8-bit indexed like VGA memory; on each present it is
+// looked up through the palette into a streaming texture, which the renderer
+// scales by a whole factor so pixels stay square and sharp.
+#include "platform/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "platform/graphics.h"
+#include "platform/graphics_state.h"
+#include "platform/key_translation.h"
+
+namespace platform::sdl {
+
+namespace {
+
+// The BIOS keyboard buffer held 15 keys; more type-ahead was dropped.
+constexpr size_t kKeyBufferSize = 15;
+// Frames are shown at most this often (about 60 a second).
+constexpr uint64_t kMinPresentIntervalMs = 16;
+
+struct WindowState {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int texture_width = 0;
+  int texture_height = 0;
+  uint64_t shown_generation = 0;
+  uint64_t shown_epoch = 0;
+  bool needs_present = true;  // the window was uncovered or resized
+  uint64_t last_present_ms = 0;
+  bool focused = true;
+};
+
+struct KeyboardState {
+  std::deque<int16_t> keys;
+  bool quit = false;
+  // Set by a key pressed with Alt or Ctrl: the text that may follow it is
+  // not typed text (Alt+1 must give 520 only, not also '1').
+  bool suppress_text = false;
+};
+
+WindowState& Window() {
+  static WindowState state;
+  return state;
+}
+
+KeyboardState& Keyboard() {
+  static KeyboardState state;
+  return state;
+}
+
+std::string SdlError() { return std::string("SDL: ") + SDL_GetError(); }
+
+bool FullscreenWanted() {
+  const char* value = std::getenv("ZELO_FULLSCREEN");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+// The largest whole factor at which the screen fits the desktop's usable
+// area (without panels and docks); at least 1.
+int WholeScale(int width, int height) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return std::max(1, std::min(usable.w / width, usable.h / height));
+}
+
+bool CreateTexture(WindowState& state, int width, int height) {
+  if (state.texture != nullptr) SDL_DestroyTexture(state.texture);
+  state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, width, height);
+  state.texture_width = state.texture ? width : 0;
+  state.texture_height = state.texture ? height : 0;
+  // The renderer scales the logical screen by whole factors only, which
+  // letterboxes it in a fullscreen or resized window.
+  SDL_RenderSetLogicalSize(state.renderer, width, height);
+  SDL_RenderSetIntegerScale(state.renderer, SDL_TRUE);
+  return state.texture != nullptr;
+}
+
+void DestroyWindow(WindowState& state) {
+  if (state.texture != nullptr) SDL_DestroyTexture(state.texture);
+  if (state.renderer != nullptr) SDL_DestroyRenderer(state.renderer);
+  if (state.window != nullptr) SDL_DestroyWindow(state.window);
+  state = WindowState{};
+}
+
+std::string CreateWindow(WindowState& state, int width, int height) {
+  const bool fullscreen = FullscreenWanted();
+  const int scale = fullscreen ? 1 : WholeScale(width, height);
+  const Uint32 flags = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
+  state.window = SDL_CreateWindow("Zelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  width * scale, height * scale, flags);
+  if (state.window == nullptr) return SdlError();
+  // In a window smaller than the screen, whole-factor scaling would show
+  // nothing at all.
+  if (!fullscreen) SDL_SetWindowMinimumSize(state.window, width, height);
+  // No vsync: presenting must never block the console's one loop.
+  state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+  if (state.renderer == nullptr) {
+    state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (state.renderer == nullptr) return SdlError();
+  if (!CreateTexture(state, width, height)) return SdlError();
+  if (fullscreen) SDL_ShowCursor(SDL_DISABLE);  // a kiosk has no mouse
+  return {};
+}
+
+uint32_t ToArgb(const gfx::Rgb& colour) {
+  return 0xFF000000u | static_cast<uint32_t>(colour.r) << 16 |
+         static_cast<uint32_t>(colour.g) << 8 | colour.b;
+}
+
+bool Upload(WindowState& state, const gfx::Framebuffer& screen) {
+  if (screen.width() != state.texture_width || screen.height() != state.texture_height) {
+    if (!CreateTexture(state, screen.width(), screen.height())) return false;
+  }
+  std::array<uint32_t, 256> lookup{};
+  for (size_t i = 0; i < lookup.size(); ++i) lookup[i] = ToArgb(screen.palette()[i]);
+  void* target = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(state.texture, nullptr, &target, &pitch) != 0) return false;
+  const uint8_t* source = screen.pixels().data();
+  for (int y = 0; y < screen.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
+                                            static_cast<ptrdiff_t>(y) * pitch);
+    for (int x = 0; x < screen.width(); ++x) row[x] = lookup[*source++];
+  }
+  SDL_UnlockTexture(state.texture);
+  return true;
+}
+
+}  // namespace
+
+std::string OpenWindow(int width, int height) {
+  CloseWindow();
+  // The console handles SIGINT and SIGTERM itself; SDL must not turn them
+  // into window-close events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SdlError();
+  WindowState& state = Window();
+  const std::string error = CreateWindow(state, width, height);
+  if (!error.empty()) {
+    DestroyWindow(state);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return error;
+  }
+  Keyboard() = KeyboardState{};
+  SDL_StartTextInput();
+  return {};
+}
+
+void CloseWindow() {
+  WindowState& state = Window();
+  if (state.window == nullptr) return;
+  SDL_StopTextInput();
+  DestroyWindow(state);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool WindowOpen() { return Window().window != nullptr; }
+
+void PresentWindow() {
+  WindowState& state = Window();
+  if (state.window == nullptr || !gfx::GraphicsReady()) return;
+  const gfx::Framebuffer& screen = gfx::Screen();
+  const uint64_t epoch = gfx::internal::State().epoch;
+  const bool changed = state.needs_present || screen.generation() != state.shown_generation ||
+                       epoch != state.shown_epoch;
+  if (!changed) return;
+  const uint64_t now_ms = SDL_GetTicks64();
+  if (now_ms - state.last_present_ms < kMinPresentIntervalMs) return;
+  if (!Upload(state, screen)) return;
+  SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(state.renderer);
+  SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
+  SDL_RenderPresent(state.renderer);
+  state.shown_generation = screen.generation();
+  state.shown_epoch = epoch;
+  state.needs_present = false;
+  state.last_present_ms = now_ms;
+}
+
+namespace {
+
+// ---- keyboard ----
+
+// Keypad keys give cursor keys when Num Lock is off, as on the PC. With
+// Num Lock on their digits arrive as text input.
+Key KeypadNavigation(SDL_Scancode scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_KP_7: return Key::Home;
+    case SDL_SCANCODE_KP_8: return Key::Up;
+    case SDL_SCANCODE_KP_9: return Key::PageUp;
+    case SDL_SCANCODE_KP_4: return Key::Left;
+    case SDL_SCANCODE_KP_6: return Key::Right;
+    case SDL_SCANCODE_KP_1: return Key::End;
+    case SDL_SCANCODE_KP_2: return Key::Down;
+    case SDL_SCANCODE_KP_3: return Key::PageDown;
+    case SDL_SCANCODE_KP_0: return Key::Insert;
+    case SDL_SCANCODE_KP_PERIOD: return Key::Delete;
+    default: return Key::Other;
+  }
+}
+
+// The digit of a digit key on the main row or the keypad, else 0. Digits
+// are taken by position, so Alt+digit works on layouts (AZERTY) whose digit
+// row needs Shift.
+char DigitOf(SDL_Scancode scancode) {
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) {
+    return static_cast<char>('1' + (scancode - SDL_SCANCODE_1));
+  }
+  if (scancode == SDL_SCANCODE_0) return '0';
+  if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) {
+    return static_cast<char>('1' + (scancode - SDL_SCANCODE_KP_1));
+  }
+  if (scancode == SDL_SCANCODE_KP_0) return '0';
+  return 0;
+}
+
+bool IsKeypadDigit(SDL_Scancode scancode) {
+  return (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) ||
+         scancode == SDL_SCANCODE_KP_0;
+}
+
+Key NamedKey(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_UP: return Key::Up;
+    case SDLK_PAGEUP: return Key::PageUp;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_END: return Key::End;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_PAGEDOWN: return Key::PageDown;
+    case SDLK_INSERT: return Key::Insert;
+    case SDLK_DELETE: return Key::Delete;
+    default: return Key::Other;
+  }
+}
+
+// What kind of key was pressed, in the terms of the DOS key translation.
+void DescribeKey(const SDL_Keysym& keysym, KeyPress& press) {
+  const SDL_Scancode scancode = keysym.scancode;
+  const SDL_Keycode sym = keysym.sym;
+  const bool num_lock = (keysym.mod & KMOD_NUM) != 0;
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) {
+    press.key = Key::Function;
+    press.function_number = static_cast<int>(sym - SDLK_F1) + 1;
+  } else if (scancode == SDL_SCANCODE_PAUSE) {
+    press.key = Key::Pause;  // Ctrl+Pause is Ctrl+Break
+  } else if (const char digit = DigitOf(scancode);
+             digit != 0 && (!IsKeypadDigit(scancode) || press.alt || num_lock)) {
+    press.key = Key::Character;
+    press.character = digit;
+  } else if (const Key keypad = KeypadNavigation(scancode); keypad != Key::Other && !num_lock) {
+    press.key = keypad;
+  } else if (sym >= SDLK_a && sym <= SDLK_z) {
+    press.key = Key::Character;
+    press.character = static_cast<char>(sym);
+  } else if (scancode == SDL_SCANCODE_MINUS || scancode == SDL_SCANCODE_EQUALS) {
+    press.key = Key::Character;
+    press.character = scancode == SDL_SCANCODE_MINUS ? '-' : '=';
+  } else {
+    press.key = NamedKey(sym);
+  }
+}
+
+void PushKey(int16_t code) {
+  KeyboardState& keyboard = Keyboard();
+  if (code != 0 && keyboard.keys.size() < kKeyBufferSize) keyboard.keys.push_back(code);
+}
+
+void HandleKeyDown(const SDL_KeyboardEvent& event) {
+  KeyPress press;
+  press.shift = (event.keysym.mod & KMOD_SHIFT) != 0;
+  press.ctrl = (event.keysym.mod & KMOD_CTRL) != 0;
+  press.alt = (event.keysym.mod & KMOD_ALT) != 0;
+  DescribeKey(event.keysym, press);
+  KeyboardState& keyboard = Keyboard();
+  keyboard.suppress_text = press.alt || press.ctrl;
+  if (IsBreakKey(press)) {
+    keyboard.quit = true;
+    return;
+  }
+  // Holding Alt+digit must not repeat into a two-digit program number.
+  const bool alt_digit =
+      press.alt && press.key == Key::Character && press.character >= '0' && press.character <= '9';
+  if (event.repeat && alt_digit) return;
+  PushKey(KeyCodeOf(press));
+}
+
+void HandleTextInput(const SDL_TextInputEvent& event) {
+  if (Keyboard().suppress_text) return;
+  for (const char code : Utf8ToCodePage437(event.text)) PushKey(static_cast<uint8_t>(code));
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& event) {
+  WindowState& state = Window();
+  switch (event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: state.needs_present = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: state.focused = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      state.focused = false;  // an Alt held while leaving is released elsewhere
+      break;
+    default: break;
+  }
+}
+
+void HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: Keyboard().quit = true; break;
+    case SDL_KEYDOWN: HandleKeyDown(event.key); break;
+    case SDL_TEXTINPUT: HandleTextInput(event.text); break;
+    case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void PumpEvents() {
+  if (!WindowOpen()) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+}
+
+bool KeyWaiting() { return !Keyboard().keys.empty(); }
+
+int16_t TakeKey() {
+  KeyboardState& keyboard = Keyboard();
+  if (keyboard.keys.empty()) return 0;
+  const int16_t code = keyboard.keys.front();
+  keyboard.keys.pop_front();
+  return code;
+}
+
+bool AltHeld() { return WindowOpen() && Window().focused && (SDL_GetModState() & KMOD_ALT) != 0; }
+
+bool QuitRequested() { return Keyboard().quit; }
+
+}  // namespace platform::sdl

@@ -1,0 +1,94 @@
+// The main operation screen's table, row by row as the screen shows it.
+#include "screens/main_screen.h"
+
+#include "ui/key_codes.h"
+
+namespace screens {
+
+int16_t hand_mode = 0;
+
+using ui::ScreenObject;
+using ui::ScreenTable;
+using namespace ui;
+
+namespace {
+
+ScreenTable BuildMainScreenTable() {
+  return ScreenTable{
+      // Function keys.
+      ScreenObject(204, OBJ_BUTTON, 466, 352, 122, 24, KEY_F4, "F4 Aantallen"),
+      ScreenObject(205, OBJ_BUTTON, 52, 396, 122, 24, KEY_F5, "F5 Nulstellen"),
+      ScreenObject(206, OBJ_BUTTON, 190, 396, 122, 24, KEY_F6, "F6 Opties"),
+      ScreenObject(207, OBJ_BUTTON, 328, 396, 122, 24, KEY_F7, "F7 Legen"),
+      ScreenObject(208, OBJ_BUTTON, 466, 396, 122, 24, KEY_F8, "F8 Reset"),
+      ScreenObject(201, OBJ_BUTTON, 52, 352, 122, 24, KEY_F1, "F1 Help"),
+      ScreenObject(202, OBJ_BUTTON, 190, 352, 122, 24, KEY_F2, "F2 Hand / Auto"),
+      ScreenObject(203, OBJ_BUTTON, 328, 352, 122, 24, KEY_F3, "F3 Info"),
+      // Status line, written by the status poll.
+      ScreenObject(131, OBJ_BOX, 3, 452, 633, 24, 0, ""),
+      // Program list captions.
+      ScreenObject(183, OBJ_LABEL, 310, 56, 0, 0, 0, "Programma's (Alt + 01-90)"),
+      ScreenObject(132, OBJ_LABEL, 310, 68, 0, 0, 0, "Pagina 1 van 9"),
+      ScreenObject(184, OBJ_LABEL, 310, 316, 0, 0, 0, "(PgUp en PgDown voor meer programma's)"),
+      // Captions of the value block.
+      ScreenObject(173, OBJ_LABEL, 17, 60, 0, 0, 0, "Ingesteld:"),
+      ScreenObject(133, OBJ_LABEL, 33, 110, 0, 0, 0, "   "),
+      ScreenObject(174, OBJ_LABEL, 17, 130, 0, 0, 0, "Afgegeven:"),
+      ScreenObject(175, OBJ_LABEL, 17, 189, 0, 0, 0, "Totaal:"),
+      ScreenObject(176, OBJ_LABEL, 17, 209, 0, 0, 0, "Losrichting:"),
+      ScreenObject(0, OBJ_LABEL, 205, 209, 0, 0, 0, "A"),
+      ScreenObject(419, OBJ_LABEL, 251, 209, 0, 0, 0, "B"),
+      ScreenObject(177, OBJ_LABEL, 17, 232, 0, 0, 0, "Aantal te verpakken:"),
+      ScreenObject(178, OBJ_LABEL, 17, 255, 0, 0, 0, "Aantal verpakt:"),
+      ScreenObject(179, OBJ_LABEL, 17, 278, 0, 0, 0, "Gem. overgewicht [g]:"),
+      ScreenObject(180, OBJ_LABEL, 17, 301, 0, 0, 0, "Aantal verp./uur:"),
+      // The ten program buttons of the page shown (Alt+1 .. Alt+0).
+      ScreenObject(101, OBJ_BUTTON, 310, 81, 110, 20, KEY_ALT_1 + 0, "01"),
+      ScreenObject(102, OBJ_BUTTON, 310, 104, 110, 20, KEY_ALT_1 + 1, "02"),
+      ScreenObject(103, OBJ_BUTTON, 310, 127, 110, 20, KEY_ALT_1 + 2, "03"),
+      ScreenObject(104, OBJ_BUTTON, 310, 150, 110, 20, KEY_ALT_1 + 3, "04"),
+      ScreenObject(105, OBJ_BUTTON, 310, 173, 110, 20, KEY_ALT_1 + 4, "05"),
+      ScreenObject(106, OBJ_BUTTON, 310, 196, 110, 20, KEY_ALT_1 + 5, "06"),
+      ScreenObject(107, OBJ_BUTTON, 310, 219, 110, 20, KEY_ALT_1 + 6, "07"),
+      ScreenObject(108, OBJ_BUTTON, 310, 242, 110, 20, KEY_ALT_1 + 7, "08"),
+      ScreenObject(109, OBJ_BUTTON, 310, 265, 110, 20, KEY_ALT_1 + 8, "09"),
+      ScreenObject(110, OBJ_BUTTON, 310, 288, 110, 20, KEY_ALT_0, "10"),
+      // Live values, written by the status poll.
+      ScreenObject(116, OBJ_LABEL, 189, 189, 0, 0, 0, "          0"),
+      ScreenObject(117, OBJ_LABEL, 189, 232, 0, 0, 0, "    0"),
+      ScreenObject(118, OBJ_LABEL, 235, 232, 0, 0, 0, "    0"),
+      ScreenObject(119, OBJ_LABEL, 189, 255, 0, 0, 0, "    0"),
+      ScreenObject(120, OBJ_LABEL, 235, 255, 0, 0, 0, "    0"),
+      ScreenObject(121, OBJ_LABEL, 189, 278, 0, 0, 0, "    0"),
+      ScreenObject(122, OBJ_LABEL, 235, 278, 0, 0, 0, "    0"),
+      ScreenObject(123, OBJ_LABEL, 189, 301, 0, 0, 0, "    0"),
+      ScreenObject(124, OBJ_LABEL, 235, 301, 0, 0, 0, "    0"),
+      ScreenObject(125, OBJ_BIG_GREEN, 60, 65, 0, 0, 0, "0,000 kg"),
+      ScreenObject(126, OBJ_BIG_RED, 60, 135, 0, 0, 0, "0,000 kg"),
+      ScreenObject(127, OBJ_BIG_RED, 20, 135, 0, 0, 0, "A"),
+      ScreenObject(130, OBJ_LABEL, 60, 110, 0, 0, 0, "                    "),
+      // Supplier and machine title.
+      ScreenObject(181, OBJ_LABEL_BLUE, 37, 13, 160, 8, 0, "Weegtechniek Noord BV"),
+      ScreenObject(312, OBJ_LABEL, 37, 25, 160, 8, 0, "Industrieweg 12"),
+      ScreenObject(313, OBJ_LABEL, 37, 37, 160, 8, 0, "8013 NK Zwolle"),
+      ScreenObject(182, OBJ_BIG_YELLOW, 310, 5, 160, 8, 0, "Multiheadweger"),
+      // Frame lines around the value block (from x, y to w, h).
+      ScreenObject(0, OBJ_LINE, 12, 56, 278, 56),
+      ScreenObject(0, OBJ_LINE, 278, 56, 278, 330),
+      ScreenObject(0, OBJ_LINE, 278, 330, 12, 330),
+      ScreenObject(0, OBJ_LINE, 12, 330, 12, 56),
+      ScreenObject(0, OBJ_LINE, 12, 182, 278, 182),
+      ScreenObject(0, OBJ_LINE, 12, 204, 278, 204),
+      ScreenObject(0, OBJ_LINE, 185, 182, 185, 330),
+      ScreenObject(0, OBJ_LINE, 231, 204, 231, 330),
+  };
+}
+
+}  // namespace
+
+ScreenTable& MainScreenTable() {
+  static ScreenTable table = BuildMainScreenTable();
+  return table;
+}
+
+}  // namespace screens

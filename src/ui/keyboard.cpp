@@ -1,0 +1,92 @@
+#include "ui/keyboard.h"
+
+#include "link/link_statistics.h"
+#include "platform/keyboard.h"
+#include "ui/key_codes.h"
+
+namespace ui {
+namespace {
+
+// The longest sleep between two turns of the wait: short enough that the poll
+// hook runs many times a second and a reply is taken up promptly, long
+// enough that an idle console costs almost no CPU.
+constexpr int kTurnSleepMs = 5;
+
+void NoPollHook() {}
+
+PollHook poll_hook = NoPollHook;
+KeyboardServices services = PlatformKeyboardServices();
+int16_t alt_number = 0;
+bool alt_pending = false;
+
+int HundredthsOfMinute(const platform::TimeOfDay& t) { return t.second * 100 + t.hundredths; }
+
+}  // namespace
+
+KeyboardServices PlatformKeyboardServices() {
+  KeyboardServices platform_services;
+  platform_services.key_waiting = platform::KeyWaiting;
+  platform_services.take_key = platform::TakeKey;
+  platform_services.discard_typed_keys = platform::DiscardTypedKeys;
+  platform_services.alt_held = platform::AltHeld;
+  platform_services.break_requested = platform::BreakRequested;
+  platform_services.time_of_day = platform::LocalTimeOfDay;
+  platform_services.wait_for_input = platform::WaitForInput;
+  platform_services.break_stop = unit_link::LinkStatisticsStop;
+  return platform_services;
+}
+
+void SetKeyboardServices(const KeyboardServices& replacement) { services = replacement; }
+
+void ResetKeyboardState() {
+  alt_number = 0;
+  alt_pending = false;
+}
+
+void SetPollHook(PollHook hook) { poll_hook = hook != nullptr ? hook : NoPollHook; }
+
+int16_t AltNumber() { return alt_number; }
+
+int16_t ReadKey(int16_t timeout_hundredths) {
+  int deadline = 0;
+  int start_minute = 0;
+  if (timeout_hundredths != 0) {
+    const platform::TimeOfDay now = services.time_of_day();
+    deadline = timeout_hundredths + HundredthsOfMinute(now);
+    start_minute = now.minute;
+  }
+  for (;;) {
+    poll_hook();
+    if (services.break_requested()) services.break_stop();
+    if (services.key_waiting()) break;
+    if (alt_pending && !services.alt_held()) {
+      // The single Alt+digit held back while waiting for a second one.
+      alt_pending = false;
+      return alt_number == 0 ? KEY_ALT_0 : static_cast<int16_t>(519 + alt_number);
+    }
+    if (timeout_hundredths != 0) {
+      const platform::TimeOfDay now = services.time_of_day();
+      if (HundredthsOfMinute(now) > deadline || now.minute != start_minute) return KEY_NONE;
+    }
+    services.wait_for_input(kTurnSleepMs);
+  }
+
+  const int16_t key = services.take_key();
+  if (key >= KEY_ALT_1 && key <= KEY_ALT_0) {
+    const int16_t digit = static_cast<int16_t>((key - 519) % 10);
+    if (!alt_pending) {
+      alt_number = digit;
+      alt_pending = true;
+      return KEY_NONE;
+    }
+    alt_number = static_cast<int16_t>(alt_number * 10 + digit);
+    alt_pending = false;
+    return KEY_ALT_PAIR;
+  }
+  if (key == KEY_AT) services.break_stop();
+  return key;
+}
+
+void FlushKeys() { services.discard_typed_keys(); }
+
+}  // namespace ui

@@ -1,0 +1,46 @@
+// The one keyboard reader of the console. All waiting is waiting for a key,
+// and the poll hook (the link to the weighing unit) runs on every turn of
+// that wait.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace ui {
+
+using PollHook = void (*)();
+
+// Replaces the function called on every turn of the key wait.
+void SetPollHook(PollHook hook);
+
+// Waits for a key, at most timeout hundredths of a second (0 = no limit).
+// Returns the KeyCode, 0 on a time-out or while the first of two Alt+digits
+// is pending, 998 for an Alt+digit pair (the number is in AltNumber).
+int16_t ReadKey(int16_t timeout_hundredths);
+
+// Reads and discards every key waiting in the keyboard buffer.
+void FlushKeys();
+
+// The digits of the last Alt+digit pair (first x 10 + second); while one digit
+// is pending, that digit.
+int16_t AltNumber();
+
+// What the reader needs from the machine; tests put a fake in its place.
+struct KeyboardServices {
+  bool (*key_waiting)() = nullptr;
+  int16_t (*take_key)() = nullptr;
+  void (*discard_typed_keys)() = nullptr;
+  bool (*alt_held)() = nullptr;
+  bool (*break_requested)() = nullptr;
+  platform::TimeOfDay (*time_of_day)() = nullptr;
+  void (*wait_for_input)(int max_ms) = nullptr;
+  // Ends the console with the link statistics ('@', Ctrl-C, signals).
+  void (*break_stop)() = nullptr;
+};
+KeyboardServices PlatformKeyboardServices();
+void SetKeyboardServices(const KeyboardServices& services);
+// Clears the Alt-pending state (tests start from a known state).
+void ResetKeyboardState();
+
+}  // namespace ui

@@ -1,0 +1,40 @@
+// Modal questions and notices drawn over the current screen.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "ui/screen_object.h"
+
+namespace ui {
+
+// Button kinds of ShowMessageBox; adding 128 gives a red title.
+constexpr int16_t BOX_OK = 1;
+constexpr int16_t BOX_CANCEL = 2;
+constexpr int16_t BOX_OK_CANCEL = 3;
+constexpr int16_t BOX_YES = 4;
+constexpr int16_t BOX_NO = 8;
+constexpr int16_t BOX_YES_NO = 12;
+constexpr int16_t BOX_RED_TITLE = 128;
+
+// Shows title, up to five lines of body ("\n" separated) and the buttons of
+// the kind over the table `under`; returns the id of the button taken (1 or
+// 2), or 2 after Esc. Afterwards the screen underneath is drawn again.
+int16_t ShowMessageBox(ScreenTable& under, std::string_view title, std::string_view body, int16_t kind);
+
+// A two-line purple notice ("<text>" / "Geef een toets") that waits for any
+// key and puts back the pixels it covered. Returns the key.
+int16_t ShowKeyPopup(std::string_view text);
+
+// The guard of the service screens that may only run in hand operation:
+// shows "Mag alleen in handbediening" outside it. Returns the hand flag.
+int16_t RequireHandMode(ScreenTable& under);
+
+// Draws again the screen a pop-up covered: the main screen with its
+// background, a configuration page, or an options tab with the tab bar.
+void RestoreScreenUnder(ScreenTable& under);
+
+// The table of the key pop-up (its texts can be replaced by a language).
+ScreenTable& KeyPopupTable();
+
+}  // namespace ui

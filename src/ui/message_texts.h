@@ -1,0 +1,36 @@
+// The message table: texts 256 to 317 used by message boxes, status lines
+// and questions. Built-in Dutch defaults; a language file replaces them by
+// number.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+constexpr int kFirstMessage = 256;
+constexpr int kLastMessage = 317;
+
+// The text of a message number; empty for numbers outside the table.
+const std::string& MessageText(int number);
+// Replaces a message (cut to 80 characters); other numbers are ignored.
+void SetMessageText(int number, std::string_view text);
+// Puts every message back to its built-in text.
+void PrepareMessageTable();
+
+// Numbers the code refers to by name.
+constexpr int MSG_OK = 256;
+constexpr int MSG_CANCEL = 257;
+constexpr int MSG_YES = 258;
+constexpr int MSG_NO = 259;
+constexpr int MSG_ERROR_TITLE = 273;
+constexpr int MSG_INVALID_INPUT = 274;
+constexpr int MSG_START_PROGRAM = 275;
+constexpr int MSG_ATTENTION = 276;
+constexpr int MSG_LINK_ERROR = 277;
+constexpr int MSG_OVERWEIGHT_LINE = 304;
+constexpr int MSG_LANE = 305;
+constexpr int MSG_HAND_ONLY = 308;
+constexpr int MSG_DELETE_PROGRAM = 309;
+
+}  // namespace ui

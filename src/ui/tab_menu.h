@@ -1,0 +1,35 @@
+// The tab menu of the options screen: a window with up to ten named tabs,
+// each running its own screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "ui/screen_object.h"
+
+namespace ui {
+
+using TabHandler = int16_t (*)(int16_t entry_index);
+
+struct TabEntry {
+  char name[20] = {};  // empty = no tab
+  int16_t state = 0;   // 2 = the active tab
+  TabHandler handler = nullptr;
+  ScreenTable* page = nullptr;
+};
+
+struct TabMenu {
+  int16_t x = 0;
+  int16_t y = 0;
+  int16_t w = 0;
+  int16_t h = 0;
+  std::array<TabEntry, 10>* entries = nullptr;
+};
+
+void DrawTabBar(TabMenu& menu);
+// Draws the bar and runs the active tab's handler; returns its KeyCode.
+int16_t RunActiveTab(TabMenu& menu);
+// Moves the active tab on Tab / Shift+Tab; 1 keeps the menu open, 0 leaves.
+int16_t TabMenuKey(TabMenu& menu, int16_t key);
+
+}  // namespace ui

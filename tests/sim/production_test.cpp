@@ -1,0 +1,146 @@
+// The running weigher: packs, counts, weights and what stops it.
+#include "production.h"
+
+#include <gtest/gtest.h>
+
+#include "link/protocol_constants.h"
+#include "unit_test_helpers.h"
+
+namespace sim {
+namespace {
+
+namespace status = protocol::status;
+using sim_test::UnitDriver;
+
+UnitConfig running_config() {
+  UnitConfig config;
+  config.seed = 7;
+  config.pack_interval = PackInterval{100, 200};
+  return config;
+}
+
+TEST(SimProduction, PacksAlternateOnBothLanesJustAboveTheTarget) {
+  UnitDriver driver(running_config());
+  driver.send_program(1000);
+  uint16_t last_a = 0;
+  uint16_t last_b = 0;
+  for (int step = 0; step < 100; ++step) {
+    driver.run_for(50);
+    const DataBlock page = driver.page(0);
+    const uint16_t a = read_u16_be(page, status::kCountA);
+    const uint16_t b = read_u16_be(page, status::kCountB);
+    ASSERT_LE(a - b, 1) << "lanes alternate, A first";
+    ASSERT_GE(a - b, 0);
+    if (a != last_a) {
+      EXPECT_GE(read_u16_be(page, status::kLastPackA), 1001);
+      EXPECT_LE(read_u16_be(page, status::kLastPackA), 1008);
+    }
+    EXPECT_EQ(read_u32_be(page, status::kTotalLong), static_cast<uint32_t>(a + b));
+    last_a = a;
+    last_b = b;
+  }
+  EXPECT_GE(last_a + last_b, 20) << "5 s at one pack every 100..200 ms";
+  const int16_t overweight = driver.signed_word(0, status::kOverweightA);
+  EXPECT_GE(overweight, 1);
+  EXPECT_LE(overweight, 8);
+  EXPECT_EQ(driver.word(0, status::kFlagsWord) & 0x0040, 0x0040) << "machine switched on";
+}
+
+TEST(SimProduction, PageTwoDescribesTheLastPack) {
+  UnitDriver driver(running_config());
+  driver.send_program(1000);
+  driver.run_for(1000);
+  const DataBlock page0 = driver.page(0);
+  const DataBlock log = driver.page(2);
+  const std::size_t record = status::kLogRecord;
+  EXPECT_EQ(read_u32_be(log, record + 0), read_u32_be(page0, status::kTotalLong));
+  const int lane = log[record + 4];
+  EXPECT_EQ(read_u16_be(log, record + 6),
+            read_u16_be(page0, lane == 0 ? status::kLastPackA : status::kLastPackB));
+  EXPECT_EQ(read_u16_be(log, record + 8), 1000);
+  EXPECT_EQ(__builtin_popcount(read_u16_be(log, record + 12)), 4) << "four buckets per pack in this program";
+}
+
+TEST(SimProduction, ALaneStopsWhenItsCountToPackIsReached) {
+  UnitDriver driver(running_config());
+  driver.send_program(500);
+  driver.command(17, 1, 0, 3);
+  driver.run_for(5000);
+  EXPECT_EQ(driver.word(0, status::kToPackA), 0);
+  EXPECT_EQ(driver.word(0, status::kCountA), 3);
+  EXPECT_GT(driver.word(0, status::kCountB), 3) << "lane B goes on";
+  EXPECT_EQ(driver.word(0, status::kFlagsWord) & 0x0088, 0x0008);
+
+  driver.command(17, 1, 0, 2);  // a new count clears the flag and lane A runs again
+  EXPECT_EQ(driver.word(0, status::kFlagsWord) & 0x0008, 0);
+  driver.run_for(3000);
+  EXPECT_EQ(driver.word(0, status::kCountA), 5);
+}
+
+TEST(SimProduction, AccumulationProgramsCountIn32ndsOfAKilogram) {
+  UnitDriver driver(running_config());
+  driver.send_program(3200, 0x0002);  // 100 kg
+  driver.run_for(3000);
+  const uint16_t weight = driver.word(0, status::kLastPackA);
+  EXPECT_GE(weight, 3200);
+  EXPECT_LE(weight, 3201);
+  const int16_t overweight = driver.signed_word(0, status::kOverweightA);
+  EXPECT_GE(overweight, 0);
+  EXPECT_LE(overweight, 31);
+}
+
+TEST(SimProduction, NothingIsPackedInHandOperationWhileEmptyingOrWithProductionOff) {
+  struct Case {
+    const char* name;
+    void (*prepare)(UnitDriver&);
+  };
+  const Case cases[] = {
+      {"hand operation", [](UnitDriver& d) { d.command(13, 9, 11); }},
+      {"emptying", [](UnitDriver& d) { d.command(7, 2); }},
+      {"reset", [](UnitDriver& d) { d.command(7, 5); }},
+      {"program asked for again", [](UnitDriver& d) { d.command(14, 9, 1); }},
+      {"production off", [](UnitDriver& d) { d.unit.state().production_enabled = false; }},
+      {"switched off", [](UnitDriver& d) { d.unit.state().flags_word &= ~0x0040; }},
+  };
+  for (const auto& c : cases) {
+    UnitDriver driver(running_config());
+    driver.send_program(1000);
+    c.prepare(driver);
+    driver.run_for(3000);
+    EXPECT_EQ(driver.word(0, status::kCountA), 0) << c.name;
+    EXPECT_EQ(driver.word(0, status::kCountB), 0) << c.name;
+  }
+}
+
+TEST(SimProduction, HandOperationShowsTheBucketsInactive) {
+  UnitDriver driver(running_config());
+  driver.send_program(1000);
+  driver.command(13, 9, 11);
+  driver.run_for(100);
+  for (int bucket = 0; bucket < 10; ++bucket) EXPECT_EQ(driver.byte(0, status::kBucketStates + bucket), 11);
+}
+
+TEST(SimProduction, ResettingALaneCountLeavesTheOtherLane) {
+  UnitDriver driver(running_config());
+  driver.send_program(1000);
+  driver.run_for(2000);
+  const uint16_t count_b = driver.word(0, status::kCountB);
+  driver.command(13, 9, 11);  // stop, so that the counts stand still
+  driver.command(7, 8);
+  EXPECT_EQ(driver.word(0, status::kCountA), 0);
+  EXPECT_EQ(driver.word(0, status::kOverweightA), 0);
+  EXPECT_EQ(driver.word(0, status::kCountB), count_b);
+}
+
+TEST(SimProduction, TheSameSeedMakesTheSamePacks) {
+  const auto run = [] {
+    UnitDriver driver(running_config());
+    driver.send_program(1000);
+    driver.run_for(4000);
+    return driver.page(0);
+  };
+  EXPECT_EQ(run(), run());
+}
+
+}  // namespace
+}  // namespace sim

@@ -1,0 +1,79 @@
+// A keyboard for tests: the real key-script player as the key source, a
+// clock that moves only when the reader waits, and a record of what the
+// reader did.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/key_script.h"
+#include "ui/keyboard.h"
+
+namespace test_keyboard {
+
+struct FakeKeyboard {
+  std::unique_ptr<platform::KeyScriptPlayer> player;
+  int64_t now_ms = 0;
+  int break_stops = 0;
+  int waits = 0;
+  int minute_offset = 0;  // added to the clock's minute, to make it change
+  std::function<void()> on_poll;
+};
+
+inline FakeKeyboard& Fake() {
+  static FakeKeyboard fake;
+  return fake;
+}
+
+// Ends a reader that would otherwise wait for ever in a test.
+struct BreakStop : std::runtime_error {
+  BreakStop() : std::runtime_error("break stop") {}
+};
+
+inline void UseScript(const std::string& script) {
+  std::vector<platform::ScriptStep> steps;
+  std::string error;
+  if (!platform::ParseKeyScript(script, steps, error)) throw std::runtime_error(error);
+  FakeKeyboard& fake = Fake();
+  fake.player = std::make_unique<platform::KeyScriptPlayer>(std::move(steps));
+  fake.now_ms = 0;
+  fake.break_stops = 0;
+  fake.waits = 0;
+  fake.minute_offset = 0;
+  fake.on_poll = nullptr;
+
+  ui::KeyboardServices services;
+  services.key_waiting = [] { return Fake().player->KeyWaiting(Fake().now_ms); };
+  services.take_key = [] { return Fake().player->TakeKey(Fake().now_ms); };
+  services.discard_typed_keys = [] {};
+  services.alt_held = [] { return Fake().player->AltHeld(); };
+  services.break_requested = [] { return Fake().player->Finished(); };
+  services.time_of_day = [] {
+    const int64_t ms = Fake().now_ms;
+    return platform::TimeOfDay{static_cast<int>(ms / 60000) + Fake().minute_offset,
+                               static_cast<int>(ms / 1000 % 60), static_cast<int>(ms / 10 % 100)};
+  };
+  services.wait_for_input = [](int max_ms) {
+    ++Fake().waits;
+    Fake().now_ms += max_ms;
+  };
+  services.break_stop = [] {
+    ++Fake().break_stops;
+    throw BreakStop();
+  };
+  ui::SetKeyboardServices(services);
+  ui::ResetKeyboardState();
+  ui::SetPollHook([] {
+    if (Fake().on_poll) Fake().on_poll();
+  });
+}
+
+inline void RestorePlatformKeyboard() {
+  ui::SetKeyboardServices(ui::PlatformKeyboardServices());
+  ui::SetPollHook(nullptr);
+}
+
+}  // namespace test_keyboard
