@@ -58,8 +58,28 @@ struct MachineConfig {
   int32_t D35 = 0;
   int32_t D37 = 0;
   int32_t D39 = 0;
+
+  bool operator==(const MachineConfig&) const = default;
 };
 
 extern MachineConfig machine_config;
+
+// Pounds per kilogram, wherever weights are shown or entered in pounds.
+constexpr double kPoundsPerKilogram = 2.20462234;
+
+// Reads c:\vxwork\mach.cfg into the record and the configuration pages,
+// reports and replaces a zero span, derives the unit's values and adjusts the
+// screens to the configuration. A missing file keeps the record as it is; a
+// damaged one ends the console.
+void LoadMachineConfig();
+
+// Writes the file from the values on the configuration pages, then loads it
+// again so that the record, the derived values and every screen follow it.
+// A failed write ends the console.
+void SaveMachineConfig();
+
+// Sends the record and the derived values to the weighing unit as machine
+// words, each waiting for the unit's acknowledgement.
+void SendMachineConfig();
 
 }  // namespace service

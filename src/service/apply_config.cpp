@@ -1,0 +1,157 @@
+#include "service/apply_config.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "screens/main_screen.h"
+#include "screens/program_edit_screen.h"
+#include "service/config_pages.h"
+#include "service/machine_config.h"
+#include "ui/screen_object.h"
+
+namespace service {
+namespace {
+
+using PageTable = ui::ScreenTable& (*)();
+
+// The weight fields of the pages and LowLevel, each with its mask ("%c"
+// stands for the decimal separator) and limits in kilograms and in pounds.
+// The weight fields carry the record's value in grams; LowLevel is whole
+// kilograms or pounds.
+struct UnitField {
+  PageTable page = nullptr;
+  int16_t id = 0;
+  int32_t (*grams)(const MachineConfig&) = nullptr;  // none for LowLevel
+  std::string_view kg_format;
+  float kg_min = 0.0f;
+  float kg_max = 0.0f;
+  std::string_view lb_format;
+  float lb_min = 0.0f;
+  float lb_max = 0.0f;
+};
+
+template <auto member>
+int32_t Grams(const MachineConfig& config) {
+  return config.*member;
+}
+
+using C = MachineConfig;
+
+constexpr UnitField kUnitFields[] = {
+    {ConfigPage1, 364, Grams<&C::MaxSol>, "##%c###", 0.1f, 60.0f, "###%c###", 0.1f, 132.277f},
+    {ConfigPage1, 367, Grams<&C::RefGew>, "#%c###", 0.1f, 5.0f, "##%c###", 0.1f, 11.023f},
+    {ConfigPage1, 370, Grams<&C::MinSol>, "#%c###", 0.1f, 5.0f, "##%c###", 0.1f, 11.023f},
+    {ConfigPage1, 368, Grams<&C::MinRB>, "#%c###", 0.1f, 5.0f, "##%c###", 0.1f, 11.023f},
+    {ConfigPage1, 369, Grams<&C::MaxRB>, "#%c###", 0.1f, 5.2f, "##%c###", 0.1f, 11.464f},
+    {ConfigPage2, 363, Grams<&C::TarraStep>, "#%c###", 0.1f, 5.0f, "##%c###", 0.1f, 11.023f},
+    {ConfigPage2, 416, Grams<&C::GSpan>, "#%c###", 0.1f, 9.0f, "##%c###", 0.1f, 19.842f},
+    {ConfigPage2, 418, Grams<&C::GTarMax>, "#%c###", 0.1f, 5.0f, "##%c###", 0.1f, 11.023f},
+    {ConfigPage2, 496, nullptr, "##", 0.0f, 30.0f, "##", 0.0f, 66.0f},
+};
+
+constexpr int16_t kLowLevelField = 496;
+
+// The "[kg]" / "[lb]" labels beside the weight fields and LowLevel.
+struct UnitLabel {
+  PageTable page = nullptr;
+  int16_t id = 0;
+};
+
+constexpr UnitLabel kUnitLabels[] = {
+    {ConfigPage1, 467}, {ConfigPage1, 468}, {ConfigPage1, 466}, {ConfigPage1, 469}, {ConfigPage1, 470},
+    {ConfigPage2, 471}, {ConfigPage2, 472}, {ConfigPage2, 474}, {ConfigPage2, 499},
+};
+
+// The main screen's objects of lane B ("Losb": discharge on both sides):
+// the column head B and its counts, over-weight and rate.
+constexpr int16_t kLaneBObjects[] = {419, 118, 120, 122, 124};
+
+std::string WithDecimalSeparator(std::string_view pattern) {
+  std::string format;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern.substr(i, 2) == "%c") {
+      format += ui::DecimalSeparator();
+      ++i;
+    } else {
+      format += pattern[i];
+    }
+  }
+  return format;
+}
+
+void ApplyPresentation(bool pounds) {
+  for (const UnitField& field : kUnitFields) {
+    const std::string_view pattern = pounds ? field.lb_format : field.kg_format;
+    ui::SetObjectFormat(field.page(), field.id, WithDecimalSeparator(pattern), pounds ? field.lb_min : field.kg_min,
+                        pounds ? field.lb_max : field.kg_max);
+  }
+  for (const UnitLabel& label : kUnitLabels) ui::SetObjectText(label.page(), label.id, pounds ? "[lb]" : "[kg]");
+}
+
+void HideObject(ui::ScreenTable& table, int16_t id) {
+  ui::ScreenObject& object = ui::FindObject(table, id);
+  object.type = ui::OBJ_HIDDEN;
+  object.redraw = 1;
+}
+
+// B Nominaal: a discharge takes at most all buckets but three.
+void LimitNominalBuckets() { ui::FindObject(ConfigPage1(), 362).max = static_cast<float>(machine_config.Banen - 3); }
+
+// The weight fields in kilograms or pounds with three decimals, LowLevel in
+// whole kilograms or whole pounds, with the masks, limits and unit labels
+// of that unit.
+void ShowUnitDependentValues() {
+  const bool pounds = machine_config.Lbs != 0;
+  for (const UnitField& field : kUnitFields) {
+    if (field.grams == nullptr) continue;
+    const int32_t grams = field.grams(machine_config);
+    const double shown = (pounds ? grams * kPoundsPerKilogram : grams) / 1000.0;
+    ui::SetObjectFloat(field.page(), field.id, static_cast<float>(shown), 3);
+  }
+  const int16_t low_level =
+      pounds ? static_cast<int16_t>(std::trunc(machine_config.LowLevel * kPoundsPerKilogram)) : machine_config.LowLevel;
+  ui::SetObjectInt(ConfigPage2(), kLowLevelField, low_level);
+  ApplyPresentation(pounds);
+}
+
+void ShowScaleInterval() { ui::SetObjectInt(ConfigPage2(), 482, machine_config.IJkeenheid); }
+
+// Once a machine number is saved it is plain text on the page, level with
+// its caption, and can no longer be changed there.
+void LockMachineNumber() {
+  if (machine_config.MachNr == 0) return;
+  ui::ScreenTable& page = ConfigPage1();
+  ui::ScreenObject& field = ui::FindObject(page, 360);
+  field.type = ui::OBJ_LABEL;
+  field.y = ui::FindObject(page, 319).y;
+  field.redraw = 1;
+}
+
+// Without discharge to lane B the main screen shows lane A only.
+void HideLaneBWithoutLosb() {
+  if (machine_config.Losb != 0) return;
+  for (int16_t id : kLaneBObjects) HideObject(screens::MainScreenTable(), id);
+}
+
+}  // namespace
+
+void ApplyPoundPresentation() { ApplyPresentation(true); }
+
+void ApplyKilogramPresentation() { ApplyPresentation(false); }
+
+// The basic settings screen (after the unit-dependent values), the test
+// screen (its extra information with the lane B objects) and the buckets
+// above Banen on the calibration and test screens (last) join in when those
+// screens are built.
+void ApplyConfigToScreens() {
+  LimitNominalBuckets();
+  ShowUnitDependentValues();
+  ShowScaleInterval();
+  screens::ApplyConfigToProgramEditScreen();
+  LockMachineNumber();
+  HideLaneBWithoutLosb();
+}
+
+}  // namespace service
