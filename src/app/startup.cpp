@@ -5,15 +5,21 @@
 #include <cstring>
 
 #include "app/command_line.h"
+#include "app/console_files.h"
 #include "app/error_stop.h"
 #include "app/switches.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "link/serial_link.h"
+#include "link/status_poll.h"
 #include "screens/main_screen.h"
 #include "service/machine_config.h"
+#include "platform/key_script.h"
 #include "ui/keyboard.h"
+#include "ui/screen_dump.h"
+#include "ui/message_texts.h"
 #include "ui/render.h"
 
 namespace app {
@@ -29,6 +35,9 @@ void HandleCommandLine(const std::vector<std::string>& arguments) {
       switches = command_line.switches;
       return;
     case CommandLine::Outcome::Version:
+      // The version line carries the machine number, so the configuration is
+      // read first.
+      service::LoadMachineConfig();
       ErrorStop(VersionText(service::machine_config.MachNr));
     case CommandLine::Outcome::UnknownOption:
       ErrorStop("UNKNOWN OPTION " + command_line.offending_argument);
@@ -51,29 +60,44 @@ void InitialiseGraphics() {
 
 }  // namespace
 
-void ExitDuties() {}
+void ExitDuties() {
+  if (save_changed != 0) WriteSaveFile();
+}
 
 int RunProgram(const std::vector<std::string>& arguments) {
   platform::RememberStartDirectory();
   switches.DisplayReady = 0;
   if (std::string error = platform::EnterWorkingDirectory(); !error.empty()) ErrorStop(error);
   HandleCommandLine(arguments);
+  // Before graphics: a zero span is reported on the text console.
+  service::LoadMachineConfig();
+  CheckProgramFiles();
 
   InitialiseGraphics();
+  // Ctrl-C, Ctrl-Break and the termination signals end the console through
+  // the link statistics, as the DOS break handler did.
   if (std::string error = platform::StartKeyboard(); !error.empty()) ErrorStop(error);
+  platform::SetScreenDumper(ui::DumpCurrentScreen);
+  OpenParameterFile();
+  ReadSaveFile();
   const char* usb = std::getenv("USB");
   switches.UsbOn = (usb != nullptr && std::strcmp(usb, "ON") == 0) ? 1 : 0;
   RegisterExitFunction(ExitDuties);
+  if (switches.LinkEnabled != 0) unit_link::SerialOpen();
   gfx::ClearDevice();
+  unit_link::StartStatusPolling();
   switches.DisplayReady = 1;
   RunConsole();
   return 0;
 }
 
 void RunConsole() {
+  ui::PrepareMessageTable();
+  screens::RestoreRunningProgram();
   ui::DrawScreenBackground();
-  ui::DrawTable(screens::MainScreenTable());
-  for (;;) ui::ReadKey(100);
+  do {
+    screens::RefreshModeButtons();
+  } while (screens::RunMainScreen() != 0);
 }
 
 }  // namespace app

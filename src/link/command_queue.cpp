@@ -24,13 +24,16 @@ int16_t Queue(QueueKind kind, uint8_t a, uint8_t b, uint8_t c) {
   return WaitCommandSent();
 }
 
-int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value, uint8_t acknowledgement) {
+int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
   command_slot.kind = kind;
   command_slot.b = index;
   command_slot.value = static_cast<uint16_t>(value);
+  poll_state.write_acknowledged = 0;
   command_slot.pending = 1;
   for (;;) {
-    if (StatusByte(protocol::status::kAckByte) == acknowledgement) break;
+    // The poll takes the unit's acknowledgement byte only from the answer to
+    // this write.
+    if (poll_state.write_acknowledged != 0) break;
     // A link that is down can never deliver the acknowledgement.
     if (poll_state.link_down != 0) break;
     if (ui::ReadKey(kQueueWaitHundredths) == ui::KEY_ESC) break;
@@ -63,11 +66,11 @@ int16_t QueueBucketCommand(uint8_t a, uint8_t b) { return Queue(QueueKind::Bucke
 int16_t QueueReadBlock6() { return Queue(QueueKind::ReadSettings, protocol::kCmdReadSettings, 0, 0); }
 
 int16_t WriteUnitValue(uint8_t item, int16_t value) {
-  return WriteAndWait(QueueKind::WriteValue, item, value, protocol::kCmdWriteValue);
+  return WriteAndWait(QueueKind::WriteValue, item, value);
 }
 
 int16_t WriteConfigValue(uint8_t index, int16_t value) {
-  return WriteAndWait(QueueKind::WriteConfig, index, value, protocol::kCmdWriteConfig);
+  return WriteAndWait(QueueKind::WriteConfig, index, value);
 }
 
 int16_t WriteConfigFlag(uint8_t index, int16_t flag) { return WriteConfigValue(index, flag != 0 ? -1 : 0); }

@@ -13,6 +13,7 @@ namespace unit_link {
 namespace {
 
 BlockFrame transmit_block{};
+bool answer_outstanding = false;
 std::array<uint8_t, protocol::kBlockDataSize> settings_block{};
 
 bool LinkEnabled() { return app::switches.LinkEnabled != 0; }
@@ -31,6 +32,9 @@ bool ReplyIs(uint8_t type) {
 
 BlockFrame& TransmitBlock() { return transmit_block; }
 
+bool AnswerOutstanding() { return answer_outstanding; }
+void AnswerTakenUp() { answer_outstanding = false; }
+
 void SendCommandFrame(uint8_t a, uint8_t b, uint8_t c, uint16_t d) {
   if (!LinkEnabled()) return;
   if (a == protocol::kCmdPoll) {
@@ -38,6 +42,7 @@ void SendCommandFrame(uint8_t a, uint8_t b, uint8_t c, uint16_t d) {
     poll_state.page_requested = poll_state.page_wanted;
   }
   SerialResetReceiver();
+  answer_outstanding = a != protocol::kCmdParametersStored;  // 4 is never answered
   const CommandFrame frame = BuildCommandFrame(a, b, c, d);
   SerialSendBytes(frame);
 }
@@ -60,6 +65,7 @@ int16_t SendCommandWithRetry(uint8_t a, uint8_t b, uint8_t c, uint16_t d, int16_
         return 1;  // the rest of the block keeps arriving for the next poll turn
       case FirstByte::Acknowledged:
         SerialResetReceiver();
+        answer_outstanding = false;
         return 1;
       case FirstByte::Waiting:
       case FirstByte::Failed:
@@ -73,6 +79,7 @@ int16_t SendCommandWithRetry(uint8_t a, uint8_t b, uint8_t c, uint16_t d, int16_
 void SendBlockFrame(uint8_t type, uint16_t number) {
   if (!LinkEnabled()) return;
   CompleteBlockFrame(transmit_block, type, number);
+  answer_outstanding = true;
   SerialSendBytes(std::span<const uint8_t>(transmit_block.data(), protocol::kBlockFrameSize - 1));
   SerialResetReceiver();
   SerialSendBytes(std::span<const uint8_t>(transmit_block.data() + protocol::kBlockFrameSize - 1, 1));
@@ -87,6 +94,7 @@ int16_t ReadBlock6() {
   if (!LinkEnabled() || !WaitForBlockReply()) return 0;
   if (!ReplyIs(protocol::kBlockSettings)) return 0;
   std::copy_n(SerialReceiveBuffer() + protocol::kBlockDataOffset, protocol::kBlockDataSize, settings_block.begin());
+  answer_outstanding = false;
   return 1;
 }
 

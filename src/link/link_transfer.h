@@ -39,6 +39,13 @@ int16_t Block6Word(int index);
 // and confirms with command 4. 1 on success; nothing is stored otherwise.
 int16_t UploadParameters();
 
+// Whether the unit still owes an answer to the last frame sent. Cleared when
+// an acknowledgement or a requested block has been taken up whole, so the
+// poll knows it may speak again at once instead of waiting for a silence.
+bool AnswerOutstanding();
+// Marks a block reply as taken up whole.
+void AnswerTakenUp();
+
 // The outcome of the first byte of an answer to a command.
 enum class FirstByte { Waiting, BlockReply, Acknowledged, Failed };
 FirstByte ClassifyFirstByte(int16_t rx_state, int16_t count, uint8_t first_byte);

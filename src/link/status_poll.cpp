@@ -1,13 +1,379 @@
 #include "link/status_poll.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "app/byte_order.h"
+#include "app/console_files.h"
+#include "app/error_stop.h"
+#include "app/switches.h"
+#include "link/command_queue.h"
+#include "link/link_transfer.h"
+#include "link/live_values.h"
+#include "link/program_transfer.h"
+#include "link/serial_link.h"
+#include "link/status_block.h"
+#include "link/status_line.h"
+#include "platform/clock.h"
+#include "screens/main_screen.h"
+#include "service/info_window.h"
+#include "service/machine_config.h"
+#include "ui/keyboard.h"
+#include "ui/message_texts.h"
+#include "ui/render.h"
+#include "ui/screen_object.h"
+
 namespace unit_link {
 
 PollState poll_state;
 int16_t gram_weights = 1;
 
+namespace {
+
+namespace st = protocol::status;
+
+constexpr int16_t kStatusLineId = 131;
+
+struct Lane {
+  std::size_t count_word;
+  int16_t PollState::*last_count;
+  std::size_t pack_weight_word;
+  std::size_t overweight_word;
+  int16_t overweight_object;
+  int16_t rate_object;
+  const char* label;
+  RateRing* ring;
+  bool records_pack_after_jump;
+};
+
+RateRing ring_a;
+RateRing ring_b;
+
+// The unit's acknowledgement byte says only that *a* write was executed, and
+// the unit keeps it set for a while. It counts only in the answer to one of
+// our write frames, so a late answer to an earlier write never stands in for
+// the next one; once it came, the write is not sent again.
+bool last_frame_was_write = false;
+
+// Lane B first, then lane A: when both delivered in one reply, lane A's
+// over-weight is the one counted.
+const Lane kLanes[] = {
+    {st::kCountB, &PollState::last_count_b, st::kLastPackB, st::kOverweightB, 122, 124, "B", &ring_b, false},
+    {st::kCountA, &PollState::last_count_a, st::kLastPackA, st::kOverweightA, 121, 123, "A", &ring_a, true},
+};
+
+bool Pounds() { return service::machine_config.Lbs != 0; }
+
+std::string Format(const char* format, long value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+void ShowStatusLineRecovered() {
+  ui::ScreenTable* current = ui::CurrentTable();
+  if (current == nullptr) return;
+  ui::ScreenObject& line = ui::FindObject(*current, kStatusLineId);
+  if (line.type == ui::OBJ_BOX_RED) {
+    line.type = ui::OBJ_BOX;
+    line.redraw = 1;
+  }
+}
+
+void TakeLinkErrorPath() {
+  poll_state.resend = 1;
+  poll_state.link_down = 1;
+  ui::ScreenTable* current = ui::CurrentTable();
+  if (current == nullptr) return;
+  ui::ScreenObject& line = ui::FindObject(*current, kStatusLineId);
+  if (&line == &ui::SpareObject() || line.type == ui::OBJ_BOX_RED) return;
+  ui::CopyText(line.text, ui::kMaxText, ui::MessageText(ui::MSG_LINK_ERROR));
+  line.type = ui::OBJ_BOX_RED;
+  line.redraw = 1;
+  ui::DrawTable(*current);
+}
+
+void RunLaneSteps(const Lane& lane, uint16_t set_weight) {
+  ui::ScreenTable& main_table = screens::MainScreenTable();
+  const int16_t count = StatusWord(static_cast<int>(lane.count_word));
+  const auto difference = static_cast<uint16_t>(count - poll_state.*lane.last_count);
+  if (difference == 0) return;
+  poll_state.*lane.last_count = count;
+  if (difference > 1) {
+    // Packs were missed (or the count was reset): the rate starts afresh.
+    lane.ring->Clear();
+    if (!lane.records_pack_after_jump) return;
+  }
+  if (service::machine_config.McBakLog != 0 && app::switches.LoggingSwitch != 0) RequestStatusPage(2);
+
+  const auto pack_weight = static_cast<uint16_t>(StatusWord(static_cast<int>(lane.pack_weight_word)));
+  ShowDeliveredWeight(pack_weight, lane.label);
+  if (pack_weight != 0) poll_state.pending_overweight = static_cast<int16_t>(pack_weight - set_weight);
+
+  const int16_t overweight = StatusWord(static_cast<int>(lane.overweight_word));
+  ui::SetObjectText(main_table, lane.overweight_object, FormatOverweight(overweight, Pounds()));
+
+  lane.ring->Add(platform::MonotonicMs());
+  if (std::string rate = lane.ring->RateText(); !rate.empty())
+    ui::SetObjectText(main_table, lane.rate_object, rate);
+}
+
+void CountPendingOverweight() {
+  if (poll_state.pending_overweight == -1) return;
+  const int index = OverweightClass(poll_state.pending_overweight);
+  ++overweight_statistics.counts[static_cast<std::size_t>(std::min(index, kOverweightClasses - 1))];
+  ++overweight_statistics.total;
+  poll_state.pending_overweight = -1;
+}
+
+void FetchMachineDataWhenDue(int32_t total) {
+  if (total - poll_state.total_at_last_fetch <= 25) return;
+  if (service::machine_config.FlashOnly != 0) {
+    if (FetchMachineData(0) != 0) poll_state.total_at_last_fetch = total;
+  } else {
+    FetchMachineData(0);
+    poll_state.total_at_last_fetch = total;
+  }
+}
+
+void RunPage0Steps() {
+  ui::ScreenTable& main_table = screens::MainScreenTable();
+  const auto total = static_cast<uint32_t>(StatusLong(st::kTotalLong));
+  ui::SetObjectText(main_table, 116, FormatThousands(total));
+  poll_state.to_pack_a = StatusWord(st::kToPackA);
+  poll_state.to_pack_b = StatusWord(st::kToPackB);
+  ui::SetObjectText(main_table, 117, Format("%5ld", poll_state.to_pack_a));
+  ui::SetObjectText(main_table, 118, Format("%5ld", poll_state.to_pack_b));
+  const auto set_weight = static_cast<uint16_t>(StatusWord(st::kSetWeight));
+  ui::SetObjectText(main_table, 125, FormatSetWeight(set_weight, Pounds(), gram_weights != 0));
+  ui::SetObjectText(main_table, 119, Format("%5lu", static_cast<uint16_t>(StatusWord(st::kCountA))));
+  ui::SetObjectText(main_table, 120, Format("%5lu", static_cast<uint16_t>(StatusWord(st::kCountB))));
+  for (const Lane& lane : kLanes) RunLaneSteps(lane, set_weight);
+  CountPendingOverweight();
+  FetchMachineDataWhenDue(static_cast<int32_t>(total));
+}
+
+void RunPage1Steps() {
+  ui::ScreenTable& info = service::InfoWindowTable();
+  const auto version = static_cast<uint16_t>(StatusWord(st::kSoftwareVersion));
+  char text[32];
+  std::snprintf(text, sizeof text, "V%u.%03u", version / 1000u, version % 1000u);
+  ui::SetObjectText(info, 149, text);
+  std::snprintf(text, sizeof text, "%-4d", StatusWord(st::kVariantWord));
+  ui::SetObjectText(info, 494, text);
+  const auto& block = StatusBlock();
+  std::string date(reinterpret_cast<const char*>(block.data() + st::kSoftwareDate), 12);
+  ui::SetObjectText(info, 150, date.substr(0, date.find('\0')));
+
+  char unit_number[16];
+  char configured_number[16];
+  std::snprintf(unit_number, sizeof unit_number, "%05u", static_cast<uint16_t>(StatusWord(st::kMachineNumber)));
+  std::snprintf(configured_number, sizeof configured_number, "%05ld",
+                static_cast<long>(service::machine_config.MachNr));
+  if (std::string(unit_number) != configured_number) ui::SetObjectText(info, 156, unit_number);
+  ui::SetObjectText(info, 151, configured_number);
+  std::snprintf(text, sizeof text, "%05X", static_cast<uint16_t>(StatusWord(st::kCalibrationCheck)));
+  ui::SetObjectText(info, 152, text);
+  ui::SetObjectText(info, 153, std::to_string(StatusWord(st::kCalibrationCounter)));
+}
+
+void RunPage2Steps() {
+  // The page-2 record is for the weighing log; back to the live page.
+  if (service::machine_config.McBakLog != 0) RequestStatusPage(0);
+}
+
+void BuildStatusLineOfCurrentScreen(int page) {
+  if (const int16_t version = StatusWord(st::kVersionWord); version != protocol::kProtocolVersion) {
+    char text[80];
+    std::snprintf(text, sizeof text, "ZLEO doesn't match ColdFire (ZELO=%d, CF=%d)", protocol::kProtocolVersion,
+                  version);
+    app::ErrorStop(text);
+  }
+  ui::ScreenTable* current = ui::CurrentTable();
+  if (current == nullptr) return;
+  ui::ScreenObject& object = ui::FindObject(*current, kStatusLineId);
+  if (&object == &ui::SpareObject()) return;
+  const StatusLine line = BuildStatusLine(page, ui::TextOf(object), StatusBlock(), service::machine_config.Banen);
+  const int16_t type = line.alarm ? ui::OBJ_BOX_RED_TEXT : ui::OBJ_BOX;
+  if (object.type != type) {
+    object.type = type;
+    object.redraw = 1;
+  }
+  ui::SetObjectText(*current, kStatusLineId, line.text);
+  if (object.redraw != 0) object.redraw = 1;
+  ui::DrawTable(*current);
+}
+
+void SendQueuedCommand() {
+  CommandSlot& slot = command_slot;
+  switch (slot.kind) {
+    case QueueKind::Command:
+    case QueueKind::Set:
+    case QueueKind::Clear:
+    case QueueKind::BucketCommand: {
+      const uint8_t c = slot.kind == QueueKind::BucketCommand ? selected_bucket_byte : slot.c;
+      if (SendCommandWithRetry(slot.a, slot.b, c, 0, 2) != 0) {
+        slot.pending = 0;
+      } else {
+        TakeLinkErrorPath();
+      }
+      break;
+    }
+    case QueueKind::ReadSettings:
+      slot.pending = 0;
+      if (ReadBlock6() == 0) {
+        TakeLinkErrorPath();
+      } else {
+        SendCommandFrame(protocol::kCmdPoll, 0, 0, 0);  // the block was the whole answer
+      }
+      break;
+    case QueueKind::WriteValue:
+    case QueueKind::WriteConfig: {
+      const uint8_t command =
+          slot.kind == QueueKind::WriteValue ? protocol::kCmdWriteValue : protocol::kCmdWriteConfig;
+      if (poll_state.write_acknowledged != 0) {
+        // Executed; the writer takes the acknowledgement on its next look.
+        SendCommandFrame(protocol::kCmdPoll, 0, 0, 0);
+      } else {
+        SendCommandFrame(command, slot.b, 0, slot.value);
+        last_frame_was_write = true;
+      }
+      break;
+    }
+  }
+}
+
+void SendNextFrame() {
+  last_frame_was_write = false;
+  const uint8_t requests = StatusByte(st::kRequestByte) & 0x82;
+  if (requests == 0x02) {
+    UploadParameters();
+    SendCommandFrame(protocol::kCmdPoll, 0, 0, 0);
+  } else if (requests == 0x80) {
+    if (app::save_record.ProgramSelected()) {
+      if (SendProgram() == 0) {
+        app::save_record.SetProgramSelected(false);
+        app::save_changed = 1;
+      }
+    } else {
+      SendCommandFrame(protocol::kCmdSet, 9, 1, 0);
+    }
+  } else if (command_slot.pending != 0) {
+    SendQueuedCommand();
+  } else {
+    SendCommandFrame(protocol::kCmdPoll, 0, 0, 0);
+  }
+}
+
+// One turn with a complete reply in the buffer. Returns false when the reply
+// took the link-error path.
+bool HandleReply() {
+  switch (SerialRxState()) {
+    case RX_WAITING:
+      if (SerialReceivedCount() < static_cast<int16_t>(protocol::kBlockFrameSize)) return true;
+      break;
+    case RX_FULL_AT_TIMEOUT:
+      ++link_counters.full;
+      break;
+    case RX_ONE_SHORT:
+      poll_state.resend = 1;
+      return true;
+    case RX_TIMEOUT:
+    case RX_LINE_ERROR:
+    case RX_OVERFLOW:
+      TakeLinkErrorPath();
+      return false;
+  }
+  if (ReplyChecksumOk() == 0) {
+    ++link_counters.chck;
+    TakeLinkErrorPath();
+    return false;
+  }
+  poll_state.link_down = 0;
+  ShowStatusLineRecovered();
+  const uint8_t* reply = SerialReceiveBuffer();
+  if (reply[0] != protocol::kBlockStart || reply[1] != protocol::kBlockStatus ||
+      reply[3] != static_cast<uint8_t>(poll_state.page_requested)) {
+    ++link_counters.stat;
+    TakeLinkErrorPath();
+    return false;
+  }
+  AnswerTakenUp();
+  std::copy_n(reply + protocol::kBlockDataOffset, protocol::kBlockDataSize, StatusBlock().begin());
+  if (last_frame_was_write && command_slot.pending != 0 &&
+      StatusByte(st::kAckByte) == (command_slot.kind == QueueKind::WriteValue ? protocol::kCmdWriteValue
+                                                                              : protocol::kCmdWriteConfig))
+    poll_state.write_acknowledged = 1;
+  poll_state.status_received = 1;
+
+  const int page = poll_state.page_requested;
+  switch (page) {
+    case 0:
+      RunPage0Steps();
+      break;
+    case 1:
+      RunPage1Steps();
+      break;
+    case 2:
+      RunPage2Steps();
+      break;
+    default:
+      app::ErrorStop("Onbekende status ontvangen");
+  }
+  BuildStatusLineOfCurrentScreen(page);
+  SendNextFrame();
+  return true;
+}
+
+void PollTurn() {
+  if (app::save_changed != 0) app::WriteSaveFile();
+  if (app::switches.LinkEnabled == 0) return;
+  ServiceSerial();
+  if (poll_state.resend != 0) {
+    SerialResync();
+    SendCommandFrame(protocol::kCmdPoll, static_cast<uint8_t>(poll_state.page_requested), 0, 0);
+    last_frame_was_write = false;
+    poll_state.resend = 0;
+    return;
+  }
+  if (!AnswerOutstanding() && SerialRxState() == RX_WAITING) {
+    // The unit's whole answer (an acknowledgement, a requested block) has
+    // been taken up: nothing more is coming, so poll again at once rather
+    // than wait for a silence that would look like a broken link.
+    SendCommandFrame(protocol::kCmdPoll, 0, 0, 0);
+    last_frame_was_write = false;
+    return;
+  }
+  HandleReply();
+}
+
+}  // namespace
+
 void RequestStatusPage(int16_t page) {
   poll_state.status_received = 0;
   poll_state.page_wanted = page;
+}
+
+void ShowDeliveredWeight(uint16_t weight, const char* lane_label) {
+  ui::BuildWeightFormat();
+  const auto& config = service::machine_config;
+  ui::ScreenTable& main_table = screens::MainScreenTable();
+  ui::SetObjectText(main_table, 126,
+                    FormatDeliveredWeight(weight, Pounds(), gram_weights != 0, config.Afronden != 0, config.IJkeenheid));
+  ui::SetObjectText(main_table, 127, lane_label);
+}
+
+void PollHook() {
+  if (poll_state.busy != 0) return;
+  poll_state.busy = 1;
+  PollTurn();
+  poll_state.busy = 0;
+}
+
+void StartStatusPolling() {
+  RequestStatusPage(1);
+  ui::SetPollHook(PollHook);
 }
 
 }  // namespace unit_link

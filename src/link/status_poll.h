@@ -16,6 +16,7 @@ struct PollState {
   int16_t page_wanted = 1;
   int16_t page_requested = 0;  // the page of the last poll request sent
   int16_t status_received = 0;
+  int16_t write_acknowledged = 0;  // the unit executed the pending value write
   int16_t last_count_a = 0;
   int16_t last_count_b = 0;
   int16_t to_pack_a = 0;
@@ -32,5 +33,14 @@ extern int16_t gram_weights;
 
 // Asks for a status page with the next poll request.
 void RequestStatusPage(int16_t page);
+
+// Installs the poll engine as the keyboard reader's poll hook, asking first
+// for status page 1 (the unit's system values).
+void StartStatusPolling();
+// One step of the engine; a call made while one runs returns at once.
+void PollHook();
+
+// Writes the weight of the last pack and its lane into the main screen.
+void ShowDeliveredWeight(uint16_t weight, const char* lane_label);
 
 }  // namespace unit_link

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/sdl_backend.h"
 
@@ -36,7 +37,7 @@ std::string ChooseBackend(Backend& backend) {
 void WriteSnapshot() {
   const char* path = std::getenv("ZELO_SNAPSHOT");
   if (path == nullptr || *path == '\0') return;
-  const std::string error = WriteScreenPng(path);
+  const std::string error = WriteScreenPng(ResolveFromStartDirectory(path));
   // The console is on its way out; there is no screen left to show this on.
   if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
 }

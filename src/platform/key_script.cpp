@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <sstream>
 
 #include "platform/display.h"
@@ -56,7 +57,18 @@ bool ParseNumber(const std::string& text, int& value) {
 
 bool IsAltDigit(int16_t code) { return code >= 520 && code <= 529; }
 
+ScreenDumper screen_dumper = nullptr;
+
+void WriteDump(const ScriptStep& step) {
+  const std::string text = screen_dumper != nullptr ? screen_dumper() : std::string();
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  if (std::string error = WriteFileAtomically(step.path, bytes); !error.empty())
+    std::fprintf(stderr, "ZELO_KEYS line %d: %s\n", step.line, error.c_str());
+}
+
 }  // namespace
+
+void SetScreenDumper(ScreenDumper dumper) { screen_dumper = dumper; }
 
 int16_t KeyCodeForName(const std::string& name) {
   if (name.size() == 1) return static_cast<int16_t>(static_cast<unsigned char>(name[0]));
@@ -94,6 +106,9 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& steps, std
       step.wait_ms = value;
     } else if (word == "snap" && !Trim(rest).empty()) {
       step.kind = ScriptStep::Kind::Snap;
+      step.path = ResolveFromStartDirectory(Trim(rest));
+    } else if ((word == "dump" || word == "await") && !Trim(rest).empty()) {
+      step.kind = word == "dump" ? ScriptStep::Kind::Dump : ScriptStep::Kind::Await;
       step.path = ResolveFromStartDirectory(Trim(rest));
     } else if (word == "code" && ParseNumber(Trim(rest), value) && value > 0 && value < 32768) {
       step.code = static_cast<int16_t>(value);
@@ -146,6 +161,14 @@ bool KeyScriptPlayer::KeyWaiting(int64_t now_ms) {
       case ScriptStep::Kind::Snap:
         if (std::string error = WriteScreenPng(step.path); !error.empty())
           std::fprintf(stderr, "ZELO_KEYS line %d: %s\n", step.line, error.c_str());
+        steps_.pop_front();
+        break;
+      case ScriptStep::Kind::Dump:
+        WriteDump(step);
+        steps_.pop_front();
+        break;
+      case ScriptStep::Kind::Await:
+        if (!FileExists(step.path)) return false;
         steps_.pop_front();
         break;
       case ScriptStep::Kind::Quit:

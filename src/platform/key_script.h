@@ -9,6 +9,9 @@
 //   altup        - the Alt key is released
 //   wait MS      - no key for MS milliseconds (the console keeps polling)
 //   snap FILE    - write the screen as a PNG now
+//   dump FILE    - write the objects of the screen shown (id, type,
+//                  highlight, text; one a line) to FILE now
+//   await FILE   - no key until FILE exists (a test's signal to go on)
 //   quit         - end the console as the break key does
 // Blank lines and lines starting with '#' are skipped. An Alt+digit keeps Alt
 // held until "altup" or the next key that is not an Alt+digit.
@@ -22,7 +25,7 @@
 namespace platform {
 
 struct ScriptStep {
-  enum class Kind { Key, AltDigit, AltUp, Wait, Snap, Quit };
+  enum class Kind { Key, AltDigit, AltUp, Wait, Snap, Dump, Await, Quit };
   Kind kind = Kind::Key;
   int16_t code = 0;
   int wait_ms = 0;
@@ -33,6 +36,10 @@ struct ScriptStep {
 // Parses a script; on a line it cannot understand, returns false with an
 // error naming the line.
 bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error);
+
+// Who writes the text for "dump": the screen layer, which knows the objects.
+using ScreenDumper = std::string (*)();
+void SetScreenDumper(ScreenDumper dumper);
 
 // The KeyCode of a key name ("F2", "Alt+5", "x", ...), or 0.
 int16_t KeyCodeForName(const std::string& name);

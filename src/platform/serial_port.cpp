@@ -56,8 +56,21 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::strin
   cfsetispeed(&settings, B19200);
   cfsetospeed(&settings, B19200);
   if (tcsetattr(fd, TCSANOW, &settings) != 0) {
-    error = std::string("cannot set 19200 8E1: ") + std::strerror(errno);
-    return nullptr;
+    // Some pseudo-terminals refuse line settings they cannot carry out (speed,
+    // parity). Bytes pass through them unchanged anyway, so raw 8-bit is
+    // enough there; a real UART that refuses 19200 8E1 is an error.
+    const int refused = errno;
+    termios plain {};
+    std::memcpy(&plain, port->saved_settings_, sizeof plain);
+    cfmakeraw(&plain);
+    plain.c_cflag |= CLOCAL | CREAD;
+    plain.c_cc[VMIN] = 0;
+    plain.c_cc[VTIME] = 0;
+    if (refused != EINVAL || tcsetattr(fd, TCSANOW, &plain) != 0) {
+      error = std::string("cannot set 19200 8E1: ") + std::strerror(refused);
+      return nullptr;
+    }
+    port->parity_settable_ = false;
   }
   tcflush(fd, TCIOFLUSH);
   port->line_error_base_ = ReadLineErrorCount(fd);
@@ -108,6 +121,7 @@ std::size_t SerialPort::ReadAvailable(uint8_t* buffer, std::size_t capacity) {
 }
 
 void SerialPort::SetOddParity(bool odd) {
+  if (!parity_settable_) return;
   termios settings {};
   if (tcgetattr(fd_, &settings) != 0) return;
   if (odd) {

@@ -38,6 +38,7 @@ class SerialPort {
   bool have_saved_settings_ = false;
   unsigned char saved_settings_[128] = {};  // the device's termios found at open time
   long line_error_base_ = 0;
+  bool parity_settable_ = true;
 };
 
 // The device for COM1 or COM2: ZELO_COM1 / ZELO_COM2, else /dev/ttyS0, /dev/ttyS1.

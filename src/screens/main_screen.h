@@ -15,4 +15,23 @@ ui::ScreenTable& MainScreenTable();
 // the operator last switched it).
 extern int16_t hand_mode;
 
+struct MainScreenState {
+  int16_t running_program = -1;  // zero-based number of the program last started, -1 none
+  int16_t program_page = -1;     // page of the list shown (0..8), -1 until read from the caption
+  int16_t list_cursor = -1;      // table index of the program button with the cursor
+};
+extern MainScreenState main_screen_state;
+
+// One pass of the screen's key loop; always returns 1.
+int16_t RunMainScreen();
+// Hand/automatic and emptying buttons from the unit's status word 2.
+void RefreshModeButtons();
+// Asks whether to start the program of the button key on the page and, on
+// "Ja", makes it the running program. 1 when it was started.
+int16_t SelectProgram(int16_t key, int16_t page);
+void PreviousProgramPage(ui::ScreenTable& table, int16_t& page);
+void NextProgramPage(ui::ScreenTable& table, int16_t& page);
+// At start-up: the program that ran before, as the save file names it.
+void RestoreRunningProgram();
+
 }  // namespace screens

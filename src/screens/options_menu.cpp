@@ -2,14 +2,40 @@
 
 #include <array>
 
+#include "screens/main_screen.h"
+#include "screens/program_edit_screen.h"
+#include "ui/render.h"
+
 namespace screens {
 namespace {
+
+struct TabDefinition {
+  const char* name;
+  ui::TabHandler handler;
+  ui::ScreenTable* (*page)();
+};
+
+ui::ScreenTable* ProgramEditPage() { return &ProgramEditTable(); }
+
+// The tabs in their order; screens not built into this console yet have no
+// handler and no page.
+const TabDefinition kTabs[] = {
+    {"Wijzig", ProgramEditScreen, ProgramEditPage},
+    {"Testen", nullptr, nullptr},
+    {"IJken", nullptr, nullptr},
+    {"Taal", nullptr, nullptr},
+    {"Basis", nullptr, nullptr},
+    {"Backup", nullptr, nullptr},
+};
 
 std::array<ui::TabEntry, 10>& Entries() {
   static std::array<ui::TabEntry, 10> entries = [] {
     std::array<ui::TabEntry, 10> initial{};
-    const char* names[] = {"Wijzig", "Testen", "IJken", "Taal", "Basis", "Backup"};
-    for (std::size_t i = 0; i < 6; ++i) ui::CopyText(initial[i].name, 19, names[i]);
+    for (std::size_t i = 0; i < std::size(kTabs); ++i) {
+      ui::CopyText(initial[i].name, 19, kTabs[i].name);
+      initial[i].handler = kTabs[i].handler;
+      initial[i].page = kTabs[i].page != nullptr ? kTabs[i].page() : nullptr;
+    }
     initial[0].state = 2;
     return initial;
   }();
@@ -21,6 +47,17 @@ std::array<ui::TabEntry, 10>& Entries() {
 ui::TabMenu& OptionsMenu() {
   static ui::TabMenu menu{0, 0, 640, 480, &Entries()};
   return menu;
+}
+
+int16_t OptionsMenuScreen() {
+  ui::TabMenu& menu = OptionsMenu();
+  for (ui::TabEntry& entry : *menu.entries) entry.state = 0;
+  (*menu.entries)[0].state = 2;
+  while (ui::TabMenuKey(menu, ui::RunActiveTab(menu)) != 0) {
+  }
+  ui::DrawScreenBackground();
+  RefreshModeButtons();
+  return 0;
 }
 
 }  // namespace screens

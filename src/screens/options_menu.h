@@ -1,11 +1,18 @@
 // The options menu (main screen F6): a tab menu over the service screens
-// "Wijzig", "Testen", "IJken", "Taal", "Basis" and "Backup".
+// "Wijzig", "Testen", "IJken", "Taal", "Basis" and "Backup". A tab whose
+// screen is not there has no handler, so Tab cannot reach it.
 #pragma once
+
+#include <cstdint>
 
 #include "ui/tab_menu.h"
 
 namespace screens {
 
 ui::TabMenu& OptionsMenu();
+
+// Runs the menu from its first tab until a tab's screen leaves it; then the
+// main screen is drawn again. Returns 0.
+int16_t OptionsMenuScreen();
 
 }  // namespace screens

@@ -108,7 +108,7 @@ struct OptionSwitch {
   int16_t y;
   int16_t label_id;
   const char* label;
-  int16_t initial_flag;  // as the record's default
+  int16_t initial_flag;  // only FLASH Only starts ticked
 };
 
 // Check boxes in table order.

@@ -95,6 +95,11 @@ void SetMessageText(int number, std::string_view text) {
   Texts()[static_cast<std::size_t>(number - kFirstMessage)] = std::string(text.substr(0, kMaxText));
 }
 
+std::string FormatMessage(int number, std::initializer_list<FormatArgument> arguments) {
+  if (number < kFirstMessage || number > kLastMessage) return {};
+  return SafeFormat(MessageText(number), arguments, kDefaults[static_cast<std::size_t>(number - kFirstMessage)]);
+}
+
 void PrepareMessageTable() {
   for (std::size_t i = 0; i < kDefaults.size(); ++i) Texts()[i] = kDefaults[i];
 }

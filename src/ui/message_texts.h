@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/safe_format.h"
+
 namespace ui {
 
 constexpr int kFirstMessage = 256;
@@ -17,6 +19,11 @@ const std::string& MessageText(int number);
 void SetMessageText(int number, std::string_view text);
 // Puts every message back to its built-in text.
 void PrepareMessageTable();
+
+// A message used as a format (for example 275, "Programma %02d\n%s\nopstarten?"),
+// filled safely: when a language's text does not fit the arguments, the
+// built-in text is used.
+std::string FormatMessage(int number, std::initializer_list<FormatArgument> arguments);
 
 // Numbers the code refers to by name.
 constexpr int MSG_OK = 256;

@@ -1,0 +1,128 @@
+#include "link/program_transfer.h"
+
+#include <algorithm>
+
+#include "app/byte_order.h"
+#include "app/console_files.h"
+#include "link/link_transfer.h"
+#include "link/serial_link.h"
+#include "link/status_poll.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "screens/main_screen.h"
+#include "service/machine_config.h"
+#include "ui/screen_object.h"
+
+namespace unit_link {
+namespace {
+
+constexpr int64_t kFetchIntervalSeconds = 600;
+int64_t fetch_timer_s = 0;
+DataBlock machine_data{};
+
+void PutWord(DataBlock& block, std::size_t offset, uint16_t value) { bytes::write_u16_be(block.data() + offset, value); }
+
+void CopyIntoTransmitBlock(const DataBlock& data) {
+  std::copy(data.begin(), data.end(), TransmitBlock().begin() + protocol::kBlockDataOffset);
+}
+
+// The unit answers a block frame with a status block. Take that answer up
+// before the next command, so it is not taken for the answer to that command.
+void WaitForBlockAnswer() {
+  WaitForReply([] { return SerialReceivedCount() >= static_cast<int16_t>(protocol::kBlockFrameSize); });
+}
+
+}  // namespace
+
+DataBlock BuildProgramBlock(screens::WeighingProgram& program, int16_t nominal_bucket_count,
+                            bool discharge_belts) {
+  DataBlock block{};
+  const bool new_bucket_count = program.formatVersion >= 0x0400;
+  const bool new_belts = program.formatVersion >= 0x0411;
+  if (!new_belts && discharge_belts) program.programFlags |= screens::kFlagDischargeBelts;
+  PutWord(block, 0, program.targetWeight);
+  PutWord(block, 2, program.speedTolerance);
+  PutWord(block, 4, new_bucket_count ? program.nominalBucketCount : static_cast<uint16_t>(nominal_bucket_count));
+  PutWord(block, 6, program.extraTime1);
+  PutWord(block, 8, new_belts ? program.dischargeBeltSpeed : 10);
+  PutWord(block, 14, program.extraTime2);
+  PutWord(block, 16, program.bucketDischargeTime);
+  PutWord(block, 28, program.bufferDischargeTime);
+  PutWord(block, 30, program.bufferDischargeTime);
+  for (std::size_t i = 0; i < 4; ++i) PutWord(block, 32 + 2 * i, program.reservedWords[i]);
+  PutWord(block, 42, program.maxBucketWeight);
+  PutWord(block, 44, program.reservedWords[4]);
+  PutWord(block, 46, program.reservedWords[5]);
+  PutWord(block, 50, program.limitTolerance);
+  PutWord(block, 56, program.vibratorRunOnTime);
+  PutWord(block, 58, program.programFlags);
+  PutWord(block, 78, program.beltSpeed);
+  PutWord(block, 80, program.buffering == 1 ? 0xFFFF : 0);
+  return block;
+}
+
+std::string MachineDataFileName(const std::string& program_file) {
+  return program_file.substr(0, program_file.find('.')) + ".MC";
+}
+
+int16_t SendProgram() {
+  const std::string file = app::save_record.ProgramFileName();
+  const int number = screens::ProgramFileNumber(file);
+  auto program = screens::ReadProgramFile(number);
+  if (!program) return 0;
+  screens::current_program = *program;
+
+  ui::ScreenTable& main_table = screens::MainScreenTable();
+  ui::SetObjectText(main_table, 130, screens::current_program.ButtonText());
+  char number_text[16];
+  std::snprintf(number_text, sizeof number_text, "%02d.", number + 1);
+  ui::SetObjectText(main_table, 133, number_text);
+  gram_weights = screens::current_program.IsAccumulation() ? 0 : 1;
+
+  const auto& config = service::machine_config;
+  CopyIntoTransmitBlock(BuildProgramBlock(screens::current_program, config.BNominaal, config.FAfvoer != 0));
+  if (SendCommandWithRetry(protocol::kCmdProgramFollows, 0, 0, 0, 2) == 0) return 0;
+  SendBlockFrame(protocol::kBlockMachineData, 0);
+
+  if (auto data = platform::ReadFileBytes(MachineDataFileName(file), machine_data.size())) {
+    WaitForBlockAnswer();
+    std::fill(machine_data.begin(), machine_data.end(), 0);
+    std::copy(data->begin(), data->end(), machine_data.begin());
+    CopyIntoTransmitBlock(machine_data);
+    if (SendCommandWithRetry(protocol::kCmdMachineDataFollows, 0, 0, 0, 2) == 0) return 0;
+    SendBlockFrame(protocol::kBlockMachineData, 0);
+  } else {
+    WaitForBlockAnswer();
+    SendCommandWithRetry(protocol::kCmdSet, 9, 1, 0, 2);
+  }
+  return 1;
+}
+
+int16_t FetchMachineData(int16_t keep) {
+  if (service::machine_config.FlashOnly != 0) {
+    // The unit keeps its machine data in flash memory, which wears: fetch at
+    // most once every ten minutes, and not in the first ten.
+    const int64_t now = platform::CalendarSeconds();
+    if (fetch_timer_s == 0) {
+      fetch_timer_s = now + kFetchIntervalSeconds;
+      return 0;
+    }
+    if (now < fetch_timer_s) return 0;
+    fetch_timer_s = now + kFetchIntervalSeconds;
+  }
+  if (!app::save_record.ProgramSelected()) return 0;
+  const std::string file = MachineDataFileName(app::save_record.ProgramFileName());
+  if (keep != 0 && platform::FileExists(file)) return 0;
+  if (SendCommandWithRetry(protocol::kCmdReadMachineData, 0, 0, 0, 2) == 0) return 0;
+  if (!WaitForReply([] { return SerialReceivedCount() >= static_cast<int16_t>(protocol::kBlockFrameSize); }))
+    return 0;
+  const uint8_t* reply = SerialReceiveBuffer();
+  if (!ReplyChecksumOk() || reply[0] != protocol::kBlockStart || reply[1] != protocol::kBlockMachineData ||
+      reply[3] != 0)
+    return 0;
+  AnswerTakenUp();
+  std::copy_n(reply + protocol::kBlockDataOffset, machine_data.size(), machine_data.begin());
+  return platform::WriteFileAtomically(file, machine_data).empty() ? 1 : 0;
+}
+
+}  // namespace unit_link

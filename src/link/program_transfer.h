@@ -1,0 +1,36 @@
+// The running program and its machine data. The weighing unit does not store
+// the operator's programs: it asks for the running one whenever it needs it,
+// and the console sends it as a 128-byte program block followed by the
+// program's machine data (128 bytes the unit keeps for the program, fetched
+// back after every 26 or more packs and kept in PRG_nn.MC beside the program).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "screens/weighing_program.h"
+
+namespace unit_link {
+
+using DataBlock = std::array<uint8_t, 128>;
+
+// The program block for the unit (big-endian words). Older programs get the
+// machine's nominal bucket count and belt speed 10; before format 0x0411 the
+// discharge-belt flag of the machine is set in the program itself first.
+DataBlock BuildProgramBlock(screens::WeighingProgram& program, int16_t nominal_bucket_count,
+                            bool discharge_belts);
+
+// "PRG_05.USR" -> "PRG_05.MC" (everything from the first '.').
+std::string MachineDataFileName(const std::string& program_file);
+
+// Sends the program named in the save record, then its machine data (or
+// command 13 (9, 1) when it has none). 1 when the program block was sent.
+int16_t SendProgram();
+
+// Fetches the unit's machine data for the running program into its .MC file.
+// keep: an existing file is not replaced. 1 when data were received and
+// written. With FlashOnly this happens at most every ten minutes.
+int16_t FetchMachineData(int16_t keep);
+
+}  // namespace unit_link

@@ -1,0 +1,126 @@
+#include "screens/counts_screens.h"
+
+#include "link/command_queue.h"
+#include "link/live_values.h"
+#include "link/protocol_constants.h"
+#include "link/status_poll.h"
+#include "screens/main_screen.h"
+#include "ui/field_edit.h"
+#include "ui/key_codes.h"
+#include "ui/keyboard.h"
+#include "ui/render.h"
+
+namespace screens {
+
+using namespace ui;
+
+namespace {
+
+constexpr int16_t kCountA = 304;
+constexpr int16_t kCountB = 305;
+constexpr int32_t kLargestCount = 65535;
+
+void CloseOverMainScreen() {
+  DrawScreenBackground();
+  RefreshModeButtons();
+}
+
+// Writes a count to the unit when it fits the unit's 16-bit word.
+void WriteCount(int16_t id, uint8_t item) {
+  int32_t count = 0;
+  if (GetObjectLong(CountsTable(), id, count) != 1) return;
+  if (count >= 0 && count <= kLargestCount) unit_link::WriteUnitValue(item, static_cast<int16_t>(count));
+}
+
+}  // namespace
+
+ScreenTable& CountsTable() {
+  static ScreenTable table{
+      ScreenObject(0, OBJ_PANEL, 135, 160, 370, 160),
+      ScreenObject(327, OBJ_TITLE, 138, 163, 364, 16, 0, "Aantallen instellen"),
+      ScreenObject(328, OBJ_LABEL, 233, 194, 0, 0, 0, "Aantal A:"),
+      ScreenObject(329, OBJ_LABEL, 233, 218, 0, 0, 0, "Aantal B:"),
+      ScreenObject(kCountA, OBJ_EDIT, 325, 187, 57, 20, 0, "0").Format("#####"),
+      ScreenObject(kCountB, OBJ_EDIT, 325, 211, 57, 20, 0, "0").Format("#####"),
+      ScreenObject(201, OBJ_BUTTON, 145, 290, 110, 20, KEY_F1, "F1 Help"),
+      ScreenObject(202, OBJ_BUTTON, 265, 290, 110, 20, KEY_F2, "F2 Ok"),
+      ScreenObject(203, OBJ_BUTTON, 385, 290, 110, 20, KEY_F3, "F3 Annuleren"),
+  };
+  return table;
+}
+
+ScreenTable& ResetCountsTable() {
+  static ScreenTable table{
+      ScreenObject(0, OBJ_PANEL, 170, 162, 300, 155),
+      ScreenObject(327, OBJ_TITLE, 173, 165, 294, 16, 0, "Aantal verpakt nulstellen"),
+      ScreenObject(201, OBJ_BUTTON, 237, 192, 165, 20, KEY_F1, "F1 A Nulstellen"),
+      ScreenObject(202, OBJ_BUTTON, 237, 222, 165, 20, KEY_F2, "F2 B Nulstellen"),
+      ScreenObject(203, OBJ_BUTTON, 237, 252, 165, 20, KEY_F3, "F3 A & B Nulstellen"),
+      ScreenObject(204, OBJ_BUTTON, 237, 282, 165, 20, KEY_F4, "F4 Annuleren"),
+  };
+  return table;
+}
+
+int16_t CountsScreen() {
+  ScreenTable& table = CountsTable();
+  for (ScreenObject& object : table) object.redraw = 1;
+  SetObjectText(table, kCountA, std::to_string(static_cast<uint16_t>(unit_link::poll_state.to_pack_a)));
+  SetObjectText(table, kCountB, std::to_string(static_cast<uint16_t>(unit_link::poll_state.to_pack_b)));
+  EditState edit;
+  FocusFirstField(table, edit);
+  DrawTable(table);
+  for (;;) {
+    const int16_t key = ReadKey(0);
+    FlushKeys();
+    switch (key) {
+      case KEY_ESC:
+      case KEY_F3:
+        CloseOverMainScreen();
+        return KEY_ESC;
+      case KEY_F2:
+        if (edit.focused >= 0) table[edit.focused].highlight = 0;
+        // Lane B is written before lane A.
+        WriteCount(kCountB, 2);
+        WriteCount(kCountA, 1);
+        CloseOverMainScreen();
+        return KEY_ESC;
+      case KEY_ENTER:
+      case KEY_DOWN:
+        if (ValidateObject(table, edit.focused) != 0) {
+          FocusNextField(table, edit);
+        } else {
+          edit.cursor = 0;
+        }
+        break;
+      case KEY_UP:
+        FocusPrevField(table, edit);
+        break;
+      case KEY_F1:
+        break;
+      default:
+        HandleFieldEditingKey(table, edit, key);
+        break;
+    }
+  }
+}
+
+int16_t ResetCountsScreen() {
+  ScreenTable& table = ResetCountsTable();
+  RedrawTable(table);
+  for (;;) {
+    const int16_t key = ReadKey(0);
+    FlushKeys();
+    if (key == KEY_F1 || key == KEY_F2 || key == KEY_F3) {
+      unit_link::ClearOverweightStatistics();
+      // Lane B's counter (action 9) before lane A's (action 8).
+      if (key != KEY_F1) unit_link::QueueCommand(protocol::kCmdAction, 9);
+      if (key != KEY_F2) unit_link::QueueCommand(protocol::kCmdAction, 8);
+      break;
+    }
+    if (key == KEY_F4 || key == KEY_ESC) break;
+  }
+  CloseOverMainScreen();
+  return KEY_ESC;
+}
+
+}  // namespace screens

@@ -1,0 +1,18 @@
+// The counts pop-ups of the main screen: "Aantallen instellen" (F4) sets the
+// packs still to make on lanes A and B; "Aantal verpakt nulstellen" (F5)
+// resets the packed counters.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/screen_object.h"
+
+namespace screens {
+
+ui::ScreenTable& CountsTable();
+ui::ScreenTable& ResetCountsTable();
+
+int16_t CountsScreen();
+int16_t ResetCountsScreen();
+
+}  // namespace screens

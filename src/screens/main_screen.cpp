@@ -1,0 +1,293 @@
+// The main operation screen's key loop: program selection, hand/automatic,
+// emptying, reset, and the function keys that open the other screens.
+#include "screens/main_screen.h"
+
+#include <cstdio>
+
+#include "app/console_files.h"
+#include "link/command_queue.h"
+#include "link/protocol_constants.h"
+#include "link/status_block.h"
+#include "link/status_poll.h"
+#include "screens/counts_screens.h"
+#include "screens/options_menu.h"
+#include "screens/weighing_program.h"
+#include "service/info_window.h"
+#include "ui/key_codes.h"
+#include "ui/keyboard.h"
+#include "ui/message_box.h"
+#include "ui/message_texts.h"
+#include "ui/page_label.h"
+#include "ui/render.h"
+
+namespace screens {
+
+MainScreenState main_screen_state;
+
+namespace {
+
+using namespace ui;
+
+constexpr int16_t kFirstProgramButton = 101;
+constexpr int16_t kLastProgramButton = 110;
+constexpr int16_t kPageLabel = 132;
+constexpr int16_t kHandAutoButton = 202;
+constexpr int16_t kEmptyButton = 207;
+constexpr int16_t kResetButton = 208;
+
+enum class AfterKey { Stay, Return };
+
+bool IsProgramButton(const ScreenObject& object) {
+  return object.id >= kFirstProgramButton && object.id <= kLastProgramButton;
+}
+
+ScreenTable& Table() { return MainScreenTable(); }
+
+// Moves the list cursor over buttons until it stands on a program button.
+void MoveListCursor(bool forward) {
+  ScreenTable& table = Table();
+  int16_t& cursor = main_screen_state.list_cursor;
+  for (int guard = 0; guard <= table.size(); ++guard) {
+    cursor = forward ? NextObject(table, cursor, OBJ_BUTTON) : PrevObject(table, cursor, OBJ_BUTTON);
+    if (cursor < 0 || IsProgramButton(table[cursor])) return;
+  }
+}
+
+void SetHighlight(ScreenObject& object, int16_t highlight) {
+  if (object.highlight == highlight) return;
+  object.highlight = highlight;
+  object.redraw = 1;
+}
+
+void MarkProgramButtons() {
+  for (int16_t id = kFirstProgramButton; id <= kLastProgramButton; ++id) InvalidateObject(Table(), id);
+}
+
+void ClearProgramHighlights() {
+  for (ScreenObject& object : Table()) {
+    if (IsProgramButton(object) && object.highlight == 2) {
+      object.highlight = 0;
+      object.redraw = 1;
+    }
+  }
+}
+
+void HighlightRunningProgramOnPage() {
+  ClearProgramHighlights();
+  const int16_t running = main_screen_state.running_program;
+  if (running >= 0 && running / 10 == main_screen_state.program_page) {
+    ScreenObject& button = FindObject(Table(), static_cast<int16_t>(kFirstProgramButton + running % 10));
+    button.highlight = 2;
+    button.redraw = 1;
+  }
+}
+
+std::string TwoDigitNumberWithPoint(int number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d.", number);
+  return text;
+}
+
+void SelectByNumber(int number) {
+  if (number < 0 || number >= kProgramCount) return;  // no program has that number
+  const int k = number % 10;
+  const int page = number / 10;
+  main_screen_state.program_page = static_cast<int16_t>(page);
+  if (SelectProgram(static_cast<int16_t>(KEY_ALT_1 + k), static_cast<int16_t>(page)) != 1) return;
+  ClearProgramHighlights();
+  if (FindObject(Table(), kHandAutoButton).highlight != 2) unit_link::QueueSet(9, 11);
+  unit_link::QueueClear(9, 1);
+  ScreenObject& button = FindObject(Table(), static_cast<int16_t>(kFirstProgramButton + k));
+  button.highlight = 2;
+  button.redraw = 1;
+  main_screen_state.running_program = static_cast<int16_t>(number);
+  std::string label;
+  GetObjectText(Table(), kPageLabel, label);
+  if (ScanPageLabel(label) != page + 1) {
+    SetObjectText(Table(), kPageLabel, FormatPageLabel(page + 1));
+    MarkProgramButtons();
+  }
+  RefreshModeButtons();
+}
+
+void ToggleHandAuto() {
+  if (FindObject(Table(), kHandAutoButton).highlight == 2) {
+    unit_link::QueueClear(9, 11);
+    hand_mode = 0;
+  } else {
+    unit_link::QueueSet(9, 11);
+    hand_mode = 1;
+  }
+}
+
+void ToggleEmptying() {
+  unit_link::QueueCommand(protocol::kCmdAction, FindObject(Table(), kEmptyButton).highlight == 2 ? 1 : 2);
+  RefreshModeButtons();
+}
+
+void ResetMachine() {
+  ScreenObject& button = FindObject(Table(), kResetButton);
+  button.highlight = 2;
+  button.redraw = 1;
+  RefreshModeButtons();
+  unit_link::SendResetSequence();
+  button.highlight = 0;
+  button.redraw = 1;
+  RefreshModeButtons();
+}
+
+void OpenOptionsMenu() {
+  OptionsMenuScreen();
+  SetObjectText(Table(), kPageLabel, FormatPageLabel(main_screen_state.program_page + 1));
+}
+
+// A key that a table object carries with a handler of its own.
+AfterKey HandleObjectKey(int16_t key) {
+  for (ScreenObject& object : Table()) {
+    if (object.key == key && object.validator != nullptr) {
+      object.validator(key);
+      return AfterKey::Return;
+    }
+  }
+  return AfterKey::Stay;
+}
+
+AfterKey HandleKey(int16_t key) {
+  MainScreenState& state = main_screen_state;
+  switch (key) {
+    case KEY_NONE:
+      return AfterKey::Return;
+    case KEY_ENTER:
+      if (state.list_cursor >= 0)
+        SelectByNumber(state.program_page * 10 + (Table()[state.list_cursor].id - kFirstProgramButton));
+      return AfterKey::Stay;
+    case KEY_F2:
+      ToggleHandAuto();
+      return AfterKey::Stay;
+    case KEY_F3:
+      service::RunInfoWindow();
+      return AfterKey::Stay;
+    case KEY_F4:
+      CountsScreen();
+      return AfterKey::Stay;
+    case KEY_F5:
+      ResetCountsScreen();
+      return AfterKey::Stay;
+    case KEY_F6:
+      OpenOptionsMenu();
+      return AfterKey::Stay;
+    case KEY_F7:
+      ToggleEmptying();
+      return AfterKey::Stay;
+    case KEY_F8:
+      ResetMachine();
+      return AfterKey::Stay;
+    case KEY_UP:
+    case KEY_DOWN:
+      if (state.list_cursor >= 0) Table()[state.list_cursor].redraw = 1;
+      MoveListCursor(key == KEY_DOWN);
+      return AfterKey::Return;
+    case KEY_PGUP:
+      PreviousProgramPage(Table(), state.program_page);
+      HighlightRunningProgramOnPage();
+      return AfterKey::Return;
+    case KEY_PGDN:
+      NextProgramPage(Table(), state.program_page);
+      HighlightRunningProgramOnPage();
+      return AfterKey::Return;
+    case KEY_ALT_PAIR:
+      // Programs are numbered 01 to 90; other numbers select nothing.
+      if (AltNumber() >= 1 && AltNumber() <= kProgramCount) SelectByNumber(AltNumber() - 1);
+      return AfterKey::Stay;
+    default:
+      return HandleObjectKey(key);
+  }
+}
+
+}  // namespace
+
+void RefreshModeButtons() {
+  const auto status = static_cast<uint16_t>(unit_link::StatusWord(protocol::status::kFaultByte));
+  ScreenTable& table = Table();
+  const bool hand = (status & 0x0800) != 0;
+  hand_mode = hand ? 1 : 0;
+  SetHighlight(FindObject(table, kHandAutoButton), hand ? 2 : 0);
+  SetHighlight(FindObject(table, kEmptyButton), (status & 0x0008) != 0 ? 2 : 0);
+  DrawTable(table);
+}
+
+int16_t RunMainScreen() {
+  MainScreenState& state = main_screen_state;
+  ScreenTable& table = Table();
+  if (state.program_page == -1) {
+    std::string label;
+    GetObjectText(table, kPageLabel, label);
+    state.program_page = static_cast<int16_t>(ScanPageLabel(label) - 1);
+  }
+  for (;;) {
+    if (state.list_cursor == -1) MoveListCursor(true);
+    if (state.list_cursor >= 0) DrawFocusFrame(table[state.list_cursor]);
+    const int16_t key = ReadKey(100);
+    FlushKeys();
+    // Once the unit's system values have arrived, poll the live page.
+    if (unit_link::poll_state.page_requested == 1 && unit_link::poll_state.status_received != 0)
+      unit_link::RequestStatusPage(0);
+    if (HandleKey(key) == AfterKey::Return) return 1;
+  }
+}
+
+int16_t SelectProgram(int16_t key, int16_t page) {
+  const int number = page * 10 + (key - KEY_ALT_1) % 10;
+  auto program = ReadProgramFile(number);
+  if (!program) return 0;
+  const std::string question = FormatMessage(MSG_START_PROGRAM, {static_cast<long>(number + 1), program->ButtonText()});
+  if (ShowMessageBox(Table(), MessageText(MSG_ATTENTION), question, BOX_YES_NO + BOX_RED_TITLE) == 2) return 0;
+  current_program = *program;
+  app::save_record.SetProgramFileName(ProgramFileName(number));
+  app::save_record.SetProgramSelected(true);
+  app::save_changed = 1;
+  SetObjectText(Table(), 130, current_program.ButtonText());
+  SetObjectText(Table(), 133, TwoDigitNumberWithPoint(number + 1));
+  return 1;
+}
+
+void PreviousProgramPage(ScreenTable& table, int16_t& page) {
+  page = page <= 0 ? 8 : static_cast<int16_t>(page - 1);
+  for (int16_t id = kFirstProgramButton; id <= kLastProgramButton; ++id) InvalidateObject(table, id);
+  if (FindIndex(table, kPageLabel) >= 0) SetObjectText(table, kPageLabel, FormatPageLabel(page + 1));
+}
+
+void NextProgramPage(ScreenTable& table, int16_t& page) {
+  page = page > 7 ? 0 : static_cast<int16_t>(page + 1);
+  for (int16_t id = kFirstProgramButton; id <= kLastProgramButton; ++id) InvalidateObject(table, id);
+  if (FindIndex(table, kPageLabel) >= 0) SetObjectText(table, kPageLabel, FormatPageLabel(page + 1));
+}
+
+void RestoreRunningProgram() {
+  if (!app::save_record.ProgramSelected()) return;
+  const std::string file = app::save_record.ProgramFileName();
+  const int number = ProgramFileNumber(file);
+  auto program = ReadProgramFile(number);
+  if (!program || number < 0 || number >= kProgramCount) return;
+  current_program = *program;
+  unit_link::gram_weights = current_program.IsAccumulation() ? 0 : 1;
+  ScreenTable& table = Table();
+  SetObjectText(table, 130, current_program.ButtonText());
+  SetObjectText(table, 133, TwoDigitNumberWithPoint(number + 1));
+  SetObjectText(table, kPageLabel, FormatPageLabel(number / 10 + 1));
+  main_screen_state.running_program = static_cast<int16_t>(number);
+  // Light the program's button: the (n mod 10 + 1)-th program button.
+  int remaining = number % 10 + 1;
+  for (int16_t index = NextObject(table, -1, OBJ_BUTTON); index >= 0;) {
+    if (IsProgramButton(table[index]) && --remaining == 0) {
+      table[index].highlight = 2;
+      table[index].redraw = 1;
+      break;
+    }
+    const int16_t next = NextObject(table, index, OBJ_BUTTON);
+    if (next <= index) break;
+    index = next;
+  }
+}
+
+}  // namespace screens

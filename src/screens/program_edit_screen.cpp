@@ -1,0 +1,413 @@
+#include "screens/program_edit_screen.h"
+
+#include "link/command_queue.h"
+#include "link/status_poll.h"
+#include "platform/files.h"
+#include "screens/main_screen.h"
+#include "screens/program_form.h"
+#include "screens/weighing_program.h"
+#include "service/machine_config.h"
+#include "ui/field_edit.h"
+#include "ui/key_codes.h"
+#include "ui/keyboard.h"
+#include "ui/message_box.h"
+#include "ui/message_texts.h"
+#include "ui/page_label.h"
+#include "ui/render.h"
+
+namespace screens {
+
+using namespace ui;
+
+namespace {
+
+constexpr int16_t kFirstButton = 101;
+constexpr int16_t kLastButton = 110;
+constexpr int16_t kPageLabel = 132;
+
+enum class Mode { List, Edit };
+
+struct EditScreenState {
+  Mode mode = Mode::List;
+  int16_t list_cursor = -1;   // table index of the button with the list cursor
+  int16_t open_button = -1;   // table index of the open program's button
+  WeighingProgram opened;     // the program as read when it was opened
+  EditState field;
+};
+EditScreenState screen;
+
+ScreenTable& Form() { return ProgramEditTable(); }
+int16_t& Page() { return main_screen_state.program_page; }
+
+bool IsProgramButton(const ScreenObject& object) { return object.id >= kFirstButton && object.id <= kLastButton; }
+int FileNumber(int16_t button_key, int16_t page) { return 10 * page + (button_key - KEY_ALT_1); }
+int16_t KeyOfButton(int16_t index) { return Form()[index].key; }
+
+int16_t ButtonIndex(int k) { return FindIndex(Form(), static_cast<int16_t>(kFirstButton + k)); }
+
+void MarkProgramButtons() {
+  for (int16_t id = kFirstButton; id <= kLastButton; ++id) InvalidateObject(Form(), id);
+}
+
+void ShowPage(int page) {
+  Page() = static_cast<int16_t>(page);
+  SetObjectText(Form(), kPageLabel, FormatPageLabel(page + 1));
+  MarkProgramButtons();
+}
+
+void MoveListCursor(bool forward) {
+  ScreenTable& form = Form();
+  Form()[screen.list_cursor].redraw = 1;
+  DrawTable(form);
+  for (int guard = 0; guard <= form.size(); ++guard) {
+    screen.list_cursor = forward ? NextObject(form, screen.list_cursor, OBJ_BUTTON)
+                                 : PrevObject(form, screen.list_cursor, OBJ_BUTTON);
+    if (IsProgramButton(form[screen.list_cursor])) return;
+  }
+}
+
+void SelectField(int16_t index) {
+  ScreenTable& form = Form();
+  if (screen.field.focused >= 0) {
+    form[screen.field.focused].highlight = 0;
+    form[screen.field.focused].redraw = 1;
+  }
+  screen.field.focused = index;
+  screen.field.cursor = 0;
+  if (index >= 0) {
+    form[index].highlight = 2;
+    form[index].redraw = 1;
+  }
+  DrawTable(form);
+}
+
+void OpenProgram(int16_t button_key, int16_t page) {
+  if (screen.list_cursor >= 0) Form()[screen.list_cursor].redraw = 1;
+  screen.open_button = LoadProgramIntoForm(button_key, page);
+  screen.list_cursor = -1;
+  screen.mode = Mode::Edit;
+  SelectField(NextObject(Form(), -1, OBJ_EDIT));
+}
+
+// Back to list mode with the list cursor on the open program's button.
+void CloseProgram() {
+  ScreenTable& form = Form();
+  SelectField(-1);
+  if (screen.open_button >= 0) {
+    form[screen.open_button].highlight = 0;
+    form[screen.open_button].redraw = 1;
+    screen.list_cursor = screen.open_button;
+  }
+  screen.open_button = -1;
+  screen.mode = Mode::List;
+  DrawTable(form);
+}
+
+// "Snelheids Tolerantie" never exceeds "Limiet Tolerantie".
+void KeepTolerancesInOrder(int16_t leaving_index) {
+  ScreenTable& form = Form();
+  if (leaving_index < 0) return;
+  const bool pounds = service::machine_config.Lbs != 0;
+  const int16_t id = form[leaving_index].id;
+  auto keep = pounds ? KeepOrderFloat : KeepOrderInt;
+  if (id == kFieldSpeedTolerance) keep(form, kFieldSpeedTolerance, '>', kFieldLimitTolerance);
+  if (id == kFieldLimitTolerance) keep(form, kFieldLimitTolerance, '<', kFieldSpeedTolerance);
+}
+
+void MoveField(bool forward) {
+  ScreenTable& form = Form();
+  if (ValidateObject(form, screen.field.focused) == 0) {
+    screen.field.cursor = 0;
+    return;
+  }
+  KeepTolerancesInOrder(screen.field.focused);
+  SelectField(forward ? NextObject(form, screen.field.focused, OBJ_EDIT)
+                      : PrevObject(form, screen.field.focused, OBJ_EDIT));
+}
+
+// Validates every field from the selected one round to it; the first invalid
+// one stays selected. True when all are valid.
+bool ValidateAllFields() {
+  ScreenTable& form = Form();
+  const int16_t start = screen.field.focused;
+  int16_t index = start;
+  do {
+    if (ValidateObject(form, index) == 0) {
+      SelectField(index);
+      return false;
+    }
+    KeepTolerancesInOrder(index);
+    index = NextObject(form, index, OBJ_EDIT);
+  } while (index != start && index >= 0);
+  return true;
+}
+
+// Saving the running program makes the unit ask for it again.
+void FollowUpAfterSave(int file_number) {
+  if (file_number != main_screen_state.running_program) return;
+  if (FindObject(MainScreenTable(), 202).highlight != 2) unit_link::QueueSet(9, 11);
+  unit_link::QueueClear(9, 1);
+}
+
+bool SaveOpenProgram() {
+  if (!ValidateAllFields()) return false;
+  const int16_t key = KeyOfButton(screen.open_button);
+  SaveFormToProgram(key, Page());
+  FollowUpAfterSave(FileNumber(key, Page()));
+  return true;
+}
+
+void DeleteProgramUnderCursor() {
+  if (screen.list_cursor < 0) return;
+  const int k = (Form()[screen.list_cursor].id - kFirstButton) % 10;
+  const int file_number = 10 * Page() + k;
+  auto program = ReadProgramFile(file_number);
+  if (!program) return;
+  const std::string question = FormatMessage(MSG_DELETE_PROGRAM, {static_cast<long>(file_number + 1), program->ButtonText()});
+  if (ShowMessageBox(Form(), MessageText(MSG_ATTENTION), question, BOX_YES_NO + BOX_RED_TITLE) != 1) return;
+  platform::RemoveFile(ProgramFileName(file_number));
+  Form()[screen.list_cursor].redraw = 1;
+  DrawTable(Form());
+}
+
+void OpenByNumber() {
+  const int number = AltNumber();
+  if (number < 1 || number > kProgramCount) return;  // programs are 01 to 90
+  const int n = number - 1;
+  const auto page = static_cast<int16_t>(n / 10);
+  std::string label;
+  GetObjectText(Form(), kPageLabel, label);
+  Page() = page;
+  OpenProgram(static_cast<int16_t>(KEY_ALT_1 + n % 10), page);
+  if (ScanPageLabel(label) != page + 1) ShowPage(page);
+  DrawTable(Form());
+}
+
+void ChangePage(bool forward) {
+  const int page = Page();
+  ShowPage(forward ? (page >= 8 ? 0 : page + 1) : (page <= 0 ? 8 : page - 1));
+  DrawTable(Form());
+}
+
+// The screen as it is left: no program open, no field selected.
+int16_t Leave(int16_t key) {
+  if (screen.mode == Mode::Edit) CloseProgram();
+  if (screen.list_cursor >= 0) Form()[screen.list_cursor].redraw = 1;
+  DrawTable(Form());
+  return key;
+}
+
+bool HandleListKey(int16_t key, int16_t& leave_with) {
+  switch (key) {
+    case KEY_UP:
+    case KEY_DOWN:
+      MoveListCursor(key == KEY_DOWN);
+      return false;
+    case KEY_ENTER:
+      OpenProgram(KeyOfButton(screen.list_cursor), Page());
+      return false;
+    case KEY_PGUP:
+    case KEY_PGDN:
+      ChangePage(key == KEY_PGDN);
+      return false;
+    case KEY_F5:
+      DeleteProgramUnderCursor();
+      return false;
+    case KEY_ALT_PAIR:
+      OpenByNumber();
+      return false;
+    case KEY_TAB:
+    case KEY_SHIFT_TAB:
+    case KEY_ESC:
+    case KEY_F2:
+      leave_with = key;
+      return true;
+    default:
+      return false;  // nothing is open to type into
+  }
+}
+
+bool HandleEditKey(int16_t key, int16_t& leave_with) {
+  ScreenTable& form = Form();
+  switch (key) {
+    case KEY_ENTER:
+    case KEY_DOWN:
+      MoveField(true);
+      return false;
+    case KEY_UP:
+      MoveField(false);
+      return false;
+    case KEY_F2:
+      if (!SaveOpenProgram()) return false;
+      leave_with = KEY_F2;
+      return true;
+    case KEY_F4:
+      if (SaveOpenProgram()) CloseProgram();
+      return false;
+    case KEY_F3:
+      CloseProgram();
+      return false;
+    case KEY_PGUP:
+    case KEY_PGDN:
+      CloseProgram();
+      ChangePage(key == KEY_PGDN);
+      return false;
+    case KEY_ALT_PAIR:
+      CloseProgram();
+      OpenByNumber();
+      return false;
+    case KEY_TAB:
+    case KEY_SHIFT_TAB:
+    case KEY_ESC:
+      leave_with = key;
+      return true;
+    case KEY_F1:
+    case KEY_F5:
+      return false;
+    default: {
+      const bool on_accumulation =
+          screen.field.focused >= 0 && form[screen.field.focused].id == kFieldAccumulation;
+      HandleFieldEditingKey(form, screen.field, key);
+      if (on_accumulation && key >= 32 && key <= 255) {
+        // The weight field follows the accumulation switch.
+        ConfigureWeightField(form, GetObjectFlag(form, kFieldAccumulation) != 0);
+        SelectField(FindIndex(form, kFieldTarget));
+      }
+      return false;
+    }
+  }
+}
+
+ScreenTable BuildProgramEditTable() {
+  auto label = [](int16_t id, int16_t x, int16_t y, const char* text) {
+    return ScreenObject(id, OBJ_LABEL, x, y, 0, 0, 0, text);
+  };
+  auto field = [](int16_t id, int16_t y, const char* mask) {
+    return ScreenObject(id, OBJ_EDIT, 200, y, 65, 20, 0, "").Format(mask);
+  };
+  std::vector<ScreenObject> rows = {
+      label(186, 17, 60, "Knoptekst:"),
+      ScreenObject(130, OBJ_EDIT, 200, 53, 177, 20, 0, "").Format("aaaaaaaaaaaaaaaaaaaa"),
+      label(460, 17, 84, "Optelgeheugen:"),
+      ScreenObject(461, OBJ_CHECK, 200, 77, 0, 0, 0, " "),
+      label(187, 17, 108, "Gewicht:"),
+      ScreenObject(353, OBJ_SIGN, 156, 101, 38, 20, 0, ""),
+      field(134, 101, "##,###").Check(ValidateFloatRange, 0, 0),
+      label(306, 269, 108, "kg"),
+      label(188, 17, 132, "Snelheids Tolerantie:"),
+      field(135, 125, "##").Check(ValidateIntRange, 0, 50),
+      label(447, 269, 132, "g <0-50>"),
+      label(189, 17, 156, "Limiet Tolerantie:"),
+      field(136, 149, "###").Check(ValidateIntRange, 1, 250),
+      label(448, 269, 156, "g <1-250>"),
+      label(300, 17, 180, "Lostijd weegbak:"),
+      field(137, 173, "#,##").Check(ValidateFloatRange, 0, 2),
+      label(0, 269, 180, "s <0-2>"),
+      label(190, 17, 204, "Snelheid bandjes:"),
+      field(138, 197, "###").Check(ValidateIntRange, 0, 100),
+      label(0, 269, 204, "% <0-100>"),
+      label(191, 17, 228, "Natriltijd trilplaten:"),
+      field(139, 221, "##,##").Check(ValidateFloatRange, 0, 10),
+      label(0, 269, 228, "s <0-10>"),
+      label(343, 17, 252, "Lostijd buffer:"),
+      field(336, 245, "##,##").Check(ValidateFloatRange, 0, 10),
+      label(429, 269, 252, "s <0-10>"),
+      label(345, 17, 276, "Max. gewicht weegbak:"),
+      field(144, 269, "####").Check(ValidateIntRange, 0, 0),
+      label(307, 269, 276, "0-MAXRB"),
+      label(484, 17, 300, "Nom. # weegbakken:"),
+      field(485, 293, "#").Check(ValidateIntRange, 3, 9),
+      label(486, 269, 300, "<3-9>"),
+      label(440, 17, 324, "Bufferen:"),
+      ScreenObject(444, OBJ_CHECK, 200, 317, 0, 0, 0, " "),
+      label(464, 17, 348, "Middenafvoer:"),
+      ScreenObject(465, OBJ_CHECK, 200, 341, 0, 0, 0, " "),
+      label(489, 17, 372, "Snelheid afvoerbanden :"),
+      field(490, 365, "###").Check(ValidateIntRange, 0, 100),
+      label(491, 269, 372, "% <0-100>"),
+      label(183, 390, 56, "Programma's (Alt + 01-90)"),
+      label(132, 390, 68, "Pagina 1 van 9"),
+      label(185, 390, 316, "(PgUp en PgDown voor meer)"),
+  };
+  for (int16_t k = 0; k < 10; ++k) {
+    char number[4];
+    std::snprintf(number, sizeof number, "%02d", k + 1);
+    rows.push_back(ScreenObject(static_cast<int16_t>(kFirstButton + k), OBJ_BUTTON, 390,
+                                static_cast<int16_t>(81 + 23 * k), 110, 20, static_cast<int16_t>(KEY_ALT_1 + k),
+                                number));
+  }
+  rows.push_back(ScreenObject(201, OBJ_BUTTON, 52, 396, 122, 24, KEY_F1, "F1 Help"));
+  rows.push_back(ScreenObject(202, OBJ_BUTTON, 190, 396, 122, 24, KEY_F2, "F2 Ok"));
+  rows.push_back(ScreenObject(203, OBJ_BUTTON, 328, 396, 122, 24, KEY_F3, "F3 Annuleren"));
+  rows.push_back(ScreenObject(204, OBJ_BUTTON, 466, 396, 122, 24, KEY_F4, "F4 Opslaan"));
+  rows.push_back(ScreenObject(205, OBJ_BUTTON, 52, 440, 122, 24, KEY_F5, "F5 Wissen"));
+  return ScreenTable(rows);
+}
+
+}  // namespace
+
+ScreenTable& ProgramEditTable() {
+  static ScreenTable table = BuildProgramEditTable();
+  return table;
+}
+
+int16_t LoadProgramIntoForm(int16_t button_key, int16_t page) {
+  ScreenTable& form = Form();
+  const int k = button_key - KEY_ALT_1;
+  int16_t selected = -1;
+  for (int16_t i = 0; i < form.size(); ++i) {
+    ScreenObject& object = form[i];
+    if (object.type != OBJ_BUTTON || !IsProgramButton(object)) continue;
+    object.highlight = object.id == kFirstButton + k ? 2 : 0;
+    object.redraw = 1;
+    if (object.highlight == 2) selected = i;
+  }
+  auto program = ReadProgramFile(FileNumber(button_key, page));
+  if (!program) {
+    // An empty slot: an empty form, and a save creates the file.
+    for (ScreenObject& object : form) {
+      if (object.type == OBJ_EDIT) SetObjectText(form, object.id, "");
+    }
+    screen.opened = WeighingProgram{};
+  } else {
+    current_program = *program;
+    screen.opened = *program;
+    FillForm(form, *program);
+  }
+  DrawTable(form);
+  return selected;
+}
+
+int16_t SaveFormToProgram(int16_t button_key, int16_t page) {
+  const WeighingProgram program = ReadForm(Form(), screen.opened);
+  // A program that cannot be written leaves the old file whole.
+  WriteProgramFile(FileNumber(button_key, page), program);
+  return static_cast<int16_t>(button_key - KEY_ALT_1);
+}
+
+int16_t ReadProgramRecord(int16_t button_key, int16_t page) {
+  auto program = ReadProgramFile(FileNumber(button_key, page));
+  if (!program) return 0;
+  current_program = *program;
+  return 1;
+}
+
+int16_t ProgramEditScreen(int16_t /*entry_index*/) {
+  unit_link::RequestStatusPage(1);
+  const int16_t running = main_screen_state.running_program;
+  screen = EditScreenState{};
+  ShowPage(running >= 0 ? running / 10 : 0);
+  DrawTable(Form());
+  screen.list_cursor = ButtonIndex(running >= 0 ? running % 10 : 0);
+
+  for (;;) {
+    if (screen.mode == Mode::List && screen.list_cursor >= 0) DrawFocusFrame(Form()[screen.list_cursor]);
+    const int16_t key = ReadKey(0);
+    FlushKeys();
+    int16_t leave_with = 0;
+    const bool leave = screen.mode == Mode::List ? HandleListKey(key, leave_with) : HandleEditKey(key, leave_with);
+    if (leave) return Leave(leave_with);
+  }
+}
+
+}  // namespace screens

@@ -1,0 +1,51 @@
+#include "service/info_window.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "link/status_poll.h"
+#include "screens/main_screen.h"
+#include "service/machine_config.h"
+#include "ui/key_codes.h"
+#include "ui/keyboard.h"
+#include "ui/render.h"
+
+namespace service {
+
+namespace {
+
+constexpr double kPoundsPerKilogram = 2.20462234;
+
+std::string ReferenceWeightText() {
+  char text[32];
+  const int grams = machine_config.RefGew;
+  if (machine_config.Lbs == 0) {
+    std::snprintf(text, sizeof text, "%d.%03d kg", grams / 1000, grams % 1000);
+  } else {
+    const auto thousandths = static_cast<uint16_t>(std::trunc(grams * kPoundsPerKilogram));
+    std::snprintf(text, sizeof text, "%d.%03d lb", thousandths / 1000, thousandths % 1000);
+  }
+  return text;
+}
+
+}  // namespace
+
+int16_t RunInfoWindow() {
+  ui::ScreenTable& table = InfoWindowTable();
+  unit_link::RequestStatusPage(1);
+  ui::SetObjectText(table, 154, ReferenceWeightText());
+  ui::SetObjectText(table, 155, std::to_string(machine_config.Banen));
+  ui::RedrawTable(table);
+  for (;;) {
+    const int16_t key = ui::ReadKey(0);
+    ui::FlushKeys();
+    if (key == ui::KEY_ESC || key == ui::KEY_F2) {
+      unit_link::RequestStatusPage(0);
+      ui::DrawScreenBackground();
+      ui::DrawTable(screens::MainScreenTable());
+      return key;
+    }
+  }
+}
+
+}  // namespace service

@@ -1,0 +1,22 @@
+// The Info window (main screen F3): supplier, the weighing unit's software
+// version, variant and date, machine number, calibration check and counter,
+// the console's version, the reference weight and the number of lanes. The
+// status poll fills the unit's values from status page 1.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/screen_object.h"
+
+namespace service {
+
+ui::ScreenTable& InfoWindowTable();
+
+}  // namespace service
+
+namespace service {
+
+// Main screen F3. Returns the key that closed the window (Esc or F2).
+int16_t RunInfoWindow();
+
+}  // namespace service

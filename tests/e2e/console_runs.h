@@ -1,0 +1,38 @@
+// What the end-to-end runs of the console share: the environment every run
+// starts from (its own drive C, nothing taken over by chance from whoever
+// runs the tests) and the text of the stop that ends a run by hand.
+#pragma once
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace e2e {
+
+// The last words of a console ended by '@', Ctrl-C or a signal while the
+// link has not counted a single fault.
+inline constexpr const char* kStatisticsStop =
+    "\n\n@ line:0  time:0 chck:0 stat:0 min1:0 full:0\n\nERROR STOP\n\n";
+
+// ZELO_ROOT is the directory given; the key script and the snapshot only
+// when given (empty means "not set" to the console). The display is headless
+// unless the caller sets ZELO_DISPLAY afterwards.
+inline std::map<std::string, std::string> ConsoleEnvironment(const std::string& root,
+                                                             const std::string& key_script = "",
+                                                             const std::string& snapshot = "") {
+  std::map<std::string, std::string> environment = {
+      {"ZELO_ROOT", root},
+      {"ZELO_KEYS", key_script},
+      {"ZELO_SNAPSHOT", snapshot},
+      {"ZELO_DISPLAY", "headless"},
+      {"ZELO_FULLSCREEN", ""},
+      {"USB", ""},
+  };
+  // A sanitizer build reports leaks at exit; those inside the system's
+  // display libraries are not ours and must not change what the run prints.
+  if (std::getenv("LSAN_OPTIONS") == nullptr)
+    environment["LSAN_OPTIONS"] = "suppressions=" ZELO_SOURCE_DIR "/tests/lsan_suppressions.txt";
+  return environment;
+}
+
+}  // namespace e2e

@@ -1,0 +1,148 @@
+#include "console_session.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "console_runs.h"
+
+namespace e2e {
+
+const ShownObject& ScreenDump::Find(int id) const {
+  for (const ShownObject& object : objects)
+    if (object.id == id) return object;
+  throw std::runtime_error("no object " + std::to_string(id) + " on the screen");
+}
+
+bool ScreenDump::Has(int id) const {
+  for (const ShownObject& object : objects)
+    if (object.id == id) return true;
+  return false;
+}
+
+bool ScreenDump::Shows(const std::string& text) const {
+  for (const ShownObject& object : objects) {
+    std::string shown = object.text;
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    if (shown == text) return true;
+  }
+  return false;
+}
+
+ConsoleSession::ConsoleSession(const std::vector<std::string>& simulator_options)
+    : sim_(std::make_unique<test_support::Simulator>(dir_.path(), simulator_options)) {
+  mkdir((dir_.path() + "/root").c_str(), 0755);
+  mkdir((dir_.path() + "/root/vxwork").c_str(), 0755);
+}
+
+ConsoleSession::~ConsoleSession() {
+  if (console_ > 0) {
+    kill(console_, SIGKILL);
+    waitpid(console_, nullptr, 0);
+  }
+}
+
+std::string ConsoleSession::VxworkFile(const std::string& name) const {
+  return dir_.path() + "/root/vxwork/" + name;
+}
+
+void ConsoleSession::WriteProgram(int file_number, uint16_t target_weight, const std::string& name,
+                                  uint16_t flags, uint16_t format_version) {
+  std::vector<unsigned char> record(117, 0);
+  auto put = [&record](std::size_t offset, uint16_t value) {
+    record[offset] = static_cast<unsigned char>(value);
+    record[offset + 1] = static_cast<unsigned char>(value >> 8);
+  };
+  put(0, target_weight);
+  put(2, 10);    // speed tolerance
+  put(4, 20);    // limit tolerance
+  for (std::size_t i = 0; i < name.size() && i < 20; ++i) record[6 + i] = static_cast<unsigned char>(name[i]);
+  put(27, 500);  // bucket discharge time
+  put(29, 60);   // belt speed
+  put(53, format_version);
+  put(55, 2500); // max bucket weight
+  put(57, flags);
+  put(73, 5);    // nominal bucket count
+  put(75, 40);   // discharge belt speed
+  char file[32];
+  std::snprintf(file, sizeof file, "PRG_%02d.USR", file_number);
+  test_support::WriteFileBytes(VxworkFile(file), record);
+}
+
+void ConsoleSession::Start(const std::string& script, const std::vector<std::string>& arguments) {
+  // Names after dump, await and snap are files of the session.
+  std::istringstream in(script);
+  std::string resolved;
+  for (std::string line; std::getline(in, line);) {
+    for (const char* word : {"dump ", "await ", "snap "}) {
+      if (line.rfind(word, 0) == 0) line = word + dir_.file(line.substr(std::string(word).size()));
+    }
+    resolved += line + "\n";
+  }
+  const std::string keys = dir_.file("keys.txt");
+  std::ofstream(keys) << resolved;
+  auto environment = ConsoleEnvironment(dir_.path() + "/root", keys);
+  environment["ZELO_COM1"] = sim_->link();
+  console_ = test_support::StartConsole(environment, arguments, dir_.file("console-output.txt"));
+}
+
+ScreenDump ConsoleSession::WaitForDump(const std::string& name, int timeout_ms) {
+  const std::string path = dir_.file(name);
+  if (!test_support::WaitUntil(timeout_ms, [&] { return test_support::FileExists(path); }))
+    throw std::runtime_error("the console wrote no " + name + ": " +
+                             test_support::ReadFileText(dir_.file("console-output.txt")));
+  ScreenDump dump;
+  const std::string text = test_support::ReadFileText(path);
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (std::count(line.begin(), line.end(), '\t') < 4)
+      throw std::runtime_error("a dump line without its fields in " + name + ": " + line);
+    ShownObject object;
+    std::istringstream fields(line);
+    std::string field;
+    std::getline(fields, field, '\t');
+    object.id = std::stoi(field);
+    std::getline(fields, field, '\t');
+    object.type = std::stoi(field);
+    std::getline(fields, field, '\t');
+    object.highlight = std::stoi(field);
+    std::getline(fields, field, '\t');
+    object.flag = std::stoi(field);
+    std::getline(fields, object.text);
+    dump.objects.push_back(object);
+  }
+  return dump;
+}
+
+void ConsoleSession::Go(const std::string& name) { std::ofstream(dir_.file(name)) << "go\n"; }
+
+test_support::ConsoleRun ConsoleSession::Finish(int timeout_ms) {
+  test_support::ConsoleRun run;
+  const bool ended = test_support::WaitUntil(timeout_ms, [&] {
+    int status = 0;
+    if (waitpid(console_, &status, WNOHANG) != console_) return false;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  });
+  if (!ended) {
+    kill(console_, SIGKILL);
+    waitpid(console_, nullptr, 0);
+  }
+  console_ = -1;
+  run.output = test_support::ReadFileText(dir_.file("console-output.txt"));
+  return run;
+}
+
+void ConsoleSession::Control(const std::string& line) {
+  sim_->Control(line);
+  // Three polls of the live page after the change: the console has seen it.
+  const std::size_t polls = sim_->TraceLines("RX 31 01 00").size();
+  test_support::WaitUntil(10000, [&] { return sim_->TraceLines("RX 31 01 00").size() >= polls + 3; });
+}
+
+}  // namespace e2e

@@ -1,0 +1,69 @@
+// A console run against the simulated weighing unit, driven by a key script
+// that a test can pause and resume: "await NAME" in the script waits until
+// the test calls Go(NAME); "dump NAME" writes the objects of the screen shown,
+// which WaitForDump reads.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/processes.h"
+#include "support/test_support.h"
+
+namespace e2e {
+
+// One object of a dumped screen.
+struct ShownObject {
+  int id = 0;
+  int type = 0;
+  int highlight = 0;
+  int flag = 0;
+  std::string text;
+};
+
+struct ScreenDump {
+  std::vector<ShownObject> objects;
+  // The first object with the id (as the console looks objects up).
+  const ShownObject& Find(int id) const;
+  bool Has(int id) const;
+  // Whether some object shows exactly this text (trailing blanks ignored).
+  bool Shows(const std::string& text) const;
+};
+
+class ConsoleSession {
+ public:
+  // The unit runs at the real line speed, with its production stopped so
+  // that values change only when a test says so.
+  explicit ConsoleSession(const std::vector<std::string>& simulator_options = {"--production", "off",
+                                                                               "--baud-pace"});
+  ~ConsoleSession();
+
+  test_support::Simulator& sim() { return *sim_; }
+  // A file in the console's working directory (c:\vxwork).
+  std::string VxworkFile(const std::string& name) const;
+  void WriteProgram(int file_number, uint16_t target_weight, const std::string& name, uint16_t flags = 0,
+                    uint16_t format_version = 0x0507);
+
+  // Starts the console with the script (script paths in "dump", "await" and
+  // "snap" are names in the session's directory).
+  void Start(const std::string& script, const std::vector<std::string>& arguments = {});
+  ScreenDump WaitForDump(const std::string& name, int timeout_ms = 20000);
+  void Go(const std::string& name);
+  // Waits for the console to end; its output and exit code.
+  test_support::ConsoleRun Finish(int timeout_ms = 30000);
+
+  // Sends a control line and waits until the console has polled the live
+  // page a few times since.
+  void Control(const std::string& line);
+
+ private:
+  test_support::TempDir dir_;
+  std::unique_ptr<test_support::Simulator> sim_;
+  pid_t console_ = -1;
+};
+
+}  // namespace e2e

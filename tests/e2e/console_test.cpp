@@ -1,0 +1,220 @@
+// The console binary run headless, checked for what a person would see: the
+// text it leaves behind, its exit code and the pictures of its screen.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/console_runs.h"
+#include "e2e/screen_picture.h"
+#include "support/processes.h"
+#include "support/test_support.h"
+
+namespace e2e {
+namespace {
+
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr const char* kErrorStopLine = "\n\nERROR STOP\n\n";
+constexpr const char* kUsage =
+    "\n-l = Logging active"
+    "\n-v = Version info"
+    "\n-2 = COM2"
+    "\n-8 = 800 x 600"
+    "\n-u = ColdFire update mogelijk"
+    "\n-s = USB stick mogelijk"
+    "\n-n = No communication at all ";
+// Generous: a loaded two-core machine running sanitizer builds is slow,
+// never wrong.
+constexpr int kRunTimeoutMs = 30000;
+
+std::string Joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += (text.empty() ? "" : " ") + argument;
+  return "[" + text + "]";
+}
+
+class ConsoleE2ETest : public testing::Test {
+ protected:
+  // Each run gets a drive C of its own, also between the cases of one test.
+  std::string NewRoot() { return dir_.file("root-" + std::to_string(++runs_)); }
+
+  std::string WriteScript(const std::string& text) {
+    const std::string path = dir_.file("keys-" + std::to_string(++scripts_) + ".txt");
+    test_support::WriteFileBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
+    return path;
+  }
+
+  test_support::TempDir dir_;
+  int runs_ = 0;
+  int scripts_ = 0;
+};
+
+TEST_F(ConsoleE2ETest, CommandLineStopsPrintTheirTextAndErrorStop) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;  // all the console prints
+  };
+  const std::string not_a_switch =
+      std::string(kUsage) + "\n\nZELO not a valid switch" + kErrorStopLine;
+  const std::vector<Case> cases = {
+      {{"-x"}, std::string("\n\nUNKNOWN OPTION -x") + kErrorStopLine},
+      {{"-n", "-Xyz"}, std::string("\n\nUNKNOWN OPTION -Xyz") + kErrorStopLine},
+      {{"help"}, not_a_switch},
+      {{"-n", "ZELO"}, not_a_switch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments));
+    const test_support::ConsoleRun run =
+        test_support::RunConsole(ConsoleEnvironment(NewRoot()), c.arguments, kRunTimeoutMs);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.output, c.output);
+  }
+}
+
+TEST_F(ConsoleE2ETest, VersionOptionPrintsMachineNumberAndVersion) {
+  const test_support::ConsoleRun run =
+      test_support::RunConsole(ConsoleEnvironment(NewRoot()), {"-v", "-x"}, kRunTimeoutMs);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.output, testing::MatchesRegex("\n\nMNR:[0-9]{5}  05\\.07\n\nERROR STOP\n\n"));
+}
+
+TEST_F(ConsoleE2ETest, UnusableDisplayEndsThroughErrorStopWithTheLayersText) {
+  struct Case {
+    std::map<std::string, std::string> display;
+    std::string text;  // what the shown line starts with
+    bool reason_follows;  // the layer's own reason comes after it
+  };
+  const std::vector<Case> cases = {
+      {{{"ZELO_DISPLAY", "bogus"}},
+       "ZELO_DISPLAY=bogus: unknown display (use sdl or headless)",
+       false},
+      {{{"ZELO_DISPLAY", "sdl"}, {"SDL_VIDEODRIVER", "nonexistent"}}, "SDL: ", true},
+      // An X display that no server serves.
+      {{{"ZELO_DISPLAY", "sdl"}, {"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", ":4093"}}, "SDL: ", true},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> environment =
+        ConsoleEnvironment(NewRoot(), "", dir_.file("never.png"));
+    for (const auto& [name, value] : c.display) environment[name] = value;
+    SCOPED_TRACE(c.text);
+    const test_support::ConsoleRun run = test_support::RunConsole(environment, {"-n"}, kRunTimeoutMs);
+    // An exit code above 128 would be a crash.
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    ASSERT_THAT(run.output, StartsWith("\n\n" + c.text));
+    const std::string shown = run.output.substr(2, run.output.find('\n', 2) - 2);
+    if (c.reason_follows) {
+      EXPECT_GT(shown.size(), c.text.size()) << run.output;
+    }
+    EXPECT_THAT(run.output, HasSubstr("\n" + shown + kErrorStopLine));
+    // No screen was ever shown, so there is no picture of it.
+    EXPECT_FALSE(test_support::FileExists(dir_.file("never.png")));
+  }
+}
+
+TEST_F(ConsoleE2ETest, KeyScriptThatCannotBeReadEndsWithTheLineNamed) {
+  struct Case {
+    std::string script;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"F2\nbogus key\n", "ZELO_KEYS line 2: cannot understand \"bogus key\""},
+      {"# the main screen\n\nwait soon\nquit\n", "ZELO_KEYS line 3: cannot understand \"wait soon\""},
+      {"snap\n", "ZELO_KEYS line 1: cannot understand \"snap\""},
+      {"Enter\nF13\n", "ZELO_KEYS line 2: cannot understand \"F13\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const test_support::ConsoleRun run = test_support::RunConsole(
+        ConsoleEnvironment(NewRoot(), WriteScript(c.script)), {"-n"}, kRunTimeoutMs);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_THAT(run.output, EndsWith("\n\n" + c.error + kErrorStopLine));
+  }
+
+  const std::string missing = dir_.file("no-such-script.txt");
+  const test_support::ConsoleRun run =
+      test_support::RunConsole(ConsoleEnvironment(NewRoot(), missing), {"-n"}, kRunTimeoutMs);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.output, EndsWith("\n\nZELO_KEYS: cannot read " + missing + kErrorStopLine));
+}
+
+TEST_F(ConsoleE2ETest, AtSignEndsWithTheLinkStatisticsAndTheExitDutiesRun) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string script;
+    bool large_screen;
+  };
+  const std::vector<Case> cases = {
+      {{"-n"}, "type @\n", false},
+      {{"-n", "-8"}, "type @\n", true},
+      // Keys that do not end the console come first; the Alt+digit pair and
+      // the single Alt+digit before '@' must not swallow it.
+      {{"-N", "-8"}, "F3\nAlt+0\nAlt+5\nAlt+3\ntype x@y\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.arguments) + " " + c.script);
+    const std::string snapshot = dir_.file("end-" + std::to_string(runs_ + 1) + ".png");
+    const test_support::ConsoleRun run = test_support::RunConsole(
+        ConsoleEnvironment(NewRoot(), WriteScript(c.script), snapshot), c.arguments, kRunTimeoutMs);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_THAT(run.output, EndsWith(kStatisticsStop));
+    // Written by the graphics shut-down, the last of the exit duties.
+    ExpectMainScreen(ReadScreenPicture(snapshot), c.large_screen);
+  }
+}
+
+TEST_F(ConsoleE2ETest, BreakSignalsEndTheRunningConsoleThroughTheStatisticsStop) {
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    const std::string running = dir_.file("running-" + std::to_string(signal_number) + ".png");
+    const std::string snapshot = dir_.file("end-" + std::to_string(signal_number) + ".png");
+    const std::string output = dir_.file("output-" + std::to_string(signal_number) + ".txt");
+    // The snap step is reached once the console waits for its first key,
+    // which is after the break signals are taken over.
+    const std::string script = WriteScript("snap " + running + "\nwait 600000\n");
+    const pid_t pid = test_support::StartConsole(ConsoleEnvironment(NewRoot(), script, snapshot),
+                                                 {"-n"}, output);
+    test_support::ProcessGroupGuard guard(pid);
+    ASSERT_TRUE(test_support::WaitUntil(kRunTimeoutMs, [&] {
+      return test_support::FileExists(running) || !test_support::StillRunning(pid);
+    }));
+    // The snap line wrote its picture when it was reached, not at the end.
+    ASSERT_TRUE(test_support::StillRunning(pid)) << test_support::ReadFileText(output);
+    ExpectMainScreen(ReadScreenPicture(running), false);
+
+    ASSERT_EQ(kill(pid, signal_number), 0);
+    EXPECT_EQ(test_support::WaitForExit(pid, kRunTimeoutMs), 1);
+    EXPECT_THAT(test_support::ReadFileText(output), EndsWith(kStatisticsStop));
+    ExpectMainScreen(ReadScreenPicture(snapshot), false);
+  }
+}
+
+TEST_F(ConsoleE2ETest, RelativePicturePathsAreTakenFromTheStartDirectory) {
+  // The console works in <drive C>/vxwork; paths the user gave it still mean
+  // what they meant where it was started.
+  const std::string start = dir_.file("start");
+  ASSERT_EQ(mkdir(start.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((start + "/shots").c_str(), 0755), 0);
+  const std::string script = WriteScript("snap shots/first.png\nF3\nsnap shots/second.png\nquit\n");
+  const std::string output = dir_.file("output.txt");
+  const pid_t pid = test_support::StartProgram(
+      {ZELO_BINARY, "-n"}, ConsoleEnvironment(NewRoot(), script, "shots/end.png"), output, output,
+      start);
+  test_support::ProcessGroupGuard guard(pid);
+  EXPECT_EQ(test_support::WaitForExit(pid, kRunTimeoutMs), 1);
+  EXPECT_THAT(test_support::ReadFileText(output), EndsWith(kStatisticsStop));
+  for (const char* name : {"first.png", "second.png", "end.png"}) {
+    SCOPED_TRACE(name);
+    ExpectMainScreen(ReadScreenPicture(start + "/shots/" + name), false);
+  }
+}
+
+}  // namespace
+}  // namespace e2e

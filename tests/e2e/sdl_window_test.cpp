@@ -1,0 +1,215 @@
+// The SDL window for real: the console on an X server of the test's own
+// (Xvfb), keys typed into its window with xdotool, and what the console did
+// with them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/console_runs.h"
+#include "e2e/screen_picture.h"
+#include "support/processes.h"
+#include "support/test_support.h"
+
+namespace e2e {
+namespace {
+
+using testing::HasSubstr;
+
+// Generous: the X server, the window and a sanitizer build all start slowly
+// on a loaded machine.
+constexpr int kTimeoutMs = 30000;
+// The title the SDL backend gives the console's window.
+constexpr const char* kWindowTitle = "^Zelo$";
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return {};
+  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+struct ClientRun {
+  int exit_code = -1;
+  std::string output;
+};
+
+// Xvfb on a display number it picks itself (-displayfd writes it once the
+// server takes connections). Stopped with its process group.
+class XServer {
+ public:
+  explicit XServer(const std::string& directory) : directory_(directory) {
+    const std::string numbers = directory + "/xvfb-display.txt";
+    const std::string messages = directory + "/xvfb-messages.txt";
+    pid_ = test_support::StartProgram({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
+                                       "-nolisten", "tcp", "-noreset"},
+                                      {}, numbers, messages);
+    const bool ready = test_support::WaitUntil(kTimeoutMs, [&] {
+      return test_support::ReadFileText(numbers).find('\n') != std::string::npos ||
+             !test_support::StillRunning(pid_);
+    });
+    const std::string number = Trimmed(test_support::ReadFileText(numbers));
+    if (ready && !number.empty()) {
+      display_ = ":" + number;
+    } else {
+      error_ = "Xvfb did not start: " + test_support::ReadFileText(messages);
+    }
+  }
+  ~XServer() { test_support::StopProcessGroup(pid_); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  const std::string& display() const { return display_; }
+  const std::string& error() const { return error_; }
+
+  // Runs an X client on this display to its end.
+  ClientRun RunClient(const std::vector<std::string>& argv, int timeout_ms = kTimeoutMs) const {
+    const std::string output = directory_ + "/client-output.txt";
+    const pid_t pid = test_support::StartProgram(argv, {{"DISPLAY", display_}}, output,
+                                                 directory_ + "/client-messages.txt");
+    ClientRun run;
+    run.exit_code = test_support::WaitForExit(pid, timeout_ms);
+    run.output = test_support::ReadFileText(output);
+    return run;
+  }
+
+ private:
+  std::string directory_;
+  std::string display_;
+  std::string error_;
+  pid_t pid_ = -1;
+};
+
+class SdlWindowTest : public testing::Test {
+ protected:
+  // One X server for the whole suite; each test runs its own console on it.
+  static void SetUpTestSuite() {
+    if (!ToolsPresent()) return;
+    directory_ = std::make_unique<test_support::TempDir>();
+    server_ = std::make_unique<XServer>(directory_->path());
+  }
+  static void TearDownTestSuite() {
+    server_.reset();
+    directory_.reset();
+  }
+  static bool ToolsPresent() {
+    return test_support::ProgramOnPath("Xvfb") && test_support::ProgramOnPath("xdotool");
+  }
+
+  void SetUp() override {
+    if (!ToolsPresent())
+      GTEST_SKIP() << "Xvfb or xdotool not found on PATH (scripts/install_deps.sh installs them)";
+    ASSERT_TRUE(server_->error().empty()) << server_->error();
+  }
+
+  // The console's window once it is mapped, or "" when the console ended or
+  // the time-out passed first.
+  std::string WaitForWindow(pid_t console) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline && test_support::StillRunning(console)) {
+      const ClientRun search =
+          server_->RunClient({"xdotool", "search", "--onlyvisible", "--name", kWindowTitle});
+      const std::string found = Trimmed(search.output);
+      // One window id a line; the console opens one window.
+      if (search.exit_code == 0 && !found.empty()) return found.substr(0, found.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+  }
+
+  static std::vector<std::string> Xdotool(const std::vector<std::string>& command) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    return argv;
+  }
+
+  // Types the key until the console has ended, and returns its exit code. A
+  // key typed while the console is still busy with the one before is dropped
+  // as type-ahead (the screens flush the keyboard after every key, as on the
+  // DOS console), so one key press is not enough to rely on.
+  int EndConsoleWith(pid_t console, const std::vector<std::string>& key) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline && test_support::StillRunning(console)) {
+      // Once the window is gone the key goes nowhere; its result says nothing.
+      server_->RunClient(Xdotool(key));
+      test_support::WaitUntil(2000, [console] { return !test_support::StillRunning(console); });
+    }
+    return test_support::WaitForExit(console, 1000);
+  }
+
+  test_support::TempDir dir_;
+  static std::unique_ptr<test_support::TempDir> directory_;
+  static std::unique_ptr<XServer> server_;
+};
+
+std::unique_ptr<test_support::TempDir> SdlWindowTest::directory_;
+std::unique_ptr<XServer> SdlWindowTest::server_;
+
+TEST_F(SdlWindowTest, KeysTypedIntoTheWindowReachTheConsole) {
+  enum class Shows { MainScreen, AnotherScreen };
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    // xdotool commands typed once, in order, before the key that ends the
+    // console.
+    std::vector<std::vector<std::string>> keys;
+    std::vector<std::string> ending_key;
+    Shows shows;
+  };
+  const std::vector<Case> cases = {
+      {"'@' alone", {"-n"}, {}, {"type", "@"}, Shows::MainScreen},
+      {"'@' after Alt+digits",
+       {"-n"},
+       {{"keydown", "alt", "key", "0", "key", "5", "keyup", "alt"},  // a pair with Alt held
+        {"key", "alt+3"}},                                           // a single one
+       {"type", "@"},
+       Shows::MainScreen},
+      // F3 opens the Info window over the main screen.
+      {"'@' after F3", {"-n"}, {{"key", "F3"}}, {"type", "@"}, Shows::AnotherScreen},
+      {"Ctrl+C at 800 x 600", {"-n", "-8"}, {}, {"key", "ctrl+c"}, Shows::MainScreen},
+  };
+  ScreenPicture idle_main_screen;
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++run;
+    const std::string snapshot = dir_.file("end-" + std::to_string(run) + ".png");
+    const std::string output = dir_.file("output-" + std::to_string(run) + ".txt");
+    auto environment = ConsoleEnvironment(dir_.file("root-" + std::to_string(run)), "", snapshot);
+    environment["ZELO_DISPLAY"] = "sdl";
+    environment["SDL_VIDEODRIVER"] = "x11";
+    environment["DISPLAY"] = server_->display();
+    const pid_t console = test_support::StartConsole(environment, c.arguments, output);
+    test_support::ProcessGroupGuard guard(console);
+
+    const std::string window = WaitForWindow(console);
+    ASSERT_FALSE(window.empty()) << "no window titled Zelo; the console printed:\n"
+                                 << test_support::ReadFileText(output);
+    // Without a window manager the keyboard goes where the focus is put.
+    ASSERT_EQ(server_->RunClient({"xdotool", "windowfocus", "--sync", window}).exit_code, 0);
+    for (const std::vector<std::string>& keys : c.keys) {
+      ASSERT_EQ(server_->RunClient(Xdotool(keys)).exit_code, 0) << keys.front();
+    }
+    ASSERT_TRUE(test_support::StillRunning(console)) << test_support::ReadFileText(output);
+
+    EXPECT_EQ(EndConsoleWith(console, c.ending_key), 1);
+    // Sanitizer builds may add a leak report from the system's GL driver
+    // after it; what the operator sees comes first.
+    EXPECT_THAT(test_support::ReadFileText(output), HasSubstr(kStatisticsStop));
+    const ScreenPicture picture = ReadScreenPicture(snapshot);
+    if (c.shows == Shows::MainScreen) {
+      ExpectMainScreen(picture, c.arguments.back() == "-8");
+      if (!idle_main_screen.ok && c.keys.empty()) idle_main_screen = picture;
+    } else {
+      ASSERT_TRUE(picture.ok) << picture.error;
+      ASSERT_TRUE(idle_main_screen.ok) << "the idle main screen comes first in the table";
+      EXPECT_NE(picture.rgb, idle_main_screen.rgb) << "the key changed nothing on the screen";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e

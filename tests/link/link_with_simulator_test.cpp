@@ -1,0 +1,239 @@
+// The console's link layer, in this process, against the real simulated
+// weighing unit on a pseudo-terminal: what goes on the line, retries and
+// resynchronisation, the receive states, the queue and the poll engine.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "app/switches.h"
+#include "link/command_queue.h"
+#include "link/link_statistics.h"
+#include "link/link_transfer.h"
+#include "link/live_values.h"
+#include "link/serial_link.h"
+#include "link/status_block.h"
+#include "link/status_poll.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "support/processes.h"
+#include "support/test_support.h"
+#include "ui/keyboard.h"
+
+namespace unit_link {
+namespace {
+
+using test_support::Simulator;
+using test_support::TempDir;
+using test_support::WaitUntil;
+
+struct KeyboardStop : std::runtime_error {
+  KeyboardStop() : std::runtime_error("break") {}
+};
+
+// A keyboard without keys that really waits, so the poll runs in real time.
+void UseIdleKeyboard() {
+  ui::KeyboardServices services = ui::PlatformKeyboardServices();
+  services.key_waiting = [] { return false; };
+  services.take_key = []() -> int16_t { return 0; };
+  services.discard_typed_keys = [] {};
+  services.alt_held = [] { return false; };
+  services.break_requested = [] { return false; };
+  services.break_stop = [] { throw KeyboardStop(); };
+  ui::SetKeyboardServices(services);
+  ui::ResetKeyboardState();
+}
+
+class LinkWithSimulator : public testing::Test {
+ protected:
+  void Start(const std::vector<std::string>& options = {"--production", "off"}) {
+    sim_ = std::make_unique<Simulator>(dir_.path(), options);
+    setenv("ZELO_COM1", sim_->link().c_str(), 1);
+    app::switches = app::Switches{};
+    link_counters = LinkCounters{};
+    poll_state = PollState{};
+    command_slot = CommandSlot{};
+    UseIdleKeyboard();
+    SerialOpen();
+  }
+  void TearDown() override {
+    ui::SetPollHook(nullptr);
+    ui::SetKeyboardServices(ui::PlatformKeyboardServices());
+    SerialClose();
+    sim_.reset();
+  }
+  // Runs the poll engine for a while, as the keyboard wait does.
+  void Poll(int milliseconds) {
+    const int64_t until = platform::MonotonicMs() + milliseconds;
+    while (platform::MonotonicMs() < until) {
+      PollHook();
+      WaitForSerial(5);
+    }
+  }
+  // Polls until the link is up and page 0 is being polled.
+  void PollUntilLive() {
+    StartStatusPolling();
+    RequestStatusPage(0);
+    const int64_t until = platform::MonotonicMs() + 10000;
+    while (platform::MonotonicMs() < until && (poll_state.link_down != 0 || poll_state.page_requested != 0)) {
+      PollHook();
+      WaitForSerial(5);
+    }
+    ASSERT_EQ(poll_state.link_down, 0);
+  }
+  // Applies a control line and waits until the engine has seen a few replies.
+  void Control(const std::string& line) {
+    sim_->Control(line);
+    const std::size_t polls = sim_->TraceLines("RX 31 01").size();
+    const int64_t until = platform::MonotonicMs() + 10000;
+    while (platform::MonotonicMs() < until && sim_->TraceLines("RX 31 01").size() < polls + 3) {
+      PollHook();
+      WaitForSerial(5);
+    }
+  }
+
+  TempDir dir_;
+  std::unique_ptr<Simulator> sim_;
+};
+
+TEST_F(LinkWithSimulator, CommandIsRetriedOnceWithAResyncBetween) {
+  Start();
+  sim_->Control("silent on");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(SendCommandWithRetry(7, 5, 0, 0, 2), 0);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GT(seconds, 2.0);  // two silences of about 1.15 s
+  EXPECT_EQ(sim_->TraceLines("RX 31 07 05 00 00 00 3D").size(), 2u);
+  const std::string trace = sim_->Trace();
+  const auto first = trace.find("RX 31 07 05");
+  const auto resync = trace.find("SKIP 78", first);
+  EXPECT_NE(resync, std::string::npos);
+  EXPECT_LT(resync, trace.find("RX 31 07 05", first + 1));
+  EXPECT_EQ(link_counters.time, 2);
+
+  sim_->Control("silent off");
+  EXPECT_EQ(SendCommandWithRetry(7, 5, 0, 0, 2), 1);  // answered with a status block
+}
+
+TEST_F(LinkWithSimulator, AFirstByteThatIsNoAnswerFailsTheTry) {
+  Start({"--production", "off", "--corrupt-rate", "1"});
+  // Command 9 is answered with the acknowledgement, which the unit now spoils.
+  EXPECT_EQ(SendCommandWithRetry(9, 0, 0, 0, 2), 0);
+  EXPECT_EQ(sim_->TraceLines("RX 31 09").size(), 2u);
+  EXPECT_EQ(link_counters.time, 0);  // a byte came each time; no silence was needed
+}
+
+TEST_F(LinkWithSimulator, AReplyOneByteShortIsPolledAgainWithoutAnError) {
+  Start({"--production", "off", "--short-rate", "1"});
+  StartStatusPolling();
+  Poll(3000);
+  EXPECT_GE(link_counters.min1, 1);
+  EXPECT_EQ(link_counters.time, 0);
+  EXPECT_EQ(link_counters.chck, 0);
+  EXPECT_GE(sim_->TraceLines("SKIP 78").size(), 1u);  // each re-poll starts with a resync
+}
+
+TEST_F(LinkWithSimulator, QueueRefusesAtOnceWhileTheLinkIsDown) {
+  Start();
+  StartStatusPolling();
+  ASSERT_EQ(poll_state.link_down, 1);  // before the first good reply
+  const int64_t start = platform::MonotonicMs();
+  EXPECT_EQ(QueueCommand(7, 5), 0);
+  EXPECT_LT(platform::MonotonicMs() - start, 100);
+  EXPECT_EQ(command_slot.pending, 0);
+  EXPECT_TRUE(sim_->TraceLines("RX 31 07").empty());
+}
+
+TEST_F(LinkWithSimulator, QueuedCommandsGoOutAndAcknowledgedOnesDoNotStopThePoll) {
+  Start();
+  PollUntilLive();
+  EXPECT_EQ(QueueCommand(7, 5), 1);
+  EXPECT_EQ(QueueClear(9, 4), 1);
+  EXPECT_EQ(sim_->TraceLines("RX 31 07 05 00 00 00 3D").size(), 1u);
+  EXPECT_EQ(sim_->TraceLines("RX 31 0E 09 04 00 00 4C").size(), 1u);
+
+  // Command 9 is answered with the single acknowledgement byte: the engine
+  // polls again at once instead of waiting for a silence and reporting an
+  // error that is none.
+  sim_->Control("silent off");
+  command_slot.kind = QueueKind::Command;
+  command_slot.a = 9;
+  command_slot.b = 0;
+  EXPECT_EQ(WaitCommandSent(), 1);
+  Poll(1500);
+  EXPECT_EQ(link_counters.time, 0);
+  EXPECT_EQ(poll_state.link_down, 0);
+}
+
+TEST_F(LinkWithSimulator, ConfigurationWordsAreWrittenAndAcknowledged) {
+  Start();
+  PollUntilLive();
+  WriteConfigLong(22, 70000);
+  EXPECT_EQ(sim_->TraceLines("RX 31 12 16 00 00 01 5A").size(), 1u);  // index 22: 1
+  EXPECT_EQ(sim_->TraceLines("RX 31 12 17 00 11 70 DB").size(), 1u);  // index 23: 4464
+  EXPECT_EQ(StatusByte(protocol::status::kAckByte), 0);  // the acknowledgement was used up
+  WriteConfigFlag(45, 1);
+  EXPECT_EQ(sim_->TraceLines("RX 31 12 2D 00 FF FF 6E").size(), 1u);
+}
+
+TEST_F(LinkWithSimulator, SettingsBlockIsReadAndThePollGoesOnAtOnce) {
+  Start();
+  PollUntilLive();
+  sim_->Control("silent off");
+  EXPECT_EQ(QueueReadBlock6(), 1);
+  EXPECT_GT(Block6Word(3), 0);  // the bucket close time the unit keeps
+  Poll(1500);
+  EXPECT_EQ(link_counters.time, 0);
+  EXPECT_EQ(link_counters.stat, 0);
+}
+
+TEST_F(LinkWithSimulator, OverweightsLandInTheirClasses) {
+  Start();
+  PollUntilLive();
+  ClearOverweightStatistics();
+  Control("set-weight 1000");
+  const std::pair<int, int> packs[] = {{1000, 0}, {1010, 9}, {1011, 10}, {1300, 23}};
+  int count = 0;
+  for (const auto& [weight, expected_class] : packs) {
+    Control("deliver A " + std::to_string(weight));
+    ++count;
+    EXPECT_EQ(overweight_statistics.counts[static_cast<std::size_t>(expected_class)], 1u) << weight;
+  }
+  EXPECT_EQ(overweight_statistics.total, 4u);
+}
+
+TEST_F(LinkWithSimulator, FaultsAreCountedAndQueuedCommandsAreNotLost) {
+  Start({"--production", "on", "--drop-rate", "0.01", "--corrupt-rate", "0.01", "--short-rate", "0.01",
+         "--seed", "7"});
+  PollUntilLive();
+  int sent = 0;
+  int refused = 0;
+  const int64_t until = platform::MonotonicMs() + 20000;
+  while (platform::MonotonicMs() < until) {
+    (QueueSet(10, 3) != 0 ? sent : refused) += 1;
+    Poll(50);
+  }
+  const std::string report = sim_->Stop();
+  // Every command reported as sent reached the unit (retries may repeat it).
+  EXPECT_GE(static_cast<int>(sim_->TraceLines("RX 31 0D 0A 03").size()), sent);
+  EXPECT_GT(sent, 5);
+  const auto number_after = [&report](const std::string& key) {
+    const auto at = report.find(key + "=");
+    return at == std::string::npos ? -1 : std::atoi(report.c_str() + at + key.size() + 1);
+  };
+  // Each dropped reply is one silence, each short reply one min1 (the last
+  // fault may still have been waiting for its silence when the unit
+  // stopped); every corrupted status reply is a checksum error (a corrupted
+  // answer to a command fails that try instead).
+  const int silences = number_after("drop") + number_after("short");
+  const int counted = link_counters.time + link_counters.min1;
+  EXPECT_TRUE(counted == silences || counted == silences - 1) << counted << " of " << silences;
+  EXPECT_GE(link_counters.min1, number_after("short") - 1);
+  EXPECT_LE(link_counters.chck, number_after("corrupt"));
+  EXPECT_GT(link_counters.chck, 0);
+  (void)refused;
+}
+
+}  // namespace
+}  // namespace unit_link
