@@ -5,8 +5,9 @@
 //   build/bench/idle_cpu_bench [SECONDS] [--simulator]
 //
 // Without --simulator the console runs with -n (no link). With it, the
-// console runs against weighunit-sim on a pseudo-terminal, so the status poll
-// keeps the line busy as it does beside a running machine.
+// console runs against weighunit-sim on a pseudo-terminal, paced at 19200
+// baud, so the status poll keeps the line busy as it does beside a running
+// machine.
 //
 // Prints the user and system time of the console (from wait4) over the run
 // as a percentage of one core. Target: under 2 %.
@@ -27,49 +28,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
+
 namespace {
 
 constexpr int kDefaultSeconds = 10;
 
 double Seconds(const timeval& time) {
   return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Starts a program with its output in a file; the environment given is
-// added to ours.
-pid_t Start(const std::vector<std::string>& argv,
-            const std::vector<std::pair<std::string, std::string>>& environment,
-            const std::string& output_path) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-  const int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (out >= 0) {
-    dup2(out, STDOUT_FILENO);
-    dup2(out, STDERR_FILENO);
-  }
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
-}
-
-// The simulator prints one line when its link is ready.
-bool WaitForReady(const std::string& output_path, pid_t pid) {
-  for (int i = 0; i < 1000; ++i) {
-    if (ReadText(output_path).find("ready") != std::string::npos) return true;
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 }  // namespace
@@ -105,9 +71,11 @@ int main(int argc, char** argv) {
   if (with_simulator) {
     const std::string link = work + "/ttyUNIT";
     const std::string sim_output = work + "/sim-output.txt";
-    simulator = Start({ZELO_SIM_BINARY, "--link", link}, {}, sim_output);
-    if (!WaitForReady(sim_output, simulator)) {
-      std::fprintf(stderr, "the simulator did not start:\n%s", ReadText(sim_output).c_str());
+    // At the real line's byte rate: an unpaced simulator answers at once and
+    // the console would poll as fast as the processor goes.
+    simulator = bench::Start({ZELO_SIM_BINARY, "--link", link, "--baud-pace"}, {}, sim_output);
+    if (!bench::WaitForReady(sim_output, simulator)) {
+      std::fprintf(stderr, "the simulator did not start:\n%s", bench::ReadText(sim_output).c_str());
       if (simulator > 0) kill(simulator, SIGTERM);
       return 1;
     }
@@ -118,7 +86,7 @@ int main(int argc, char** argv) {
 
   const std::string console_output = work + "/console-output.txt";
   const auto start = std::chrono::steady_clock::now();
-  const pid_t console = Start(console_argv, environment, console_output);
+  const pid_t console = bench::Start(console_argv, environment, console_output);
   int status = 0;
   rusage usage{};
   wait4(console, &status, 0, &usage);
@@ -133,14 +101,14 @@ int main(int argc, char** argv) {
   const double system_s = Seconds(usage.ru_stime);
   const double percent = 100.0 * (user_s + system_s) / wall_s;
   std::printf("Idle console (%s), key script \"wait %d000\"\n",
-              with_simulator ? "against weighunit-sim" : "-n, no link", seconds);
+              with_simulator ? "against weighunit-sim --baud-pace" : "-n, no link", seconds);
   std::printf("  wall time    %8.2f s\n", wall_s);
   std::printf("  user time    %8.3f s\n", user_s);
   std::printf("  system time  %8.3f s\n", system_s);
   std::printf("  CPU          %8.2f %% of one core (start-up included)\n", percent);
   std::printf("Target: under 2 %% of one core.\n");
 
-  const std::string output = ReadText(console_output);
+  const std::string output = bench::ReadText(console_output);
   const bool ended_as_expected =
       WIFEXITED(status) && WEXITSTATUS(status) == 1 && output.find("@ line:") != std::string::npos;
   if (!ended_as_expected) {

@@ -23,6 +23,8 @@ enum RxState : int16_t {
 };
 
 constexpr double kTickMs = 1000.0 / 18.2;
+// One byte on the line: 11 bits (start, 8 data, parity, stop) at 19200 baud.
+constexpr double kByteTimeMs = 11 * 1000.0 / 19200;
 constexpr int kSilenceTicks = 20;        // countdown reload: the 21st tick ends a reply
 constexpr int kSilenceTicksAtOpen = 1000;
 

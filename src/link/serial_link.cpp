@@ -57,6 +57,14 @@ void ServiceSerial() {
     receiver.LineError();
   }
   receiver.Tick(now);
+  // While the rest of a block reply is still on the line, the wait need not
+  // wake for each byte: it looks again shortly before the last one is due.
+  const int16_t count = receiver.count();
+  const auto block = static_cast<int16_t>(protocol::kBlockFrameSize);
+  if (receiver.state() == RX_WAITING && count > 0 && count < block) {
+    const auto remaining_ms = static_cast<int64_t>((block - count) * kByteTimeMs);
+    platform::QuietWaitDescriptorsUntil(now + remaining_ms - 1);
+  }
 }
 
 void WaitForSerial(int max_ms) {

@@ -22,6 +22,7 @@ enum class KeySource { None, Script, Window };
 KeySource source = KeySource::None;
 std::unique_ptr<KeyScriptPlayer> script;
 std::vector<int> wait_descriptors;
+int64_t quiet_until_ms = 0;
 volatile std::sig_atomic_t break_signal = 0;
 
 void OnBreakSignal(int) { break_signal = 1; }
@@ -121,10 +122,17 @@ void WaitForInput(int max_ms) {
     const int remaining = script->WaitRemainingMs(MonotonicMs());
     if (remaining > 0) max_ms = std::min(max_ms, remaining);
   }
+  const int64_t now = MonotonicMs();
   std::vector<pollfd> fds;
-  for (int fd : wait_descriptors) fds.push_back(pollfd{fd, POLLIN, 0});
+  if (now >= quiet_until_ms) {
+    for (int fd : wait_descriptors) fds.push_back(pollfd{fd, POLLIN, 0});
+  } else {
+    max_ms = static_cast<int>(std::min<int64_t>(max_ms, quiet_until_ms - now));
+  }
   ::poll(fds.data(), fds.size(), std::max(0, max_ms));
 }
+
+void QuietWaitDescriptorsUntil(int64_t monotonic_ms) { quiet_until_ms = monotonic_ms; }
 
 void RegisterWaitDescriptor(int fd) {
   if (std::find(wait_descriptors.begin(), wait_descriptors.end(), fd) == wait_descriptors.end())

@@ -35,5 +35,10 @@ bool BreakRequested();
 void WaitForInput(int max_ms);
 void RegisterWaitDescriptor(int fd);
 void UnregisterWaitDescriptor(int fd);
+// Until the monotonic time given (ms), the wait does not wake for the
+// registered descriptors: the link uses it while the rest of a reply is still
+// on its way over the line, so the console wakes once a turn instead of once
+// a byte.
+void QuietWaitDescriptorsUntil(int64_t monotonic_ms);
 
 }  // namespace platform

@@ -132,6 +132,15 @@ void SerialPort::SetOddParity(bool odd) {
   tcsetattr(fd_, TCSADRAIN, &settings);
 }
 
-long SerialPort::LineErrors() const { return ReadLineErrorCount(fd_) - line_error_base_; }
+long SerialPort::LineErrors() const {
+  if (!line_errors_counted_) return 0;
+  serial_icounter_struct counts {};
+  if (ioctl(fd_, TIOCGICOUNT, &counts) != 0) {
+    line_errors_counted_ = false;  // a pseudo-terminal or adapter that does not count
+    return 0;
+  }
+  return static_cast<long>(counts.frame) + counts.parity + counts.overrun + counts.brk + counts.buf_overrun -
+         line_error_base_;
+}
 
 }  // namespace platform

@@ -39,6 +39,7 @@ class SerialPort {
   unsigned char saved_settings_[128] = {};  // the device's termios found at open time
   long line_error_base_ = 0;
   bool parity_settable_ = true;
+  mutable bool line_errors_counted_ = true;
 };
 
 // The device for COM1 or COM2: ZELO_COM1 / ZELO_COM2, else /dev/ttyS0, /dev/ttyS1.

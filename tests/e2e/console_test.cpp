@@ -154,9 +154,10 @@ TEST_F(ConsoleE2ETest, AtSignEndsWithTheLinkStatisticsAndTheExitDutiesRun) {
   const std::vector<Case> cases = {
       {{"-n"}, "type @\n", false},
       {{"-n", "-8"}, "type @\n", true},
-      // Keys that do not end the console come first; the Alt+digit pair and
-      // the single Alt+digit before '@' must not swallow it.
-      {{"-N", "-8"}, "F3\nAlt+0\nAlt+5\nAlt+3\ntype x@y\n", true},
+      // Keys that leave the main screen as it is come first: an Alt+digit
+      // pair and a single Alt+digit for programs that do not exist must not
+      // swallow the '@' after them.
+      {{"-N", "-8"}, "Alt+0\nAlt+5\nAlt+3\ntype x@y\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.arguments) + " " + c.script);
@@ -196,12 +197,13 @@ TEST_F(ConsoleE2ETest, BreakSignalsEndTheRunningConsoleThroughTheStatisticsStop)
   }
 }
 
-TEST_F(ConsoleE2ETest, RelativePicturePathsAreTakenFromTheStartDirectory) {
+TEST_F(ConsoleE2ETest, SnapLinesWriteTheScreenWhenReachedRelativeToTheStartDirectory) {
   // The console works in <drive C>/vxwork; paths the user gave it still mean
   // what they meant where it was started.
   const std::string start = dir_.file("start");
   ASSERT_EQ(mkdir(start.c_str(), 0755), 0);
   ASSERT_EQ(mkdir((start + "/shots").c_str(), 0755), 0);
+  // F3 opens the Info window over the main screen.
   const std::string script = WriteScript("snap shots/first.png\nF3\nsnap shots/second.png\nquit\n");
   const std::string output = dir_.file("output.txt");
   const pid_t pid = test_support::StartProgram(
@@ -210,10 +212,15 @@ TEST_F(ConsoleE2ETest, RelativePicturePathsAreTakenFromTheStartDirectory) {
   test_support::ProcessGroupGuard guard(pid);
   EXPECT_EQ(test_support::WaitForExit(pid, kRunTimeoutMs), 1);
   EXPECT_THAT(test_support::ReadFileText(output), EndsWith(kStatisticsStop));
-  for (const char* name : {"first.png", "second.png", "end.png"}) {
-    SCOPED_TRACE(name);
-    ExpectMainScreen(ReadScreenPicture(start + "/shots/" + name), false);
-  }
+
+  const ScreenPicture first = ReadScreenPicture(start + "/shots/first.png");
+  const ScreenPicture second = ReadScreenPicture(start + "/shots/second.png");
+  const ScreenPicture end = ReadScreenPicture(start + "/shots/end.png");
+  ExpectMainScreen(first, false);
+  ASSERT_TRUE(second.ok) << second.error;
+  ASSERT_TRUE(end.ok) << end.error;
+  EXPECT_NE(second.rgb, first.rgb) << "the second picture was not taken after F3";
+  EXPECT_EQ(end.rgb, second.rgb) << "the screen changed after the last key";
 }
 
 }  // namespace

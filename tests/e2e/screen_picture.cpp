@@ -70,6 +70,10 @@ void ExpectMainScreen(const ScreenPicture& picture, bool large_screen) {
   const int button_y = scaled(352);
   const int button_w = scaled(122);
   const int button_h = scaled(24);
+  // Program button 06: 310, 196, 110 x 20, in the middle of the screen.
+  const int program_x = scaled(310);
+  const int program_y = scaled(196);
+  const int program_w = scaled(110);
   const int logo_x = scaled(12);
   const int logo_y = scaled(10);
   const int logo_size = scaled(20);
@@ -86,6 +90,9 @@ void ExpectMainScreen(const ScreenPicture& picture, bool large_screen) {
       {"logo, top left corner", logo_x, logo_y, kBlue},
       {"logo, bottom right corner", logo_x + logo_size, logo_y + logo_height, kBlue},
       {"inside the logo", logo_x + logo_size / 6, logo_y + logo_height / 2, kLightGrey},
+      {"value block, blue divider", scaled(185), scaled(250), kBlue},
+      {"program button 06, black outline on top", program_x + program_w / 2, program_y, kBlack},
+      {"program button 06, white bevel", program_x + program_w / 2, program_y + 1, kWhite},
       {"F1 button, black outline on top", button_x + button_w / 2, button_y, kBlack},
       {"F1 button, white bevel", button_x + button_w / 2, button_y + 1, kWhite},
       {"F1 button, black outline on the right", button_x + button_w, button_y + button_h / 2,

@@ -40,8 +40,9 @@ ScreenPicture ReadScreenPicture(const std::string& path);
 
 // Checks pixels of the idle main operation screen that hold by the drawing
 // rules at either size: the outline and bevel of the whole screen, the
-// light-grey panel, the blue logo and the outline of the F1 button. Reports
-// each mismatch as a test failure.
+// light-grey panel, the blue logo, a divider of the value block and the
+// outlines of a program button and the F1 button. Reports each mismatch as a
+// test failure.
 void ExpectMainScreen(const ScreenPicture& picture, bool large_screen);
 
 }  // namespace e2e

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -19,6 +21,9 @@
 #include "platform/keyboard.h"
 #include "support/processes.h"
 #include "support/test_support.h"
+#include "service/derived_values.h"
+#include "service/machine_config.h"
+#include "service/machine_config_send.h"
 #include "ui/keyboard.h"
 
 namespace unit_link {
@@ -175,6 +180,30 @@ TEST_F(LinkWithSimulator, ConfigurationWordsAreWrittenAndAcknowledged) {
   EXPECT_EQ(StatusByte(protocol::status::kAckByte), 0);  // the acknowledgement was used up
   WriteConfigFlag(45, 1);
   EXPECT_EQ(sim_->TraceLines("RX 31 12 2D 00 FF FF 6E").size(), 1u);
+}
+
+TEST_F(LinkWithSimulator, MachineConfigurationGoesOutWordByWordInItsOrder) {
+  Start();
+  PollUntilLive();
+  service::MachineConfig config;
+  config.MachNr = 1234;
+  config.LowLevel = 33;
+  service::ComputeDerivedValues(config);
+  service::machine_config = config;
+  service::SendMachineConfig();
+
+  std::vector<std::string> expected;
+  for (const service::MachineWord& word : service::MachineWordsOf(config)) {
+    const CommandFrame frame = BuildCommandFrame(18, word.index, 0, word.value);
+    char line[32];
+    std::snprintf(line, sizeof line, "RX %02X %02X %02X %02X %02X %02X %02X", frame[0], frame[1], frame[2],
+                  frame[3], frame[4], frame[5], frame[6]);
+    expected.push_back(line);
+  }
+  ASSERT_EQ(expected.size(), 41u);
+  EXPECT_EQ(sim_->TraceLines("RX 31 12"), expected);
+  EXPECT_NE(std::find(expected.begin(), expected.end(), "RX 31 12 09 00 80 E8 B4"), expected.end());
+  service::machine_config = service::MachineConfig{};
 }
 
 TEST_F(LinkWithSimulator, SettingsBlockIsReadAndThePollGoesOnAtOnce) {

@@ -155,10 +155,13 @@ std::vector<std::string> Simulator::TraceLines(const std::string& prefix) const 
   std::string added((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   trace_offset_ += static_cast<long>(added.size());
   trace_partial_ += added;
-  for (std::size_t end = trace_partial_.find('\n'); end != std::string::npos; end = trace_partial_.find('\n')) {
-    trace_lines_.push_back(trace_partial_.substr(0, end));
-    trace_partial_.erase(0, end + 1);
+  std::size_t start = 0;
+  for (std::size_t end = trace_partial_.find('\n'); end != std::string::npos;
+       end = trace_partial_.find('\n', start)) {
+    trace_lines_.push_back(trace_partial_.substr(start, end - start));
+    start = end + 1;
   }
+  trace_partial_.erase(0, start);
   std::vector<std::string> lines;
   for (const std::string& line : trace_lines_)
     if (line.rfind(prefix, 0) == 0) lines.push_back(line);
