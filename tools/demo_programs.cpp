@@ -1,0 +1,61 @@
+// Writes a few sample weighing programs into a directory that has none, so a
+// fresh demonstration console has products to start.
+//
+//   demo_programs DIRECTORY
+#include <cstdio>
+#include <string>
+
+#include "platform/files.h"
+#include "screens/weighing_program.h"
+
+namespace {
+
+struct Sample {
+  int file_number;
+  const char* name;
+  uint16_t target_g;
+  uint16_t flags;
+};
+
+constexpr Sample kSamples[] = {
+    {0, "Appels", 2500, 0},
+    {1, "Peren", 3000, 0},
+    {2, "Snoepmix", 2750, 0},
+    {3, "Noten", 5000, 0},
+    {9, "Aardappelen bulk", 25 * 32, screens::kFlagAccumulation},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+    return 2;
+  }
+  const std::string directory = argv[1];
+  for (int i = 0; i < screens::kProgramCount; ++i)
+    if (platform::FileExists(directory + "/" + screens::ProgramFileName(i))) return 0;
+  for (const Sample& sample : kSamples) {
+    screens::WeighingProgram program;
+    program.SetButtonText(sample.name);
+    program.targetWeight = sample.target_g;
+    program.programFlags = sample.flags;
+    program.speedTolerance = 10;
+    program.limitTolerance = 25;
+    program.bucketDischargeTime = 500;
+    program.beltSpeed = 60;
+    program.vibratorRunOnTime = 300;
+    program.bufferDischargeTime = 400;
+    program.formatVersion = screens::kProgramFormatVersion;
+    program.maxBucketWeight = 2500;
+    program.nominalBucketCount = 5;
+    program.dischargeBeltSpeed = 50;
+    const std::string path = directory + "/" + screens::ProgramFileName(sample.file_number);
+    const auto raw = screens::EncodeProgram(program);
+    if (std::string error = platform::WriteFileAtomically(path, raw); !error.empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
