@@ -157,6 +157,24 @@ TEST(LiveValuesE2E, TheLinkRecoversWhenTheUnitAnswersAgain) {
   session.Finish();
 }
 
+TEST(LiveValuesE2E, TheParameterBlockIsStoredWhenTheUnitAsksForIt) {
+  ConsoleSession session;
+  session.Start("wait 1500\nawait go-stored\nquit\n");
+  // A fresh unit first asks for a program; the console, having none, says so.
+  ASSERT_TRUE(session.sim().WaitForTrace("RX 31 0D 09 01 00 00 48"));
+  session.Control("request parameters on");
+  ASSERT_TRUE(session.sim().WaitForTrace("RX 31 04 00 00 00 00 35"));  // "stored", after command 3
+  session.Control("phase 0");
+  session.Go("go-stored");
+  session.Finish();
+  EXPECT_EQ(session.sim().TraceLines("RX 31 03 00 00 00 00 34").size(), 1u);
+  const auto parameters = test_support::ReadFileBytes(session.VxworkFile("prametrs.vxw"));
+  ASSERT_EQ(parameters.size(), 130u);
+  EXPECT_EQ(std::string(parameters.begin(), parameters.begin() + 8), "WEEGUNIT");
+  EXPECT_EQ(parameters[128], 1);  // received from the unit
+  EXPECT_EQ(parameters[129], 0);
+}
+
 TEST(LiveValuesE2E, AUnitOfAnotherProtocolVersionStopsTheConsole) {
   ConsoleSession session({"--production", "off", "--baud-pace", "--protocol-version", "2"});
   session.Start("wait 5000\nquit\n");

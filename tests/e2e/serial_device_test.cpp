@@ -1,0 +1,51 @@
+// The serial device the console is pointed at, as a service engineer meets
+// it: a missing device or one that is not a terminal ends the console with a
+// clear text naming it; -n touches none.
+#include <gtest/gtest.h>
+
+#include "console_runs.h"
+#include "support/processes.h"
+#include "support/test_support.h"
+
+namespace e2e {
+namespace {
+
+TEST(SerialDeviceE2E, ADeviceThatCannotBeOpenedIsNamedInTheStop) {
+  test_support::TempDir dir;
+  const std::string not_a_terminal = dir.file("plain-file");
+  test_support::WriteFileBytes(not_a_terminal, {1, 2, 3});
+  struct Case {
+    const char* variable;
+    std::string device;
+    std::vector<std::string> arguments;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"ZELO_COM1", dir.file("no-such-port"), {}, "Cannot open COM1 ("},
+      {"ZELO_COM2", dir.file("no-such-port"), {"-2"}, "Cannot open COM2 ("},
+      {"ZELO_COM1", not_a_terminal, {}, "not a serial device"},
+  };
+  for (const Case& c : cases) {
+    auto environment = ConsoleEnvironment(dir.file("root"), "", "");
+    environment[c.variable] = c.device;
+    const auto run = test_support::RunConsole(environment, c.arguments);
+    EXPECT_EQ(run.exit_code, 1) << c.device;
+    EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.device), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ERROR STOP"), std::string::npos) << run.output;
+  }
+}
+
+TEST(SerialDeviceE2E, NoCommunicationTouchesNoPort) {
+  test_support::TempDir dir;
+  const std::string keys = dir.file("keys.txt");
+  test_support::WriteFileBytes(keys, {'w', 'a', 'i', 't', ' ', '3', '0', '0', '\n'});
+  auto environment = ConsoleEnvironment(dir.file("root"), keys, "");
+  environment["ZELO_COM1"] = dir.file("no-such-port");
+  const auto run = test_support::RunConsole(environment, {"-n"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find(kStatisticsStop), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace e2e
