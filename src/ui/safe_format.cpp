@@ -24,21 +24,21 @@ std::optional<std::string> TryFormat(std::string_view format, const std::vector<
       continue;
     }
     // One conversion: flags, width, precision, length, conversion character.
-    std::string spec = "%";
+    std::string piece = "%";
     std::size_t j = i + 1;
     while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos)
-      spec += format[j++];
+      piece += format[j++];
     std::size_t width = 0;
     while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) {
       width = width * 10 + static_cast<std::size_t>(format[j] - '0');
-      spec += format[j++];
+      piece += format[j++];
     }
     if (j < format.size() && format[j] == '.') {
-      spec += format[j++];
+      piece += format[j++];
       std::size_t precision = 0;
       while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) {
         precision = precision * 10 + static_cast<std::size_t>(format[j] - '0');
-        spec += format[j++];
+        piece += format[j++];
       }
       width = std::max(width, precision);
     }
@@ -51,18 +51,18 @@ std::optional<std::string> TryFormat(std::string_view format, const std::vector<
       const long* value = std::get_if<long>(&argument);
       if (value == nullptr) return std::nullopt;
       if (conversion == 'c') {
-        spec += 'c';
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(*value));
+        piece += 'c';
+        std::snprintf(buffer, sizeof buffer, piece.c_str(), static_cast<int>(*value));
       } else {
-        spec += 'l';
-        spec += conversion;
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), *value);
+        piece += 'l';
+        piece += conversion;
+        std::snprintf(buffer, sizeof buffer, piece.c_str(), *value);
       }
     } else if (conversion == 's') {
       const std::string* text = std::get_if<std::string>(&argument);
       if (text == nullptr) return std::nullopt;
-      spec += 's';
-      std::snprintf(buffer, sizeof buffer, spec.c_str(), text->substr(0, kMaxWidth).c_str());
+      piece += 's';
+      std::snprintf(buffer, sizeof buffer, piece.c_str(), text->substr(0, kMaxWidth).c_str());
     } else {
       return std::nullopt;
     }
