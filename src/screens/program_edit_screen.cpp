@@ -265,12 +265,16 @@ bool HandleEditKey(int16_t key, int16_t& leave_with) {
     case KEY_F5:
       return false;
     default: {
-      const bool on_accumulation =
-          screen.field.focused >= 0 && form[screen.field.focused].id == kFieldAccumulation;
+      // The first Alt+digit of a pair reads as no key, and a single Alt+digit
+      // is a program button's hotkey: neither is typed into the form, where
+      // it would flip a check box on its way to opening a program.
+      if (key == KEY_NONE || (key >= KEY_ALT_1 && key <= KEY_ALT_0)) return false;
+      const int16_t accumulation_before = GetObjectFlag(form, kFieldAccumulation);
       HandleFieldEditingKey(form, screen.field, key);
-      if (on_accumulation && key >= 32 && key <= 255) {
-        // The weight field follows the accumulation switch.
-        ConfigureWeightField(form, GetObjectFlag(form, kFieldAccumulation) != 0);
+      const int16_t accumulation = GetObjectFlag(form, kFieldAccumulation);
+      if (accumulation != accumulation_before) {
+        // Whatever key flipped the switch, the weight field follows it.
+        ConfigureWeightField(form, accumulation != 0);
         SelectField(FindIndex(form, kFieldTarget));
       }
       return false;

@@ -1,0 +1,472 @@
+// The program edit screen ("Wijzig", the first tab of the options menu, F6 on
+// the main screen) driven through its keys: programs created, stored,
+// reopened and deleted in their PRG_nn.USR files, the kilogram, accumulation
+// and pound forms, the field checks, paging, and what a save of the running
+// program tells the weighing unit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console_session.h"
+
+namespace e2e {
+namespace {
+
+// Objects of the form.
+constexpr int kButtonText = 130;
+constexpr int kPageCaption = 132;
+constexpr int kAccumulation = 461;
+constexpr int kSign = 353;
+constexpr int kTarget = 134;
+constexpr int kSpeedTolerance = 135;
+constexpr int kLimitTolerance = 136;
+constexpr int kBucketDischarge = 137;
+constexpr int kBeltSpeed = 138;
+constexpr int kVibratorRunOn = 139;
+constexpr int kBufferDischarge = 336;
+constexpr int kMaxBucketWeight = 144;
+constexpr int kNominalBuckets = 485;
+constexpr int kWeightUnit = 306;
+constexpr int kFirstProgramButton = 101;
+constexpr int kHandAutoButton = 202;  // on the main screen
+
+// The frames of QueueSet(9, 11) and QueueClear(9, 1) as the unit receives them.
+constexpr const char* kHandOnFrame = "RX 31 0D 09 0B 00 00 52";
+constexpr const char* kProgramRequestFrame = "RX 31 0E 09 01 00 00 49";
+
+std::string Script(std::initializer_list<std::string> steps) {
+  std::string text;
+  for (const std::string& step : steps) text += step + "\n";
+  return text;
+}
+
+std::string ProgramFile(int file_number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "PRG_%02d.USR", file_number);
+  return name;
+}
+
+// A label keeps the length of a longer text it replaced, in blanks.
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+uint16_t WordAt(const std::vector<unsigned char>& bytes, std::size_t offset) {
+  return static_cast<uint16_t>(bytes.at(offset) | (bytes.at(offset + 1) << 8));
+}
+
+void PutWord(std::vector<unsigned char>& bytes, std::size_t offset, uint16_t value) {
+  bytes.at(offset) = static_cast<unsigned char>(value);
+  bytes.at(offset + 1) = static_cast<unsigned char>(value >> 8);
+}
+
+std::vector<unsigned char> ReadProgram(const ConsoleSession& session, int file_number) {
+  return test_support::ReadFileBytes(session.VxworkFile(ProgramFile(file_number)));
+}
+
+// Changes words of a program file that WriteProgram wrote.
+void PatchProgram(const ConsoleSession& session, int file_number,
+                  std::initializer_list<std::pair<std::size_t, uint16_t>> words) {
+  std::vector<unsigned char> bytes = ReadProgram(session, file_number);
+  for (const auto& [offset, value] : words) PutWord(bytes, offset, value);
+  test_support::WriteFileBytes(session.VxworkFile(ProgramFile(file_number)), bytes);
+}
+
+void ExpectZeros(const std::vector<unsigned char>& bytes, std::size_t first, std::size_t last) {
+  for (std::size_t i = first; i <= last; ++i) EXPECT_EQ(bytes.at(i), 0) << "byte " << i;
+}
+
+// A 97-byte mach.cfg of version "05.07": the machine's defaults, with the
+// lowest target weight and the pound switch given.
+void WriteMachineConfig(const ConsoleSession& session, uint16_t min_sol_g, bool pounds) {
+  std::vector<unsigned char> bytes(97, 0);
+  const std::string version = "05.07";
+  for (std::size_t i = 0; i < version.size(); ++i) bytes[i] = static_cast<unsigned char>(version[i]);
+  PutWord(bytes, 7, 10);               // Banen
+  PutWord(bytes, 9, 5);                // BNominaal
+  PutWord(bytes, 11, 40);              // TarraStep
+  PutWord(bytes, 13, 60000 & 0xFFFF);  // MaxSol, a long
+  PutWord(bytes, 15, 60000 >> 16);
+  PutWord(bytes, 17, 2002);  // Bouwjaar
+  PutWord(bytes, 19, 100);   // VaanDelay
+  PutWord(bytes, 21, 5000);  // RefGew
+  PutWord(bytes, 23, 100);   // MinRB
+  PutWord(bytes, 25, 5200);  // MaxRB
+  PutWord(bytes, 27, min_sol_g);
+  PutWord(bytes, 29, 25);    // Kaartnul
+  PutWord(bytes, 31, 7100);  // GSpan
+  PutWord(bytes, 33, 3955);  // VSpan
+  PutWord(bytes, 35, 200);   // GTarMax
+  PutWord(bytes, 37, 5000);  // Naloop
+  PutWord(bytes, 39, 1200);  // TeleDelay
+  PutWord(bytes, 41, 1200);  // its copy
+  PutWord(bytes, 71, 1);     // FlashOnly
+  PutWord(bytes, 75, 1);     // BiDirect
+  PutWord(bytes, 81, pounds ? 1 : 0);
+  test_support::WriteFileBytes(session.VxworkFile("mach.cfg"), bytes);
+}
+
+// save.vxw naming the program that ran when the console last stopped.
+void WriteSaveFile(const ConsoleSession& session, int running_file_number) {
+  std::vector<unsigned char> bytes(512, 0);
+  const std::string name = ProgramFile(running_file_number);
+  for (std::size_t i = 0; i < name.size(); ++i) bytes[i] = static_cast<unsigned char>(name[i]);
+  bytes[13] = 1;
+  test_support::WriteFileBytes(session.VxworkFile("save.vxw"), bytes);
+}
+
+// One field of a new program: the keys typed into it and what it shows then.
+struct Entry {
+  int id;
+  const char* keys;
+  const char* shown;
+};
+
+// The fields after the weight, typed in order from "Snelheids Tolerantie"
+// on, each left with Enter; the cursor ends on "Bufferen".
+const std::vector<Entry> kFormAfterWeight = {
+    {kSpeedTolerance, "10", "10"},   {kLimitTolerance, "20", "20"},     {kBucketDischarge, "050", "0,50"},
+    {kBeltSpeed, "60", "60"},        {kVibratorRunOn, "0150", "01,50"}, {kBufferDischarge, "0200", "02,00"},
+    {kMaxBucketWeight, "25", "2,5"}, {kNominalBuckets, "5", "5"},
+};
+
+std::string TypeEntries(const std::vector<Entry>& entries) {
+  std::string text;
+  for (const Entry& entry : entries) text += std::string("type ") + entry.keys + "\nEnter\n";
+  return text;
+}
+
+void ExpectFormShows(const ScreenDump& form, const std::vector<Entry>& entries) {
+  for (const Entry& entry : entries) EXPECT_EQ(form.Find(entry.id).text, entry.shown) << "object " << entry.id;
+}
+
+TEST(ProgramEditE2E, AProgramIsCreatedInAnEmptySlotReopenedAndDeleted) {
+  ConsoleSession session;
+  // Enter and Down both check a field and go on to the next.
+  session.Start("F6\nEnter\ntype Suiker\nDown\nEnter\nSpace\nDown\ntype 12345\nEnter\n" +
+                TypeEntries(kFormAfterWeight) +
+                Script({"F4", "dump saved", "await go-reopen", "Enter", "dump reopened", "F3",
+                        // Esc and "Nee" keep the file, "Ja" deletes it.
+                        "F5", "dump asked", "Esc", "dump kept-esc", "F5", "Tab", "Enter", "dump kept-no", "F5", "Enter",
+                        "dump deleted", "quit"}));
+
+  const ScreenDump saved = session.WaitForDump("saved");
+  EXPECT_EQ(saved.Find(kFirstProgramButton).text, "01 12,345 kg");
+  EXPECT_EQ(saved.Find(kFirstProgramButton).highlight, 0);  // back in the list
+  EXPECT_EQ(saved.Find(kButtonText).highlight, 0);
+  const std::vector<unsigned char> bytes = ReadProgram(session, 0);
+  ASSERT_EQ(bytes.size(), 117u);
+  EXPECT_EQ(WordAt(bytes, 0), 12345);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 6)), "Suiker");
+  const struct {
+    std::size_t offset;
+    uint16_t value;
+  } stored[] = {{2, 10}, {4, 20}, {27, 500}, {29, 60}, {31, 1500}, {37, 2000}, {55, 2500}, {57, 0x0001}, {73, 5}};
+  for (const auto& word : stored) EXPECT_EQ(WordAt(bytes, word.offset), word.value) << "offset " << word.offset;
+  session.Go("go-reopen");
+
+  const ScreenDump reopened = session.WaitForDump("reopened");
+  EXPECT_EQ(reopened.Find(kButtonText).text, "Suiker");
+  EXPECT_EQ(reopened.Find(kButtonText).highlight, 2);
+  EXPECT_EQ(reopened.Find(kFirstProgramButton).highlight, 2);
+  EXPECT_EQ(reopened.Find(kTarget).text, "12,345");
+  EXPECT_EQ(reopened.Find(kAccumulation).flag, 0);
+  EXPECT_EQ(reopened.Find(kSign).flag, 1);
+  ExpectFormShows(reopened, kFormAfterWeight);
+
+  const ScreenDump asked = session.WaitForDump("asked");
+  for (const char* line : {"Let op", "Programma 01", "Suiker", "wissen?", "Ja", "Nee"})
+    EXPECT_TRUE(asked.Shows(line)) << line;
+
+  for (const char* kept : {"kept-esc", "kept-no"}) {
+    EXPECT_EQ(session.WaitForDump(kept).Find(kFirstProgramButton).text, "01 12,345 kg") << kept;
+  }
+  const ScreenDump deleted = session.WaitForDump("deleted");
+  EXPECT_EQ(deleted.Find(kFirstProgramButton).text, "01");
+  EXPECT_FALSE(test_support::FileExists(session.VxworkFile(ProgramFile(0))));
+  session.Finish();
+}
+
+TEST(ProgramEditE2E, ASaveWritesAFreshRecordOfTheForm) {
+  ConsoleSession session;
+  // An old file with something in every field the form does not show.
+  session.WriteProgram(2, 12345, "Bonen", 0, 0x0411);
+  std::vector<unsigned char> old = ReadProgram(session, 2);
+  for (std::size_t i = 39; i < 53; ++i) old[i] = 0xAB;
+  for (std::size_t i = 59; i < 71; ++i) old[i] = 0xCD;
+  for (std::size_t i = 77; i < 117; ++i) old[i] = 0xEF;
+  test_support::WriteFileBytes(session.VxworkFile(ProgramFile(2)), old);
+
+  session.Start(Script({"F6", "Down", "Down", "Enter", "dump opened", "F4", "dump stored", "quit"}));
+  EXPECT_EQ(session.WaitForDump("opened").Find(kTarget).text, "12,345");
+  session.WaitForDump("stored");
+  const std::vector<unsigned char> bytes = ReadProgram(session, 2);
+  ASSERT_EQ(bytes.size(), 117u);
+  EXPECT_EQ(WordAt(bytes, 0), 12345);
+  EXPECT_EQ(WordAt(bytes, 2), 10);
+  EXPECT_EQ(WordAt(bytes, 4), 20);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 6)), "Bonen");
+  EXPECT_EQ(WordAt(bytes, 27), 500);
+  EXPECT_EQ(WordAt(bytes, 29), 60);
+  EXPECT_EQ(bytes[53], 0x07);  // 0x0507, little-endian
+  EXPECT_EQ(bytes[54], 0x05);
+  EXPECT_EQ(WordAt(bytes, 55), 2500);
+  EXPECT_EQ(WordAt(bytes, 73), 5);
+  ExpectZeros(bytes, 39, 52);   // reserved words
+  ExpectZeros(bytes, 59, 70);   // the basic settings
+  ExpectZeros(bytes, 77, 116);  // reserved
+  session.Finish();
+}
+
+TEST(ProgramEditE2E, AccumulationTakesTheWeightInWholeKilograms) {
+  ConsoleSession session;
+  // The switch on "Optelgeheugen" takes the cursor to the weight field,
+  // which now refuses more than 1500 kg.
+  session.Start(
+      "F6\nEnter\ntype Rijst\nEnter\nSpace\ndump switched\ntype 1501\nEnter\ndump too-heavy\nEnter\n"
+      "dump refused\ntype 1500\nEnter\n" +
+      TypeEntries(kFormAfterWeight) + Script({"F4", "Enter", "dump reopened", "quit"}));
+
+  const ScreenDump switched = session.WaitForDump("switched");
+  EXPECT_EQ(switched.Find(kAccumulation).flag, 1);
+  EXPECT_EQ(switched.Find(kTarget).highlight, 2);
+  EXPECT_EQ(switched.Find(kAccumulation).highlight, 0);
+  EXPECT_EQ(Trimmed(switched.Find(kWeightUnit).text), "kg <1-1500>");
+
+  EXPECT_TRUE(session.WaitForDump("too-heavy").Shows("Invoer niet geldig"));
+  const ScreenDump refused = session.WaitForDump("refused");
+  EXPECT_EQ(refused.Find(kTarget).highlight, 2);
+  EXPECT_EQ(refused.Find(kTarget).text, "1501");
+
+  const ScreenDump reopened = session.WaitForDump("reopened");
+  EXPECT_EQ(reopened.Find(kTarget).text, "1500");
+  EXPECT_EQ(reopened.Find(kAccumulation).flag, 1);
+  EXPECT_EQ(reopened.Find(kFirstProgramButton).text, "01 1500 kg");
+  const std::vector<unsigned char> bytes = ReadProgram(session, 0);
+  EXPECT_EQ(WordAt(bytes, 0), 48000);
+  EXPECT_EQ(WordAt(bytes, 57), 0x0002);
+  session.Finish();
+}
+
+TEST(ProgramEditE2E, TheWeightFieldFollowsOptelgeheugenWhateverFlipsIt) {
+  struct Case {
+    const char* keys;  // with the cursor on "Optelgeheugen" of program 01
+    int flag;
+    const char* weight_unit;
+    int selected;
+  };
+  const Case cases[] = {
+      // A key that is no character reaches the check box all the same.
+      {"F7", 1, "kg <1-1500>", kTarget},
+      // Opening program 02 by number leaves the switch as it was; an empty
+      // slot keeps the form's switches.
+      {"Alt+0\nAlt+2", 0, "kg <2,5-60,0>", kButtonText},
+      // A single Alt+digit opens nothing and types nothing.
+      {"Alt+3\naltup", 0, "kg <2,5-60,0>", kAccumulation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ConsoleSession session;
+    session.WriteProgram(0, 12345, "Gewoon");
+    session.Start(Script({"F6", "Enter", "Enter", c.keys, "dump after", "quit"}));
+    const ScreenDump after = session.WaitForDump("after");
+    EXPECT_EQ(after.Find(kAccumulation).flag, c.flag);
+    EXPECT_EQ(Trimmed(after.Find(kWeightUnit).text), c.weight_unit);
+    EXPECT_EQ(after.Find(c.selected).highlight, 2);
+    session.Finish();
+  }
+}
+
+TEST(ProgramEditE2E, InPoundModeTheFormShowsPoundsAndOunces) {
+  ConsoleSession session;
+  WriteMachineConfig(session, 500, true);
+  session.WriteProgram(0, 1000, "Pond");
+  session.Start(Script({"F6", "Enter", "dump opened", "F4", "dump stored", "quit"}));
+
+  const ScreenDump opened = session.WaitForDump("opened");
+  EXPECT_EQ(opened.Find(kTarget).text, "02,204");  // 1000 g x 2.20462234
+  EXPECT_EQ(Trimmed(opened.Find(kWeightUnit).text), "lb <1,1-132,2>");
+  EXPECT_EQ(opened.Find(kSpeedTolerance).text, "0,4");  // ounces, one decimal
+  EXPECT_EQ(opened.Find(kLimitTolerance).text, "0,7");
+  EXPECT_EQ(opened.Find(kMaxBucketWeight).text, "05,5");
+  EXPECT_EQ(opened.Find(kFirstProgramButton).text, "01   2,204 lb");
+
+  session.WaitForDump("stored");
+  const std::vector<unsigned char> bytes = ReadProgram(session, 0);
+  EXPECT_EQ(WordAt(bytes, 0), 1000);
+  // Tenths of an ounce and of a pound are coarser than grams.
+  EXPECT_EQ(WordAt(bytes, 2), 11);
+  EXPECT_EQ(WordAt(bytes, 4), 20);
+  EXPECT_EQ(WordAt(bytes, 55), 2517);
+  session.Finish();
+}
+
+TEST(ProgramEditE2E, SpeedToleranceNeverExceedsLimitTolerance) {
+  ConsoleSession session;
+  session.WriteProgram(0, 12345, "Erwten");
+  PatchProgram(session, 0, {{4, 30}});
+  // From "Knoptekst" four fields on to "Snelheids Tolerantie".
+  session.Start(Script({"F6", "Enter", "Enter", "Enter", "Enter", "Enter", "type 40", "Enter", "dump raised", "type 25",
+                        "Up", "dump lowered", "quit"}));
+
+  const ScreenDump raised = session.WaitForDump("raised");
+  EXPECT_EQ(raised.Find(kSpeedTolerance).text, "40");
+  EXPECT_EQ(raised.Find(kLimitTolerance).text, "40");
+  EXPECT_EQ(raised.Find(kLimitTolerance).highlight, 2);
+
+  // Leaving "Limiet Tolerantie" below the speed tolerance pulls that down.
+  const ScreenDump lowered = session.WaitForDump("lowered");
+  EXPECT_EQ(lowered.Find(kLimitTolerance).text, "25");
+  EXPECT_EQ(lowered.Find(kSpeedTolerance).text, "25");
+  EXPECT_EQ(lowered.Find(kSpeedTolerance).highlight, 2);
+  session.Finish();
+}
+
+TEST(ProgramEditE2E, F2WithAnInvalidFieldSelectsItAndWritesNothing) {
+  ConsoleSession session;
+  session.WriteProgram(0, 12345, "Mais");
+  PatchProgram(session, 0, {{29, 150}, {59, 77}});  // belt speed out of range; a basic setting
+  const std::vector<unsigned char> before = ReadProgram(session, 0);
+  session.Start(Script({"F6", "Enter", "F2", "dump refused", "Enter", "dump after", "await go-fix", "type 100", "F2",
+                        "dump left", "quit"}));
+
+  const ScreenDump refused = session.WaitForDump("refused");
+  EXPECT_TRUE(refused.Shows("Fout"));
+  EXPECT_TRUE(refused.Shows("Invoer niet geldig"));
+  EXPECT_EQ(ReadProgram(session, 0), before);
+
+  const ScreenDump after = session.WaitForDump("after");
+  EXPECT_EQ(after.Find(kPageCaption).text, "Pagina 1 van 9");  // still on the screen
+  EXPECT_EQ(after.Find(kBeltSpeed).highlight, 2);
+  EXPECT_EQ(after.Find(kBeltSpeed).text, "150");
+  EXPECT_EQ(after.Find(kButtonText).highlight, 0);
+  EXPECT_EQ(ReadProgram(session, 0), before);
+  session.Go("go-fix");
+
+  // Once valid, F2 stores the program and leaves the options menu.
+  const ScreenDump left = session.WaitForDump("left");
+  EXPECT_FALSE(left.Has(kAccumulation));
+  const std::vector<unsigned char> bytes = ReadProgram(session, 0);
+  EXPECT_EQ(WordAt(bytes, 29), 100);
+  EXPECT_EQ(WordAt(bytes, 59), 0);
+  session.Finish();
+}
+
+TEST(ProgramEditE2E, AltNinetyOpensTheLastProgramAndPagesWrapAround) {
+  ConsoleSession session;
+  session.WriteProgram(89, 2500, "Laatste");
+  session.Start(Script({"F6", "Alt+9", "Alt+0", "dump ninety", "PgDn", "dump first-page", "Enter", "dump tenth", "F3",
+                        "PgUp", "dump last-page", "quit"}));
+
+  const ScreenDump ninety = session.WaitForDump("ninety");
+  EXPECT_EQ(ninety.Find(kPageCaption).text, "Pagina 9 van 9");
+  EXPECT_EQ(ninety.Find(kButtonText).text, "Laatste");
+  EXPECT_EQ(ninety.Find(kButtonText).highlight, 2);
+  EXPECT_EQ(ninety.Find(kFirstProgramButton + 9).highlight, 2);
+  EXPECT_EQ(ninety.Find(kFirstProgramButton + 9).text, "90  2,500 kg");
+  EXPECT_EQ(ninety.Find(kFirstProgramButton).text, "81");
+
+  // PgDn closes the program; the list cursor stays on the tenth button.
+  const ScreenDump first_page = session.WaitForDump("first-page");
+  EXPECT_EQ(first_page.Find(kPageCaption).text, "Pagina 1 van 9");
+  EXPECT_EQ(first_page.Find(kFirstProgramButton).text, "01");
+  EXPECT_EQ(first_page.Find(kFirstProgramButton + 9).text, "10");
+  EXPECT_EQ(first_page.Find(kFirstProgramButton + 9).highlight, 0);
+  EXPECT_EQ(first_page.Find(kButtonText).highlight, 0);
+
+  const ScreenDump tenth = session.WaitForDump("tenth");
+  EXPECT_EQ(tenth.Find(kFirstProgramButton + 9).highlight, 2);
+  EXPECT_EQ(tenth.Find(kButtonText).text, "");  // program 10 has no file
+
+  EXPECT_EQ(session.WaitForDump("last-page").Find(kPageCaption).text, "Pagina 9 van 9");
+  session.Finish();
+}
+
+TEST(ProgramEditE2E, OldProgramsTakeTheBucketCountOfTheMachine) {
+  struct Case {
+    uint16_t format_version;
+    const char* shown;
+  };
+  // Before format 0x0400 a file's bucket count is not valid; BNominaal is 5.
+  const Case cases[] = {{0x0300, "5"}, {0x0507, "7"}};
+  ConsoleSession session;
+  for (int i = 0; i < 2; ++i) {
+    session.WriteProgram(i, 12345, "Oud", 0, cases[i].format_version);
+    PatchProgram(session, i, {{73, 7}});
+  }
+  session.Start(Script({"F6", "Enter", "dump first", "F3", "Down", "Enter", "dump second", "quit"}));
+  const char* dumps[] = {"first", "second"};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(session.WaitForDump(dumps[i]).Find(kNominalBuckets).text, cases[i].shown)
+        << "format " << std::hex << cases[i].format_version;
+  }
+  session.Finish();
+}
+
+TEST(ProgramEditE2E, SavingTheRunningProgramMakesTheUnitAskForIt) {
+  struct Case {
+    const char* operation;  // of the unit when the console starts
+    int saved_file;         // program 15 (file 14) runs
+    std::size_t hand_on_frames;
+    std::size_t request_frames;
+  };
+  const Case cases[] = {
+      {"automatic", 14, 1, 1},
+      {"hand", 14, 0, 1},
+      {"automatic", 15, 0, 0},
+  };
+  // The program block with the new weight, 3000 g, in its first word.
+  const std::string new_weight_block = "RX 32 01 00 00 0B B8";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.operation) + " saving " + ProgramFile(c.saved_file));
+    ConsoleSession session;
+    session.WriteProgram(14, 2500, "Loopt");
+    session.WriteProgram(15, 2600, "Ander");
+    for (int file : {14, 15}) PatchProgram(session, file, {{59, 300}});
+    WriteSaveFile(session, 14);
+    const bool hand = std::string(c.operation) == "hand";
+    if (hand) session.sim().Control("hand on");
+    // The main screen shows the unit's operation once its first second has
+    // passed. The list opens on the page and the button of the running
+    // program; the weight is three fields below the button text.
+    const std::string to_button = c.saved_file == 15 ? "Down" : "wait 1";
+    session.Start(Script({"wait 1500", "dump main", "F6", "dump entered", to_button, "Enter", "Down", "Down", "Down",
+                          "type 03000", "F4", "await go-done", "quit"}));
+    ASSERT_EQ(session.WaitForDump("main").Find(kHandAutoButton).highlight, hand ? 2 : 0);
+    const ScreenDump entered = session.WaitForDump("entered");
+    EXPECT_EQ(entered.Find(kPageCaption).text, "Pagina 2 van 9");
+    EXPECT_EQ(entered.Find(kFirstProgramButton + 4).text, "15  2,500 kg");
+    // Once the file holds the new weight, a save of the running program has
+    // its commands on the way and the unit asks for the program again; a
+    // few polls later that has happened or will not.
+    ASSERT_TRUE(test_support::WaitUntil(10000, [&] { return WordAt(ReadProgram(session, c.saved_file), 0) == 3000; }));
+    if (c.request_frames > 0) {
+      EXPECT_TRUE(session.sim().WaitForTrace(new_weight_block));
+    }
+    const std::size_t polls = session.sim().TraceLines("RX 31 01").size();
+    test_support::WaitUntil(5000, [&] { return session.sim().TraceLines("RX 31 01").size() >= polls + 3; });
+    session.Go("go-done");
+    session.Finish();
+    EXPECT_EQ(session.sim().TraceLines(kHandOnFrame).size(), c.hand_on_frames);
+    EXPECT_EQ(session.sim().TraceLines(kProgramRequestFrame).size(), c.request_frames);
+    EXPECT_EQ(session.sim().TraceLines(new_weight_block).size(), c.request_frames);
+    const std::string trace = session.sim().Trace();
+    if (c.hand_on_frames > 0) {
+      EXPECT_LT(trace.find(kHandOnFrame), trace.find(kProgramRequestFrame));
+    }
+    // Only the program under the cursor was stored (a save clears the
+    // basic settings).
+    const int other_file = c.saved_file == 14 ? 15 : 14;
+    EXPECT_EQ(WordAt(ReadProgram(session, c.saved_file), 59), 0);
+    EXPECT_EQ(WordAt(ReadProgram(session, other_file), 59), 300);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
