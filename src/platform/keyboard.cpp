@@ -92,7 +92,9 @@ void DiscardTypedKeys() {
   // Script keys are typed only when the console asks for one, so there is
   // never type-ahead to drop from a script.
   if (source != KeySource::Window) return;
-  sdl::PumpEvents();
+  // Only what the last look at the keyboard found: a key pressed since then
+  // (say just after a wait timed out) is the operator's next key, not
+  // type-ahead.
   while (sdl::KeyWaiting()) sdl::TakeKey();
 }
 

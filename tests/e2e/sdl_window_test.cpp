@@ -189,7 +189,14 @@ TEST_F(SdlWindowTest, KeysTypedIntoTheWindowReachTheConsole) {
     ASSERT_FALSE(window.empty()) << "no window titled Zelo; the console printed:\n"
                                  << test_support::ReadFileText(output);
     // Without a window manager the keyboard goes where the focus is put.
-    ASSERT_EQ(server_->RunClient({"xdotool", "windowfocus", "--sync", window}).exit_code, 0);
+    // A window just mapped may not take the focus yet: try again for a while.
+    ASSERT_TRUE(test_support::WaitUntil(kTimeoutMs, [&] {
+      return server_->RunClient({"xdotool", "windowfocus", "--sync", window}).exit_code == 0;
+    }));
+    // As a person would, give the window a moment after it got the focus: a
+    // key sent in the same instant may reach the window before SDL has seen
+    // the focus change (seen under the sanitizers' slower start-up).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (const std::vector<std::string>& keys : c.keys) {
       ASSERT_EQ(server_->RunClient(Xdotool(keys)).exit_code, 0) << keys.front();
     }
