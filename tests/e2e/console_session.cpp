@@ -74,6 +74,33 @@ void ConsoleSession::WriteProgram(int file_number, uint16_t target_weight, const
   test_support::WriteFileBytes(VxworkFile(file), record);
 }
 
+void ConsoleSession::WriteMachineConfig(const MachineSettings& machine) const {
+  std::vector<unsigned char> file(97, 0);
+  const char version[] = "05.07";
+  for (std::size_t i = 0; i < 5; ++i) file[i] = static_cast<unsigned char>(version[i]);
+  auto put = [&file](std::size_t offset, int value) {
+    file[offset] = static_cast<unsigned char>(value);
+    file[offset + 1] = static_cast<unsigned char>(value >> 8);
+  };
+  const std::pair<std::size_t, int> words[] = {
+      {7, 10},    {9, machine.nominal_buckets}, {11, 40},   {17, 2002}, {19, 100},  {21, 5000},
+      {23, 100},  {25, 5200}, {27, machine.min_sol_g}, {29, 25}, {31, 7100}, {33, 3955},
+      {35, 200},  {37, 5000}, {39, 1200}, {41, 1200}, {75, 1}, {71, machine.flash_only ? 1 : 0},
+      {81, machine.pounds ? 1 : 0}, {93, machine.discharge_belts ? 1 : 0},
+  };
+  for (const auto& [offset, value] : words) put(offset, value);
+  const int max_sol = 60000;
+  for (std::size_t i = 0; i < 4; ++i) file[13 + i] = static_cast<unsigned char>(max_sol >> (8 * i));
+  test_support::WriteFileBytes(VxworkFile("mach.cfg"), file);
+}
+
+void ConsoleSession::WriteSaveFile(const std::string& program_file, bool selected) const {
+  std::vector<unsigned char> record(512, 0);
+  for (std::size_t i = 0; i < program_file.size(); ++i) record[i] = static_cast<unsigned char>(program_file[i]);
+  record[13] = selected ? 1 : 0;
+  test_support::WriteFileBytes(VxworkFile("save.vxw"), record);
+}
+
 void ConsoleSession::Start(const std::string& script, const std::vector<std::string>& arguments) {
   // Names after dump, await and snap are files of the session.
   std::istringstream in(script);

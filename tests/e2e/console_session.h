@@ -34,6 +34,16 @@ struct ScreenDump {
   bool Shows(const std::string& text) const;
 };
 
+// What of the machine configuration a test writes into mach.cfg; the rest
+// is that of a usual ten-bucket machine with the console's defaults.
+struct MachineSettings {
+  bool flash_only = true;
+  bool discharge_belts = false;  // F-afvoer
+  int nominal_buckets = 5;       // B Nominaal
+  int min_sol_g = 2500;          // lowest target weight
+  bool pounds = false;           // Lbs
+};
+
 class ConsoleSession {
  public:
   // The unit runs at the real line speed, with its production stopped so
@@ -47,6 +57,11 @@ class ConsoleSession {
   std::string VxworkFile(const std::string& name) const;
   void WriteProgram(int file_number, uint16_t target_weight, const std::string& name, uint16_t flags = 0,
                     uint16_t format_version = 0x0507);
+
+  // mach.cfg of version "05.07" (97 bytes, written here byte by byte).
+  void WriteMachineConfig(const MachineSettings& machine) const;
+  // save.vxw naming a program file, selected (to be restored) or not.
+  void WriteSaveFile(const std::string& program_file, bool selected) const;
 
   // Starts the console with the script (script paths in "dump", "await" and
   // "snap" are names in the session's directory).

@@ -82,45 +82,6 @@ void ExpectZeros(const std::vector<unsigned char>& bytes, std::size_t first, std
   for (std::size_t i = first; i <= last; ++i) EXPECT_EQ(bytes.at(i), 0) << "byte " << i;
 }
 
-// A 97-byte mach.cfg of version "05.07": the machine's defaults, with the
-// lowest target weight and the pound switch given.
-void WriteMachineConfig(const ConsoleSession& session, uint16_t min_sol_g, bool pounds) {
-  std::vector<unsigned char> bytes(97, 0);
-  const std::string version = "05.07";
-  for (std::size_t i = 0; i < version.size(); ++i) bytes[i] = static_cast<unsigned char>(version[i]);
-  PutWord(bytes, 7, 10);               // Banen
-  PutWord(bytes, 9, 5);                // BNominaal
-  PutWord(bytes, 11, 40);              // TarraStep
-  PutWord(bytes, 13, 60000 & 0xFFFF);  // MaxSol, a long
-  PutWord(bytes, 15, 60000 >> 16);
-  PutWord(bytes, 17, 2002);  // Bouwjaar
-  PutWord(bytes, 19, 100);   // VaanDelay
-  PutWord(bytes, 21, 5000);  // RefGew
-  PutWord(bytes, 23, 100);   // MinRB
-  PutWord(bytes, 25, 5200);  // MaxRB
-  PutWord(bytes, 27, min_sol_g);
-  PutWord(bytes, 29, 25);    // Kaartnul
-  PutWord(bytes, 31, 7100);  // GSpan
-  PutWord(bytes, 33, 3955);  // VSpan
-  PutWord(bytes, 35, 200);   // GTarMax
-  PutWord(bytes, 37, 5000);  // Naloop
-  PutWord(bytes, 39, 1200);  // TeleDelay
-  PutWord(bytes, 41, 1200);  // its copy
-  PutWord(bytes, 71, 1);     // FlashOnly
-  PutWord(bytes, 75, 1);     // BiDirect
-  PutWord(bytes, 81, pounds ? 1 : 0);
-  test_support::WriteFileBytes(session.VxworkFile("mach.cfg"), bytes);
-}
-
-// save.vxw naming the program that ran when the console last stopped.
-void WriteSaveFile(const ConsoleSession& session, int running_file_number) {
-  std::vector<unsigned char> bytes(512, 0);
-  const std::string name = ProgramFile(running_file_number);
-  for (std::size_t i = 0; i < name.size(); ++i) bytes[i] = static_cast<unsigned char>(name[i]);
-  bytes[13] = 1;
-  test_support::WriteFileBytes(session.VxworkFile("save.vxw"), bytes);
-}
-
 // One field of a new program: the keys typed into it and what it shows then.
 struct Entry {
   int id;
@@ -285,7 +246,7 @@ TEST(ProgramEditE2E, TheWeightFieldFollowsOptelgeheugenWhateverFlipsIt) {
 
 TEST(ProgramEditE2E, InPoundModeTheFormShowsPoundsAndOunces) {
   ConsoleSession session;
-  WriteMachineConfig(session, 500, true);
+  session.WriteMachineConfig({.min_sol_g = 500, .pounds = true});
   session.WriteProgram(0, 1000, "Pond");
   session.Start(Script({"F6", "Enter", "dump opened", "F4", "dump stored", "quit"}));
 
@@ -429,7 +390,7 @@ TEST(ProgramEditE2E, SavingTheRunningProgramMakesTheUnitAskForIt) {
     session.WriteProgram(14, 2500, "Loopt");
     session.WriteProgram(15, 2600, "Ander");
     for (int file : {14, 15}) PatchProgram(session, file, {{59, 300}});
-    WriteSaveFile(session, 14);
+    session.WriteSaveFile(ProgramFile(14), true);
     const bool hand = std::string(c.operation) == "hand";
     if (hand) session.sim().Control("hand on");
     // The main screen shows the unit's operation once its first second has

@@ -171,14 +171,6 @@ void WriteProgramFile(ConsoleSession& session, int file_number, const ProgramRec
   test_support::WriteFileBytes(session.VxworkFile(file), record);
 }
 
-// What of the machine configuration goes into mach.cfg here; the rest is
-// that of a usual ten-bucket machine.
-struct MachineSettings {
-  bool flash_only = true;
-  bool discharge_belts = false;  // F-afvoer
-  int nominal_buckets = 5;       // B Nominaal
-};
-
 // The program block the unit must receive for the record on that machine,
 // worked out word by word from the block's layout.
 std::vector<uint8_t> ExpectedProgramBlock(const ProgramRecord& program, const MachineSettings& machine = {}) {
@@ -208,35 +200,6 @@ std::vector<uint8_t> ExpectedProgramBlock(const ProgramRecord& program, const Ma
   put(78, program.belt_speed);
   put(80, program.buffering == 1 ? 0xFFFF : 0);
   return block;
-}
-
-// save.vxw naming a program file, selected or not.
-void WriteSaveFile(ConsoleSession& session, const std::string& program_file, bool selected) {
-  std::vector<unsigned char> record(512, 0);
-  for (std::size_t i = 0; i < program_file.size(); ++i) record[i] = static_cast<unsigned char>(program_file[i]);
-  record[13] = selected ? 1 : 0;
-  test_support::WriteFileBytes(session.VxworkFile("save.vxw"), record);
-}
-
-// mach.cfg of version 05.07.
-void WriteMachineConfig(ConsoleSession& session, const MachineSettings& machine) {
-  std::vector<unsigned char> file(97, 0);
-  const char version[] = "05.07";
-  for (std::size_t i = 0; i < 5; ++i) file[i] = static_cast<unsigned char>(version[i]);
-  auto put = [&file](std::size_t offset, int value) {
-    file[offset] = static_cast<unsigned char>(value);
-    file[offset + 1] = static_cast<unsigned char>(value >> 8);
-  };
-  const std::pair<std::size_t, int> words[] = {
-      {7, 10},    {9, machine.nominal_buckets}, {11, 40},  {17, 2002}, {19, 100},  {21, 5000}, {23, 100},
-      {25, 5200}, {27, 2500}, {29, 25},  {31, 7100}, {33, 3955}, {35, 200},  {37, 5000},
-      {39, 1200}, {41, 1200}, {75, 1},   {71, machine.flash_only ? 1 : 0},
-      {93, machine.discharge_belts ? 1 : 0},
-  };
-  for (const auto& [offset, value] : words) put(offset, value);
-  const int max_sol = 60000;
-  for (std::size_t i = 0; i < 4; ++i) file[13 + i] = static_cast<unsigned char>(max_sol >> (8 * i));
-  test_support::WriteFileBytes(session.VxworkFile("mach.cfg"), file);
 }
 
 std::string Trimmed(std::string text) {
@@ -397,9 +360,9 @@ TEST(ProgramSelectionE2E, TheRunningProgramComesBackAtStartAndGoesToTheUnitWhenI
   program.format_version = 0x0300;  // before its own bucket count, belt speed and belt flag
   program.buffering = 0;
   WriteProgramFile(session, 13, program);
-  WriteSaveFile(session, "PRG_13.USR", true);
+  session.WriteSaveFile("PRG_13.USR", true);
   const MachineSettings machine{.flash_only = true, .discharge_belts = true, .nominal_buckets = 6};
-  WriteMachineConfig(session, machine);
+  session.WriteMachineConfig(machine);
 
   session.Start("await go-shown\ndump restored\nquit\n");
   WaitForLines(session, "RX 32 01 00 00", 1);
@@ -433,7 +396,7 @@ TEST(ProgramSelectionE2E, TheRunningProgramComesBackAtStartAndGoesToTheUnitWhenI
 
 TEST(ProgramSelectionE2E, AProgramFileThatIsGoneDropsTheSelection) {
   ConsoleSession session;
-  WriteSaveFile(session, "PRG_50.USR", true);
+  session.WriteSaveFile("PRG_50.USR", true);
   session.Start("await go-end\nquit\n");
   // The unit asks again and hears that the console has no program.
   WaitForLines(session, Command(13, 9, 1), 1);
@@ -450,7 +413,7 @@ TEST(ProgramSelectionE2E, PagesWrapAroundAndTheRunningProgramsButtonFollows) {
   ProgramRecord program;
   program.name = "Veertien";
   WriteProgramFile(session, 13, program);
-  WriteSaveFile(session, "PRG_13.USR", true);
+  session.WriteSaveFile("PRG_13.USR", true);
   // The first dump comes before the unit has answered anything: what it
   // shows is the start-up restore alone.
   session.Start(
@@ -588,9 +551,9 @@ TEST(ProgramSelectionE2E, MachineDataAreFetchedAfterMoreThanTwentyFivePacks) {
   for (const Case& c : {Case{false, 1}, Case{true, 0}}) {
     SCOPED_TRACE(c.flash_only ? "FLASH Only on" : "FLASH Only off");
     ConsoleSession session;
-    WriteMachineConfig(session, MachineSettings{.flash_only = c.flash_only});
+    session.WriteMachineConfig(MachineSettings{.flash_only = c.flash_only});
     WriteProgramFile(session, 2, ProgramRecord{});
-    WriteSaveFile(session, "PRG_02.USR", true);
+    session.WriteSaveFile("PRG_02.USR", true);
     session.Start("await go-end\nquit\n");
     WaitForLines(session, Command(13, 9, 1), 1);  // the program went, without machine data
     WaitUntilLive(session);
