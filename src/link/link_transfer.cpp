@@ -18,11 +18,6 @@ std::array<uint8_t, protocol::kBlockDataSize> settings_block{};
 
 bool LinkEnabled() { return app::switches.LinkEnabled != 0; }
 
-// Waits for a whole block reply; false when the reply ended otherwise.
-bool WaitForBlockReply() {
-  return WaitForReply([] { return SerialReceivedCount() >= static_cast<int16_t>(protocol::kBlockFrameSize); });
-}
-
 bool ReplyIs(uint8_t type) {
   const uint8_t* reply = SerialReceiveBuffer();
   return ReplyChecksumOk() && reply[0] == protocol::kBlockStart && reply[1] == type && reply[3] == 0;
@@ -31,6 +26,10 @@ bool ReplyIs(uint8_t type) {
 }  // namespace
 
 BlockFrame& TransmitBlock() { return transmit_block; }
+
+bool WaitForBlockReply() {
+  return WaitForReply([] { return SerialReceivedCount() >= static_cast<int16_t>(protocol::kBlockFrameSize); });
+}
 
 bool AnswerOutstanding() { return answer_outstanding; }
 void AnswerTakenUp() { answer_outstanding = false; }

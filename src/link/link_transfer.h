@@ -26,6 +26,10 @@ int16_t SendCommandWithRetry(uint8_t a, uint8_t b, uint8_t c, uint16_t d, int16_
 // reset just before the last byte so the unit's answer is caught whole.
 void SendBlockFrame(uint8_t type, uint16_t number);
 
+// Takes up the reply until a whole block is in (true), or until it ended
+// otherwise (false).
+bool WaitForBlockReply();
+
 // The 16-bit word sum of the reply in the receive buffer is right.
 int16_t ReplyChecksumOk();
 

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "service/machine_config.h"
+
 namespace unit_link {
 
-constexpr double kPoundsPerKilogram = 2.20462234;
+using service::kPoundsPerKilogram;
 
 // 1234567 -> "1.234.567".
 std::string FormatThousands(uint32_t value);

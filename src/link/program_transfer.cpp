@@ -26,11 +26,6 @@ void CopyIntoTransmitBlock(const DataBlock& data) {
   std::copy(data.begin(), data.end(), TransmitBlock().begin() + protocol::kBlockDataOffset);
 }
 
-// The unit answers a block frame with a status block. Take that answer up
-// before the next command, so it is not taken for the answer to that command.
-void WaitForBlockAnswer() {
-  WaitForReply([] { return SerialReceivedCount() >= static_cast<int16_t>(protocol::kBlockFrameSize); });
-}
 
 }  // namespace
 
@@ -85,14 +80,14 @@ int16_t SendProgram() {
   SendBlockFrame(protocol::kBlockMachineData, 0);
 
   if (auto data = platform::ReadFileBytes(MachineDataFileName(file), machine_data.size())) {
-    WaitForBlockAnswer();
+    WaitForBlockReply();  // the unit's status answer to the block, not the next command's
     std::fill(machine_data.begin(), machine_data.end(), 0);
     std::copy(data->begin(), data->end(), machine_data.begin());
     CopyIntoTransmitBlock(machine_data);
     if (SendCommandWithRetry(protocol::kCmdMachineDataFollows, 0, 0, 0, 2) == 0) return 0;
     SendBlockFrame(protocol::kBlockMachineData, 0);
   } else {
-    WaitForBlockAnswer();
+    WaitForBlockReply();  // the unit's status answer to the block, not the next command's
     SendCommandWithRetry(protocol::kCmdSet, 9, 1, 0, 2);
   }
   return 1;
@@ -114,8 +109,7 @@ int16_t FetchMachineData(int16_t keep) {
   const std::string file = MachineDataFileName(app::save_record.ProgramFileName());
   if (keep != 0 && platform::FileExists(file)) return 0;
   if (SendCommandWithRetry(protocol::kCmdReadMachineData, 0, 0, 0, 2) == 0) return 0;
-  if (!WaitForReply([] { return SerialReceivedCount() >= static_cast<int16_t>(protocol::kBlockFrameSize); }))
-    return 0;
+  if (!WaitForBlockReply()) return 0;
   const uint8_t* reply = SerialReceiveBuffer();
   if (!ReplyChecksumOk() || reply[0] != protocol::kBlockStart || reply[1] != protocol::kBlockMachineData ||
       reply[3] != 0)

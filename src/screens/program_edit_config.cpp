@@ -12,7 +12,6 @@ using namespace ui;
 
 namespace {
 
-constexpr double kPounds = 2.20462234;
 
 void Hide(ScreenTable& form, int16_t id) { FindObject(form, id).type = OBJ_HIDDEN; }
 
@@ -66,7 +65,7 @@ void ApplyUnits(ScreenTable& form) {
   SetObjectText(form, 448, text);
   SetField(form, kFieldLimitTolerance, ValidateFloatRange, mask, 0.1f, 9.9f);
   // The maximum in tenths of a pound.
-  const long x = (static_cast<long>(std::trunc(max_rb * kPounds)) + 50) / 100;
+  const long x = (static_cast<long>(std::trunc(max_rb * service::kPoundsPerKilogram)) + 50) / 100;
   std::snprintf(text, sizeof text, "lb <%ld%c%01ld-%ld%c%01ld>", (x / 5) / 10, s, (x / 5) % 10, x / 10, s, x % 10);
   SetObjectText(form, 307, text);
   std::snprintf(mask, sizeof mask, "##%c#", s);

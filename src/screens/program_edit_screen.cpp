@@ -183,9 +183,9 @@ void OpenByNumber() {
   DrawTable(Form());
 }
 
+// The same paging as the main screen's list: 1 to 9, round.
 void ChangePage(bool forward) {
-  const int page = Page();
-  ShowPage(forward ? (page >= 8 ? 0 : page + 1) : (page <= 0 ? 8 : page - 1));
+  forward ? NextProgramPage(Form(), Page()) : PreviousProgramPage(Form(), Page());
   DrawTable(Form());
 }
 

@@ -12,8 +12,6 @@ using namespace ui;
 
 namespace {
 
-// Pounds per kilogram, kept in double precision.
-constexpr double kPounds = 2.20462234;
 
 bool Pounds() { return service::machine_config.Lbs != 0; }
 char Sep() { return DecimalSeparator(); }
@@ -54,40 +52,40 @@ std::string TargetText(const WeighingProgram& program) {
   const uint16_t stored = program.targetWeight;
   char text[32];
   if (program.IsAccumulation()) {
-    const long kilograms = Pounds() ? (TruncLong(stored * static_cast<long double>(kPounds)) >> 5) : (stored >> 5);
+    const long kilograms = Pounds() ? (TruncLong(stored * static_cast<long double>(service::kPoundsPerKilogram)) >> 5) : (stored >> 5);
     std::snprintf(text, sizeof text, "%4ld", kilograms);
     return text;
   }
-  const long thousandths = Pounds() ? TruncLong(stored * static_cast<long double>(kPounds)) : stored;
+  const long thousandths = Pounds() ? TruncLong(stored * static_cast<long double>(service::kPoundsPerKilogram)) : stored;
   return Printf("%02ld%c%03ld", thousandths / 1000, Sep(), thousandths % 1000);
 }
 
 std::string ToleranceText(uint16_t grams) {
   if (!Pounds()) return std::to_string(grams);
   // Tenths of an ounce, rounded.
-  const long tenths = TruncLong((grams * static_cast<long double>(kPounds) * 16 + 50) / 100);
+  const long tenths = TruncLong((grams * static_cast<long double>(service::kPoundsPerKilogram) * 16 + 50) / 100);
   return Printf("%01ld%c%1ld", tenths / 10, Sep(), tenths % 10);
 }
 
 std::string MaxBucketText(uint16_t grams) {
-  const long thousandths = Pounds() ? TruncLong(grams * static_cast<long double>(kPounds)) : grams;
+  const long thousandths = Pounds() ? TruncLong(grams * static_cast<long double>(service::kPoundsPerKilogram)) : grams;
   return Printf(Pounds() ? "%02ld%c%1ld" : "%01ld%c%1ld", thousandths / 1000, Sep(), (thousandths / 100) % 10);
 }
 
 uint16_t TargetFromForm(ScreenTable& form, bool accumulation) {
   const float value = FieldFloat(form, kFieldTarget);
   if (accumulation) {
-    const long kilograms = Pounds() ? TruncSingle(Single(Single(value / kPounds) + 0.5)) : TruncSingle(value);
+    const long kilograms = Pounds() ? TruncSingle(Single(Single(value / service::kPoundsPerKilogram) + 0.5)) : TruncSingle(value);
     return Clamp16(kilograms << 5);
   }
-  if (Pounds()) return Clamp16(TruncSingle(Single(Single(Single(value / kPounds) + 0.0005) * 1000)));
+  if (Pounds()) return Clamp16(TruncSingle(Single(Single(Single(value / service::kPoundsPerKilogram) + 0.0005) * 1000)));
   return Clamp16(TruncSingle(Single(value * 1000.0f)));
 }
 
 uint16_t ToleranceFromForm(ScreenTable& form, int16_t id) {
   if (!Pounds()) return FieldUnsigned(form, id);
   const float ounces = FieldFloat(form, id);
-  return Clamp16(TruncSingle(Single(Single(Single(Single(ounces * 1000.0f) / kPounds) / 16) + 0.5)));
+  return Clamp16(TruncSingle(Single(Single(Single(Single(ounces * 1000.0f) / service::kPoundsPerKilogram) / 16) + 0.5)));
 }
 
 uint16_t MillisecondsFromForm(ScreenTable& form, int16_t id) {
@@ -96,7 +94,7 @@ uint16_t MillisecondsFromForm(ScreenTable& form, int16_t id) {
 
 uint16_t MaxBucketFromForm(ScreenTable& form) {
   const float value = FieldFloat(form, kFieldMaxBucketWeight);
-  if (Pounds()) return Clamp16(TruncSingle(Single(Single(Single(value + 0.05f) / kPounds) * 1000)));
+  if (Pounds()) return Clamp16(TruncSingle(Single(Single(Single(value + 0.05f) / service::kPoundsPerKilogram) * 1000)));
   return Clamp16(TruncSingle(Single(value * 1000.0f)));
 }
 
@@ -117,12 +115,12 @@ void ConfigureWeightField(ScreenTable& form, bool accumulation) {
   float low = 0.0f;
   float high = 0.0f;
   if (Pounds()) {
-    const long a = TruncLong(min * static_cast<long double>(kPounds));
-    const long b = TruncLong(max * static_cast<long double>(kPounds) + 0.5L);
+    const long a = TruncLong(min * static_cast<long double>(service::kPoundsPerKilogram));
+    const long b = TruncLong(max * static_cast<long double>(service::kPoundsPerKilogram) + 0.5L);
     std::snprintf(label, sizeof label, "lb <%ld%c%ld-%ld%c%ld>", a / 1000, Sep(), (a % 1000) / 100, b / 1000, Sep(),
                   (b % 1000) / 100);
-    low = static_cast<float>(TruncLong(min * static_cast<long double>(kPounds) / 100 + 0.5L)) / 10;
-    high = static_cast<float>(TruncLong(max * static_cast<long double>(kPounds) / 100 + 0.5L)) / 10;
+    low = static_cast<float>(TruncLong(min * static_cast<long double>(service::kPoundsPerKilogram) / 100 + 0.5L)) / 10;
+    high = static_cast<float>(TruncLong(max * static_cast<long double>(service::kPoundsPerKilogram) / 100 + 0.5L)) / 10;
     std::snprintf(mask, sizeof mask, "###%c###", Sep());
   } else {
     std::snprintf(label, sizeof label, "kg <%ld%c%ld-%ld%c%ld>", min / 1000, Sep(), (min % 1000) / 100, max / 1000,

@@ -14,7 +14,6 @@ namespace service {
 
 namespace {
 
-constexpr double kPoundsPerKilogram = 2.20462234;
 
 std::string ReferenceWeightText() {
   char text[32];

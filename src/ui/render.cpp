@@ -25,7 +25,6 @@ constexpr int kWhite = 7;
 constexpr int kBlack = 8;
 constexpr int kLightGrey = 15;
 
-constexpr double kPoundsPerKilogram = 2.20462234;
 constexpr char kCheckMark = static_cast<char>(251);
 
 double scale_factor = 1.0;
@@ -211,7 +210,7 @@ void PrepareProgramButton(ScreenTable& table, ScreenObject& object, int fill_col
     const bool pounds = service::machine_config.Lbs != 0;
     const char sep = DecimalSeparator();
     if (pounds) {
-      const long v = static_cast<long>(std::trunc(w * kPoundsPerKilogram));
+      const long v = static_cast<long>(std::trunc(w * service::kPoundsPerKilogram));
       if (program->IsAccumulation()) {
         std::snprintf(caption, sizeof caption, "%02d %4ld lb", file_number + 1, v >> 5);
       } else {
