@@ -252,6 +252,18 @@ const std::array kCommands{
             }},
     Command{"silent", 1, 1, "silent on|off", "answer nothing at all",
             [](Context& c, const Args& a) { return set_switch(c.state.silent, a[0]); }},
+    Command{"write-ack", 1, 1, "write-ack status|byte", "answer 17 and 18 with a status block or 0xA5",
+            [](Context& c, const Args& a) {
+              if (a[0] != "status" && a[0] != "byte") return false;
+              c.state.write_ack_byte = a[0] == "byte";
+              return true;
+            }},
+    Command{"trickle", 1, 1, "trickle MS", "replies to 3, 12 and 16 one byte every MS ms (0 = off)",
+            [](Context& c, const Args& a) {
+              const auto gap = number(a[0], 0, 60000);
+              if (gap) c.state.trickle_ms = *gap;
+              return gap.has_value();
+            }},
     Command{"calibration-weight", 1, 1, "calibration-weight placed|removed", "moves a calibration cycle on",
             [](Context& c, const Args& a) {
               if (a[0] == "placed")

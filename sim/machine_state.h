@@ -168,6 +168,14 @@ struct MachineState {
   bool reset_state = false;
   bool production_enabled = true;
   bool silent = false;
+  // A unit may answer commands 17 and 18 with the acknowledgement byte 0xA5
+  // alone; byte 23 then shows the execution in the next status block.
+  bool write_ack_byte = false;
+  // A slow or broken unit: replies to the block requests (3, 12, 16) go out
+  // one byte every trickle_ms milliseconds (0 = at line rate). Status pages
+  // stay at line rate, so the console keeps polling and meets the trickle in
+  // its waits for a whole block.
+  int64_t trickle_ms = 0;
   int last_page = 0;
 };
 

@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
   config.seed = options.seed;
   config.production = options.production;
   config.calibration_wait_ms = options.calibration_wait_ms;
+  config.write_ack_byte = options.write_ack_byte;
+  config.trickle_ms = options.trickle_ms;
   sim::WeighingUnit unit(config);
   sim::FaultInjector faults(options.fault_rates, options.seed);
   sim::UnitServer server(unit, line->fd(), options.control_path.empty() ? nullptr : &control, trace, faults,

@@ -74,6 +74,13 @@ bool apply_option(SimOptions& options, std::string_view name, std::string_view v
     const auto wait = parse_integer(value, 0, 3600000);
     if (!wait) return false;
     options.calibration_wait_ms = *wait;
+  } else if (name == "--write-ack") {
+    if (value != "status" && value != "byte") return false;
+    options.write_ack_byte = value == "byte";
+  } else if (name == "--trickle-ms") {
+    const auto gap = parse_integer(value, 0, 60000);
+    if (!gap) return false;
+    options.trickle_ms = *gap;
   } else {
     return false;
   }
@@ -93,7 +100,9 @@ bool takes_value(std::string_view name) {
                                                     "--noise-rate",
                                                     "--pack-interval",
                                                     "--production",
-                                                    "--calibration-wait-ms"};
+                                                    "--calibration-wait-ms",
+                                                    "--write-ack",
+                                                    "--trickle-ms"};
   for (const auto known : kWithValue)
     if (known == name) return true;
   return false;
@@ -150,6 +159,10 @@ std::string usage_text() {
          "  --production on|off      start with automatic production on (default) or off\n"
          "  --calibration-wait-ms N  how long a calibration cycle waits for the weight\n"
          "                           to be placed or removed (default 5000, 0 = for ever)\n"
+         "  --write-ack status|byte  answer commands 17 and 18 with a status block (default)\n"
+         "                           or with the byte 0xA5, byte 23 set in the next status block\n"
+         "  --trickle-ms N           send the replies to commands 3, 12 and 16 one byte\n"
+         "                           every N ms (default 0: at line rate)\n"
          "control lines:\n" +
          control_usage();
 }

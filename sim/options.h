@@ -24,6 +24,8 @@ struct SimOptions {
   PackInterval pack_interval{};
   bool production = true;
   int64_t calibration_wait_ms = 5000;
+  bool write_ack_byte = false;  // --write-ack byte
+  int64_t trickle_ms = 0;       // --trickle-ms
   bool help = false;
 };
 

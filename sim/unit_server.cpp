@@ -139,7 +139,13 @@ void UnitServer::queue_reply(std::vector<uint8_t> reply, int64_t now) {
   if (faulted.bytes.empty()) return;
   trace_.sent(faulted.bytes);
   if (to_send_.size() + faulted.bytes.size() > kMaxQueuedBytes) to_send_.drop_front(to_send_.size());
-  to_send_.push(faulted.bytes, now);
+  if (!unit_.trickles(faulted.bytes)) {
+    to_send_.push(faulted.bytes, now);
+    return;
+  }
+  const int64_t gap_ns = unit_.state().trickle_ms * kNsPerMs;
+  for (std::size_t i = 0; i < faulted.bytes.size(); ++i)
+    to_send_.push(std::span<const uint8_t>(&faulted.bytes[i], 1), now + static_cast<int64_t>(i) * gap_ns);
 }
 
 void UnitServer::write_line(int64_t now) {

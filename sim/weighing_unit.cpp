@@ -20,11 +20,18 @@ WeighingUnit::WeighingUnit(const UnitConfig& config)
       production_(config.seed, config.pack_interval),
       calibration_(config.calibration_wait_ms) {
   state_.production_enabled = config.production;
+  state_.write_ack_byte = config.write_ack_byte;
+  state_.trickle_ms = config.trickle_ms;
 }
 
 std::vector<uint8_t> WeighingUnit::status_reply() const {
   return block_reply(protocol::kBlockStatus, static_cast<uint16_t>(state_.last_page),
                      encode_status_page(state_, state_.last_page));
+}
+
+std::vector<uint8_t> WeighingUnit::write_reply() const {
+  if (state_.write_ack_byte) return {protocol::kAck};
+  return status_reply();
 }
 
 std::vector<uint8_t> WeighingUnit::on_command(const CommandFrame& frame, int64_t now_ms) {
@@ -62,11 +69,11 @@ std::vector<uint8_t> WeighingUnit::on_command(const CommandFrame& frame, int64_t
     case protocol::kCmdWriteValue:
       write_item(frame.b, frame.d);
       state_.write_ack = protocol::kCmdWriteValue;
-      return status_reply();
+      return write_reply();
     case protocol::kCmdWriteConfig:
       write_machine_word(frame.b, frame.d);
       state_.write_ack = protocol::kCmdWriteConfig;
-      return status_reply();
+      return write_reply();
     default:
       return {};
   }
@@ -83,6 +90,10 @@ std::vector<uint8_t> WeighingUnit::on_block(const BlockFrame& frame, int64_t /*n
   if (expected_kind && awaited == AwaitedBlock::program) load_program(frame.data);
   if (expected_kind && awaited == AwaitedBlock::machine_data) state_.machine_data = frame.data;
   return status_reply();
+}
+
+bool WeighingUnit::trickles(const std::vector<uint8_t>& reply) const {
+  return state_.trickle_ms > 0 && reply.size() == protocol::kBlockFrameSize && reply[1] != protocol::kBlockStatus;
 }
 
 void WeighingUnit::advance(int64_t now_ms) {

@@ -6,7 +6,8 @@
 // 0xA5, after which one block frame (type 1, number 0) is taken as the
 // program or the machine data; block frames, 7, 13, 14, 17 and 18 a status
 // block of the page last asked for (after 17 and 18 with byte 23 set to the
-// command); 4 and anything unknown nothing.
+// command, or the byte 0xA5 when the unit is set to acknowledge writes that
+// way); 4 and anything unknown nothing.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,8 @@ struct UnitConfig {
   uint64_t seed = 1;
   bool production = true;
   int64_t calibration_wait_ms = CalibrationCycles::kDefaultWaitMs;
+  bool write_ack_byte = false;
+  int64_t trickle_ms = 0;
 };
 
 class WeighingUnit {
@@ -45,10 +48,13 @@ class WeighingUnit {
   CalibrationCycles& calibration() { return calibration_; }
 
   std::vector<uint8_t> status_reply() const;
+  // Whether a reply goes out trickling (see MachineState::trickle_ms).
+  bool trickles(const std::vector<uint8_t>& reply) const;
 
  private:
   enum class AwaitedBlock { none, program, machine_data };
 
+  std::vector<uint8_t> write_reply() const;
   void switch_item(uint8_t group, uint8_t item, bool on, int64_t now_ms);
   void switch_bucket_item(uint8_t group, int bucket, bool on, int64_t now_ms);
   void switch_output(uint8_t item, bool on, int64_t now_ms);

@@ -1,9 +1,11 @@
 #include "link/command_queue.h"
 
+#include "app/switches.h"
 #include "link/protocol_constants.h"
 #include "link/status_block.h"
 #include "link/status_poll.h"
 #include "ui/key_codes.h"
+#include "platform/clock.h"
 #include "ui/keyboard.h"
 
 namespace unit_link {
@@ -24,25 +26,42 @@ int16_t Queue(QueueKind kind, uint8_t a, uint8_t b, uint8_t c) {
   return WaitCommandSent();
 }
 
+// How often a waiting write looks whether the unit has executed it. Keys
+// typed meanwhile are dropped, except Esc, which gives the write up.
+constexpr int16_t kWriteLookHundredths = 5;
+
 int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
+  if (app::switches.LinkEnabled == 0) return 0;
   command_slot.kind = kind;
   command_slot.b = index;
   command_slot.value = static_cast<uint16_t>(value);
   poll_state.write_acknowledged = 0;
   command_slot.pending = 1;
+  int16_t executed = 0;
+  int64_t down_since_ms = -1;
   for (;;) {
-    // The poll takes the unit's acknowledgement byte only from the answer to
-    // this write.
-    if (poll_state.write_acknowledged != 0) break;
-    // A link that is down can never deliver the acknowledgement.
-    if (poll_state.link_down != 0) break;
-    if (ui::ReadKey(kQueueWaitHundredths) == ui::KEY_ESC) break;
-    if (command_slot.pending == 0) break;
+    // The poll runs inside the key wait; only then are its flags looked at.
+    const int16_t key = ui::ReadKey(kWriteLookHundredths);
+    // The poll takes the unit's acknowledgement only from the answer to this
+    // write (or from the status block right after its acknowledgement byte).
+    if (poll_state.write_acknowledged != 0) {
+      executed = 1;
+      break;
+    }
+    if (key == ui::KEY_ESC || command_slot.pending == 0) break;
+    if (poll_state.link_down == 0) {
+      down_since_ms = -1;
+      continue;
+    }
+    const int64_t now_ms = platform::MonotonicMs();
+    if (down_since_ms < 0) down_since_ms = now_ms;
+    if (now_ms - down_since_ms >= kWriteLinkDownLimitMs) break;
   }
   command_slot.pending = 0;
+  poll_state.write_acknowledged = 0;
   // So that the next write does not take this acknowledgement for its own.
   SetStatusByte(protocol::status::kAckByte, 0);
-  return 0;
+  return executed;
 }
 
 }  // namespace
@@ -76,9 +95,8 @@ int16_t WriteConfigValue(uint8_t index, int16_t value) {
 int16_t WriteConfigFlag(uint8_t index, int16_t flag) { return WriteConfigValue(index, flag != 0 ? -1 : 0); }
 
 int16_t WriteConfigLong(uint8_t index, int32_t value) {
-  WriteConfigValue(index, static_cast<int16_t>(value / 65536));
-  WriteConfigValue(static_cast<uint8_t>(index + 1), static_cast<int16_t>(value % 65536));
-  return 0;
+  if (WriteConfigValue(index, static_cast<int16_t>(value / 65536)) == 0) return 0;
+  return WriteConfigValue(static_cast<uint8_t>(index + 1), static_cast<int16_t>(value % 65536));
 }
 
 int16_t SendResetSequence() {

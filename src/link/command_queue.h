@@ -41,14 +41,24 @@ int16_t QueueReadBlock6();
 int16_t WaitCommandSent();
 
 // Writes a value with command 17 (18 for the machine configuration) and waits
-// for the unit's acknowledgement in status byte 23, for Esc, or for the link
-// to go down. Returns 0.
+// until the unit has executed it (its acknowledgement in status byte 23).
+// Returns 1 when it was executed, 0 when it was not: the operator pressed
+// Esc, communication is off, or the link stayed down for
+// kWriteLinkDownLimitMs. One failed exchange does not end the wait: the poll
+// re-polls, and the write goes out again once the unit answers.
 int16_t WriteUnitValue(uint8_t item, int16_t value);
 int16_t WriteConfigValue(uint8_t index, int16_t value);
-// -1 (0xFFFF) for on, 0 for off.
+// -1 (0xFFFF) for on, 0 for off. 1 when executed.
 int16_t WriteConfigFlag(uint8_t index, int16_t flag);
 // A 32-bit value as two words: quotient and remainder of a division by 65536.
+// 1 when both were executed; the second is not sent when the first was not.
 int16_t WriteConfigLong(uint8_t index, int32_t value);
+
+// A lost or spoiled reply costs a silence of about 1.15 s before the poll
+// tries again. Four of those in a row (about 4.6 s) are no longer a noisy
+// line but a unit that does not answer, so a write gives up after 5 s of a
+// link that stays down.
+constexpr int64_t kWriteLinkDownLimitMs = 5000;
 
 // The reset of the machine: action 5, then clear (9, 4).
 int16_t SendResetSequence();

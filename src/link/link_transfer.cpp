@@ -8,6 +8,7 @@
 #include "app/switches.h"
 #include "link/serial_link.h"
 #include "link/status_poll.h"
+#include "platform/clock.h"
 
 namespace unit_link {
 namespace {
@@ -28,7 +29,12 @@ bool ReplyIs(uint8_t type) {
 BlockFrame& TransmitBlock() { return transmit_block; }
 
 bool WaitForBlockReply() {
-  return WaitForReply([] { return SerialReceivedCount() >= static_cast<int16_t>(protocol::kBlockFrameSize); });
+  const int64_t give_up_ms = platform::MonotonicMs() + kBlockReplyLimitMs;
+  const auto whole = [] { return SerialReceivedCount() >= static_cast<int16_t>(protocol::kBlockFrameSize); };
+  if (!WaitForReply([&] { return whole() || platform::MonotonicMs() >= give_up_ms; })) return false;
+  if (whole()) return true;
+  SerialGiveUpReply();
+  return false;
 }
 
 bool AnswerOutstanding() { return answer_outstanding; }

@@ -27,8 +27,13 @@ int16_t SendCommandWithRetry(uint8_t a, uint8_t b, uint8_t c, uint16_t d, int16_
 void SendBlockFrame(uint8_t type, uint16_t number);
 
 // Takes up the reply until a whole block is in (true), or until it ended
-// otherwise (false).
+// otherwise (false). A block takes 77 ms on the line and the unit may take a
+// silence (about 1.15 s) before its first byte; a block not whole after
+// kBlockReplyLimitMs is not coming at a usable rate and ends as a silence
+// would. Without that limit a unit that trickles its bytes, each renewing
+// the silence time, would hold the console, its keys and Ctrl-C for minutes.
 bool WaitForBlockReply();
+constexpr int64_t kBlockReplyLimitMs = 1500;
 
 // The 16-bit word sum of the reply in the receive buffer is right.
 int16_t ReplyChecksumOk();

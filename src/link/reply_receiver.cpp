@@ -32,6 +32,12 @@ void ReplyReceiver::LineError() {
   ++counters_.line;
 }
 
+void ReplyReceiver::GiveUp() {
+  if (state_ != RX_WAITING) return;
+  state_ = RX_TIMEOUT;
+  ++counters_.time;
+}
+
 int64_t ReplyReceiver::NextTickMs() const {
   return static_cast<int64_t>(std::ceil(silence_start_ms_ + (countdown_ + 1) * kTickMs));
 }

@@ -39,6 +39,9 @@ class ReplyReceiver {
   // A byte from the line; stored whatever the state.
   void Receive(uint8_t byte, int64_t now_ms);
   void LineError();
+  // Ends a reply that is still coming as a silence would: a reply the
+  // console has waited for long enough is a failed read.
+  void GiveUp();
   // Applies the silence rule up to now (the timer ticks that have passed).
   void Tick(int64_t now_ms);
 

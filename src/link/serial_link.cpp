@@ -79,6 +79,8 @@ void SerialResetReceiver() {
   receiver.Reset(platform::MonotonicMs());
 }
 
+void SerialGiveUpReply() { receiver.GiveUp(); }
+
 int16_t SerialReceivedCount() { return receiver.count(); }
 RxState SerialRxState() { return receiver.state(); }
 const uint8_t* SerialReceiveBuffer() { return receiver.buffer(); }

@@ -31,6 +31,10 @@ void SerialSendBytes(std::span<const uint8_t> bytes);
 // returns to even parity: the unit sees one byte with a parity error.
 void SerialResync();
 
+// Ends the reply in progress as a silence would (RX_TIMEOUT, counted in
+// `time`); nothing when it has ended already.
+void SerialGiveUpReply();
+
 // Takes up arrived bytes and applies the silence rule.
 void ServiceSerial();
 // Sleeps until bytes arrive or the next timer tick, at most max_ms.

@@ -55,6 +55,20 @@ RateRing ring_b;
 // our write frames, so a late answer to an earlier write never stands in for
 // the next one; once it came, the write is not sent again.
 bool last_frame_was_write = false;
+// A unit may answer a write frame with the acknowledgement byte 0xA5 alone;
+// whether it executed the value then shows in byte 23 of the status block
+// that answers the poll sent right after it, and only there.
+bool ack_in_next_status = false;
+
+void ForgetWriteAnswer() {
+  last_frame_was_write = false;
+  ack_in_next_status = false;
+}
+
+bool WriteAnsweredWithAckByte() {
+  return last_frame_was_write && SerialRxState() == RX_WAITING && SerialReceivedCount() >= 1 &&
+         SerialReceiveBuffer()[0] == protocol::kAck;
+}
 
 // Lane B first, then lane A: when both delivered in one reply, lane A's
 // over-weight is the one counted.
@@ -127,8 +141,10 @@ void CountPendingOverweight() {
   poll_state.pending_overweight = -1;
 }
 
-void FetchMachineDataWhenDue(int32_t total) {
-  if (total - poll_state.total_at_last_fetch <= 25) return;
+void FetchMachineDataWhenDue(uint32_t total) {
+  // The unit's total is a 32-bit count that may pass 2^31 (and wrap): only
+  // the unsigned distance since the last fetch counts.
+  if (total - poll_state.total_at_last_fetch <= 25u) return;
   if (service::machine_config.FlashOnly != 0) {
     if (FetchMachineData(0) != 0) poll_state.total_at_last_fetch = total;
   } else {
@@ -151,7 +167,7 @@ void RunPage0Steps() {
   ui::SetObjectText(main_table, 120, Format("%5lu", static_cast<uint16_t>(StatusWord(st::kCountB))));
   for (const Lane& lane : kLanes) RunLaneSteps(lane, set_weight);
   CountPendingOverweight();
-  FetchMachineDataWhenDue(static_cast<int32_t>(total));
+  FetchMachineDataWhenDue(total);
 }
 
 void RunPage1Steps() {
@@ -245,7 +261,7 @@ void SendQueuedCommand() {
 }
 
 void SendNextFrame() {
-  last_frame_was_write = false;
+  ForgetWriteAnswer();
   const uint8_t requests = StatusByte(st::kRequestByte) & 0x82;
   if (requests == 0x02) {
     UploadParameters();
@@ -301,7 +317,7 @@ bool HandleReply() {
   }
   AnswerTakenUp();
   std::copy_n(reply + protocol::kBlockDataOffset, protocol::kBlockDataSize, StatusBlock().begin());
-  if (last_frame_was_write && command_slot.pending != 0 &&
+  if ((last_frame_was_write || ack_in_next_status) && command_slot.pending != 0 &&
       StatusByte(st::kAckByte) == (command_slot.kind == QueueKind::WriteValue ? protocol::kCmdWriteValue
                                                                               : protocol::kCmdWriteConfig))
     poll_state.write_acknowledged = 1;
@@ -333,8 +349,17 @@ void PollTurn() {
   if (poll_state.resend != 0) {
     SerialResync();
     SendCommandFrame(protocol::kCmdPoll, static_cast<uint8_t>(poll_state.page_requested), 0, 0);
-    last_frame_was_write = false;
+    ForgetWriteAnswer();
     poll_state.resend = 0;
+    return;
+  }
+  if (WriteAnsweredWithAckByte()) {
+    // The acknowledgement byte is the unit's whole answer to the write; the
+    // status block it executed the value in comes with the next poll.
+    AnswerTakenUp();
+    SendCommandFrame(protocol::kCmdPoll, 0, 0, 0);
+    last_frame_was_write = false;
+    ack_in_next_status = true;
     return;
   }
   if (!AnswerOutstanding() && SerialRxState() == RX_WAITING) {
@@ -342,7 +367,7 @@ void PollTurn() {
     // been taken up: nothing more is coming, so poll again at once rather
     // than wait for a silence that would look like a broken link.
     SendCommandFrame(protocol::kCmdPoll, 0, 0, 0);
-    last_frame_was_write = false;
+    ForgetWriteAnswer();
     return;
   }
   HandleReply();

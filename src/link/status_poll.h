@@ -22,7 +22,7 @@ struct PollState {
   int16_t to_pack_a = 0;
   int16_t to_pack_b = 0;
   int16_t pending_overweight = -1;
-  int32_t total_at_last_fetch = 0;
+  uint32_t total_at_last_fetch = 0;
 };
 
 extern PollState poll_state;

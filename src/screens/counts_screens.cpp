@@ -8,6 +8,7 @@
 #include "ui/field_edit.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
+#include "ui/message_box.h"
 #include "ui/render.h"
 
 namespace screens {
@@ -25,11 +26,24 @@ void CloseOverMainScreen() {
   RefreshModeButtons();
 }
 
-// Writes a count to the unit when it fits the unit's 16-bit word.
-void WriteCount(int16_t id, uint8_t item) {
+// Writes a count to the unit when it fits the unit's 16-bit word. 1 when
+// the unit executed it or there was nothing to write.
+int16_t WriteCount(int16_t id, uint8_t item) {
   int32_t count = 0;
-  if (GetObjectLong(CountsTable(), id, count) != 1) return;
-  if (count >= 0 && count <= kLargestCount) unit_link::WriteUnitValue(item, static_cast<int16_t>(count));
+  if (GetObjectLong(CountsTable(), id, count) != 1) return 1;
+  if (count < 0 || count > kLargestCount) return 1;
+  return unit_link::WriteUnitValue(item, static_cast<int16_t>(count));
+}
+
+// Lane B is written before lane A; a count the unit did not take is named to
+// the operator, and lane A is then not written either. The box stands over
+// the main screen, which the pop-up closes onto anyway.
+void WriteCounts() {
+  if (WriteCount(kCountB, 2) == 0) {
+    ShowValueNotWritten(MainScreenTable(), "Aantal B");
+    return;
+  }
+  if (WriteCount(kCountA, 1) == 0) ShowValueNotWritten(MainScreenTable(), "Aantal A");
 }
 
 }  // namespace
@@ -79,9 +93,7 @@ int16_t CountsScreen() {
         return KEY_ESC;
       case KEY_F2:
         if (edit.focused >= 0) table[edit.focused].highlight = 0;
-        // Lane B is written before lane A.
-        WriteCount(kCountB, 2);
-        WriteCount(kCountA, 1);
+        WriteCounts();
         CloseOverMainScreen();
         return KEY_ESC;
       case KEY_ENTER:

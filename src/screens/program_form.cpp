@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/truncate_clamped.h"
 #include "service/machine_config.h"
 
 namespace screens {
@@ -17,11 +18,11 @@ bool Pounds() { return service::machine_config.Lbs != 0; }
 char Sep() { return DecimalSeparator(); }
 
 // Loading computes in extended precision before truncating.
-long TruncLong(long double value) { return static_cast<long>(std::trunc(value)); }
+long TruncLong(long double value) { return app::TruncateClamped<long>(value); }
 
 // Saving rounds every intermediate result to single precision.
 float Single(double value) { return static_cast<float>(value); }
-long TruncSingle(float value) { return static_cast<long>(std::trunc(value)); }
+long TruncSingle(float value) { return app::TruncateClamped<long>(value); }
 
 std::string Printf(const char* format, long a, char sep, long b) {
   char text[48];

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/truncate_clamped.h"
 #include "screens/main_screen.h"
 #include "screens/program_edit_screen.h"
 #include "service/config_pages.h"
@@ -111,7 +112,7 @@ void ShowUnitDependentValues() {
     ui::SetObjectFloat(field.page(), field.id, static_cast<float>(shown), 3);
   }
   const int16_t low_level =
-      pounds ? static_cast<int16_t>(std::trunc(machine_config.LowLevel * kPoundsPerKilogram)) : machine_config.LowLevel;
+      pounds ? app::TruncateClamped<int16_t>(machine_config.LowLevel * kPoundsPerKilogram) : machine_config.LowLevel;
   ui::SetObjectInt(ConfigPage2(), kLowLevelField, low_level);
   ApplyPresentation(pounds);
 }

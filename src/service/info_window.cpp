@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
+#include "app/truncate_clamped.h"
 #include "link/status_poll.h"
 #include "screens/main_screen.h"
 #include "service/machine_config.h"
@@ -21,8 +23,9 @@ std::string ReferenceWeightText() {
   if (machine_config.Lbs == 0) {
     std::snprintf(text, sizeof text, "%d.%03d kg", grams / 1000, grams % 1000);
   } else {
-    const auto thousandths = static_cast<uint16_t>(std::trunc(grams * kPoundsPerKilogram));
-    std::snprintf(text, sizeof text, "%d.%03d lb", thousandths / 1000, thousandths % 1000);
+    // Wider than the 16-bit grams: 32767 g is 72.238 lb.
+    const auto thousandths = app::TruncateClamped<long>(grams * kPoundsPerKilogram);
+    std::snprintf(text, sizeof text, "%ld.%03ld lb", thousandths / 1000, std::labs(thousandths % 1000));
   }
   return text;
 }

@@ -79,7 +79,9 @@ void LoadMachineConfig();
 void SaveMachineConfig();
 
 // Sends the record and the derived values to the weighing unit as machine
-// words, each waiting for the unit's acknowledgement.
-void SendMachineConfig();
+// words, each waiting until the unit has executed it. Stops at the first word
+// that was not executed and, once the display is up, tells the operator
+// which one; 1 when every word was executed, 0 otherwise.
+int16_t SendMachineConfig();
 
 }  // namespace service

@@ -14,6 +14,7 @@
 #include "app/byte_order.h"
 #include "app/error_stop.h"
 #include "app/switches.h"
+#include "app/truncate_clamped.h"
 #include "platform/files.h"
 #include "platform/terminal_input.h"
 #include "screens/main_screen.h"
@@ -247,11 +248,11 @@ void ReadFile(std::span<const uint8_t> contents) {
 // to single precision before it is truncated, so that 11,023 gives 11023.
 int32_t ThousandthsOf(float value) {
   const float product = value * 1000.0f;
-  return static_cast<int32_t>(std::trunc(product));
+  return app::TruncateClamped<int32_t>(product);
 }
 
 int32_t PoundsToKilograms(int32_t pounds) {
-  return static_cast<int32_t>(std::trunc(pounds / kPoundsPerKilogram + 0.5));
+  return app::TruncateClamped<int32_t>(pounds / kPoundsPerKilogram + 0.5);
 }
 
 // The value of one field as the pages show it, in grams, milliseconds or

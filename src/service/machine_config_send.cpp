@@ -1,8 +1,13 @@
-// Sending the machine configuration: every row waits for the unit's
-// acknowledgement (or Esc, or the link going down) before the next one goes.
+// Sending the machine configuration: every row waits until the unit has
+// executed it before the next one goes.
 #include "service/machine_config_send.h"
 
+#include <cstdio>
+
+#include "app/switches.h"
 #include "link/command_queue.h"
+#include "ui/message_box.h"
+#include "ui/render.h"
 
 namespace service {
 namespace {
@@ -24,54 +29,52 @@ using W = MachineWordKind;
 // Indexes 3 and 10 to 13 are not used. The spans, the converter zero and the
 // weight limits reach the unit only through the derived values.
 constexpr MachineWordRow kRows[] = {
-    {0, W::Word, MachineNumberWord},
-    {1, W::Word, Value<&C::Banen>},
-    {2, W::Word, Value<&C::BNominaal>},
-    {45, W::Flag, Value<&C::Lbs>},
-    {4, W::Word, Value<&C::TarraStep>},
-    {5, W::Flag, Value<&C::McBakLog>},
-    {6, W::Flag, Value<&C::CheckLeeg>},
-    {14, W::Word, Value<&C::VaanDelay>},
-    {15, W::Flag, Value<&C::McTest>},
-    {16, W::Flag, Value<&C::DroogTest>},
-    {17, W::Word, Value<&C::RefGew>},
-    {18, W::Word, Value<&C::MinRB>},
-    {19, W::Word, Value<&C::GTarMax>},
-    {20, W::Word, Value<&C::Naloop>},
-    {21, W::Word, Value<&C::TeleDelay>},
-    {32, W::Word, Value<&C::D32>},
-    {41, W::Flag, Value<&C::BiDirect>},
-    {42, W::Flag, Value<&C::Telescoop>},
-    {43, W::Flag, Value<&C::DubbelAf>},
-    {44, W::Flag, Value<&C::BiMidAf>},
-    {7, W::Flag, Value<&C::TweeRijig>},
-    {8, W::Flag, Value<&C::Opwarmtijd>},
-    {9, W::Word, LowLevelGrams},
-    {22, W::Long, Value<&C::D22>},
-    {24, W::Long, Value<&C::D24>},
-    {26, W::Long, Value<&C::D26>},
-    {28, W::Long, Value<&C::D28>},
-    {30, W::Long, Value<&C::D30>},
-    {33, W::Long, Value<&C::D33>},
-    {35, W::Long, Value<&C::D35>},
-    {37, W::Long, Value<&C::D37>},
-    {39, W::Long, Value<&C::D39>},
+    {0, W::Word, MachineNumberWord, "MachNr"},
+    {1, W::Word, Value<&C::Banen>, "Banen"},
+    {2, W::Word, Value<&C::BNominaal>, "BNominaal"},
+    {45, W::Flag, Value<&C::Lbs>, "Lbs"},
+    {4, W::Word, Value<&C::TarraStep>, "TarraStep"},
+    {5, W::Flag, Value<&C::McBakLog>, "McBakLog"},
+    {6, W::Flag, Value<&C::CheckLeeg>, "CheckLeeg"},
+    {14, W::Word, Value<&C::VaanDelay>, "VaanDelay"},
+    {15, W::Flag, Value<&C::McTest>, "McTest"},
+    {16, W::Flag, Value<&C::DroogTest>, "DroogTest"},
+    {17, W::Word, Value<&C::RefGew>, "RefGew"},
+    {18, W::Word, Value<&C::MinRB>, "MinRB"},
+    {19, W::Word, Value<&C::GTarMax>, "GTarMax"},
+    {20, W::Word, Value<&C::Naloop>, "Naloop"},
+    {21, W::Word, Value<&C::TeleDelay>, "TeleDelay"},
+    {32, W::Word, Value<&C::D32>, "D32"},
+    {41, W::Flag, Value<&C::BiDirect>, "BiDirect"},
+    {42, W::Flag, Value<&C::Telescoop>, "Telescoop"},
+    {43, W::Flag, Value<&C::DubbelAf>, "DubbelAf"},
+    {44, W::Flag, Value<&C::BiMidAf>, "BiMidAf"},
+    {7, W::Flag, Value<&C::TweeRijig>, "TweeRijig"},
+    {8, W::Flag, Value<&C::Opwarmtijd>, "Opwarmtijd"},
+    {9, W::Word, LowLevelGrams, "LowLevel"},
+    {22, W::Long, Value<&C::D22>, "D22"},
+    {24, W::Long, Value<&C::D24>, "D24"},
+    {26, W::Long, Value<&C::D26>, "D26"},
+    {28, W::Long, Value<&C::D28>, "D28"},
+    {30, W::Long, Value<&C::D30>, "D30"},
+    {33, W::Long, Value<&C::D33>, "D33"},
+    {35, W::Long, Value<&C::D35>, "D35"},
+    {37, W::Long, Value<&C::D37>, "D37"},
+    {39, W::Long, Value<&C::D39>, "D39"},
 };
 
 uint16_t WordOf(int32_t value) { return static_cast<uint16_t>(static_cast<int16_t>(value)); }
 
-void SendRow(const MachineWordRow& row, int32_t value) {
+int16_t SendRow(const MachineWordRow& row, int32_t value) {
   switch (row.kind) {
     case MachineWordKind::Word:
-      unit_link::WriteConfigValue(row.index, static_cast<int16_t>(value));
-      break;
+      return unit_link::WriteConfigValue(row.index, static_cast<int16_t>(value));
     case MachineWordKind::Flag:
-      unit_link::WriteConfigFlag(row.index, static_cast<int16_t>(value));
-      break;
+      return unit_link::WriteConfigFlag(row.index, static_cast<int16_t>(value));
     case MachineWordKind::Long:
-      unit_link::WriteConfigLong(row.index, value);
-      break;
+      return unit_link::WriteConfigLong(row.index, value);
   }
+  return 0;
 }
 
 }  // namespace
@@ -98,10 +101,21 @@ std::vector<MachineWord> MachineWordsOf(const MachineConfig& config) {
   return words;
 }
 
-// A word that is not acknowledged is given up (Esc, or the link down) and the
-// rest still go, each in its turn.
-void SendMachineConfig() {
-  for (const MachineWordRow& row : kRows) SendRow(row, row.value(machine_config));
+// The words go in their order and each must be executed before the next:
+// a word the unit did not take would leave it running with a configuration
+// that is neither the old one nor the new, so the rest is not sent and the
+// operator is told which word is missing.
+int16_t SendMachineConfig() {
+  for (const MachineWordRow& row : kRows) {
+    if (SendRow(row, row.value(machine_config)) != 0) continue;
+    if (app::switches.DisplayReady != 0 && ui::CurrentTable() != nullptr) {
+      char what[48];
+      std::snprintf(what, sizeof what, "Machinewoord %d (%s)", row.index, row.name);
+      ui::ShowValueNotWritten(*ui::CurrentTable(), what);
+    }
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace service

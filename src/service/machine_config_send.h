@@ -19,6 +19,7 @@ struct MachineWordRow {
   uint8_t index = 0;
   MachineWordKind kind = MachineWordKind::Word;
   int32_t (*value)(const MachineConfig&) = nullptr;
+  const char* name = "";  // the field's name, as the operator is told it
 };
 
 // The rows in the order they are sent.

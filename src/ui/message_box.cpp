@@ -213,6 +213,11 @@ int16_t ShowKeyPopup(std::string_view text) {
   return key;
 }
 
+void ShowValueNotWritten(ScreenTable& under, std::string_view what) {
+  const std::string body = std::string(what) + "\nniet geschreven naar WEEGUNIT";
+  ShowMessageBox(under, MessageText(MSG_ERROR_TITLE), body, BOX_OK + BOX_RED_TITLE);
+}
+
 int16_t RequireHandMode(ScreenTable& under) {
   if (screens::hand_mode == 0)
     ShowMessageBox(under, MessageText(MSG_ERROR_TITLE), MessageText(MSG_HAND_ONLY), BOX_OK);

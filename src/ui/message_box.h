@@ -26,6 +26,11 @@ int16_t ShowMessageBox(ScreenTable& under, std::string_view title, std::string_v
 // key and puts back the pixels it covered. Returns the key.
 int16_t ShowKeyPopup(std::string_view text);
 
+// Tells the operator that a value did not reach the weighing unit: it was
+// not executed (Esc, or a link that stayed down), so nothing after it was
+// sent either.
+void ShowValueNotWritten(ScreenTable& under, std::string_view what);
+
 // The guard of the service screens that may only run in hand operation:
 // shows "Mag alleen in handbediening" outside it. Returns the hand flag.
 int16_t RequireHandMode(ScreenTable& under);

@@ -3,11 +3,13 @@
 // resynchronisation, the receive states, the queue and the poll engine.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "app/switches.h"
 #include "link/command_queue.h"
@@ -204,6 +206,177 @@ TEST_F(LinkWithSimulator, MachineConfigurationGoesOutWordByWordInItsOrder) {
   EXPECT_EQ(sim_->TraceLines("RX 31 12"), expected);
   EXPECT_NE(std::find(expected.begin(), expected.end(), "RX 31 12 09 00 80 E8 B4"), expected.end());
   service::machine_config = service::MachineConfig{};
+}
+
+// The trace line of a machine word as the unit receives it (command 18).
+std::string MachineWordLine(const service::MachineWord& word) {
+  const CommandFrame frame = BuildCommandFrame(18, word.index, 0, word.value);
+  char line[32];
+  std::snprintf(line, sizeof line, "RX %02X %02X %02X %02X %02X %02X %02X", frame[0], frame[1], frame[2], frame[3],
+                frame[4], frame[5], frame[6]);
+  return line;
+}
+
+// Whether a trace line is a status block that the unit sent intact (no fault
+// announced just before it) with byte 23 showing an executed machine word.
+bool IntactWordAcknowledgement(const std::vector<std::string>& lines, std::size_t i) {
+  if (lines[i].rfind("TX 32 03", 0) != 0) return false;
+  if (i > 0 && lines[i - 1].rfind("FAULT", 0) == 0) return false;
+  std::istringstream in(lines[i].substr(3));
+  std::vector<unsigned> bytes;
+  for (std::string hex; in >> hex;) bytes.push_back(static_cast<unsigned>(std::stoul(hex, nullptr, 16)));
+  return bytes.size() == protocol::kBlockFrameSize &&
+         bytes[protocol::kBlockDataOffset + protocol::status::kAckByte] == protocol::kCmdWriteConfig;
+}
+
+struct WordRuns {
+  std::vector<std::string> words;  // the machine words received, repeats of one word folded
+  std::vector<std::string> unconfirmed;  // words the console went past without an intact acknowledgement
+};
+
+// Folds the machine words in the trace into runs of one word (a write the
+// console sent again because the answer was lost) and checks that between
+// the last frame of each run and the first of the next the unit sent an
+// intact status block with byte 23 set: the console only went on once the
+// word had been executed. With acknowledgement bytes that block is the
+// answer to the poll right after the 0xA5.
+WordRuns FoldWordRuns(const std::string& trace) {
+  std::vector<std::string> lines;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  WordRuns runs;
+  std::size_t last_of_run = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("RX 31 12", 0) != 0) continue;
+    if (!runs.words.empty() && lines[i] == runs.words.back()) {
+      last_of_run = i;
+      continue;
+    }
+    if (!runs.words.empty()) {
+      bool confirmed = false;
+      for (std::size_t k = last_of_run + 1; k < i && !confirmed; ++k) confirmed = IntactWordAcknowledgement(lines, k);
+      if (!confirmed) runs.unconfirmed.push_back(runs.words.back());
+    }
+    runs.words.push_back(lines[i]);
+    last_of_run = i;
+  }
+  return runs;
+}
+
+struct FaultyLineCase {
+  const char* write_ack;
+  int seed;
+  friend std::ostream& operator<<(std::ostream& out, const FaultyLineCase& c) {
+    return out << "--write-ack " << c.write_ack << " --seed " << c.seed;
+  }
+};
+
+class MachineConfigOverAFaultyLine : public LinkWithSimulator,
+                                     public testing::WithParamInterface<FaultyLineCase> {};
+
+// One lost or spoiled answer never loses a word: every word of the
+// configuration reaches the unit in its order, and the console goes on to
+// the next only after the unit executed it, whether the unit answers a write
+// with a status block or with the acknowledgement byte.
+TEST_P(MachineConfigOverAFaultyLine, EveryWordReachesTheUnitInOrderAndExecuted) {
+  Start({"--production", "off", "--baud-pace", "--drop-rate", "0.05", "--corrupt-rate", "0.05", "--seed",
+         std::to_string(GetParam().seed), "--write-ack", GetParam().write_ack});
+  PollUntilLive();
+  service::MachineConfig config;
+  config.MachNr = 1234;
+  config.LowLevel = 33;
+  service::ComputeDerivedValues(config);
+  service::machine_config = config;
+  EXPECT_EQ(service::SendMachineConfig(), 1);
+  Poll(300);  // the answer to the last word is in the trace
+
+  std::vector<std::string> expected;
+  for (const service::MachineWord& word : service::MachineWordsOf(config)) expected.push_back(MachineWordLine(word));
+  const std::string trace = sim_->Trace();
+  const WordRuns runs = FoldWordRuns(trace);
+  EXPECT_EQ(runs.words, expected);
+  EXPECT_TRUE(runs.unconfirmed.empty()) << runs.unconfirmed.front();
+  const std::string report = sim_->Stop();
+  EXPECT_EQ(report.find("drop=0 corrupt=0"), std::string::npos) << "the line had no faults: " << report;
+  service::machine_config = service::MachineConfig{};
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MachineConfigOverAFaultyLine,
+                         testing::Values(FaultyLineCase{"status", 3}, FaultyLineCase{"status", 11},
+                                         FaultyLineCase{"byte", 5}, FaultyLineCase{"byte", 17}),
+                         [](const testing::TestParamInfo<FaultyLineCase>& info) {
+                           return std::string(info.param.write_ack) + "_seed_" + std::to_string(info.param.seed);
+                         });
+
+class ValueWriteAnswers : public LinkWithSimulator, public testing::WithParamInterface<const char*> {};
+
+// The unit keeps byte 23 set through polls. When the answer to a write is
+// lost, a later poll still shows the acknowledgement of the write before it;
+// that must not count, or the word would never be written.
+TEST_P(ValueWriteAnswers, ALateAcknowledgementNeverStandsInForTheNextWrite) {
+  Start({"--production", "off", "--write-ack", GetParam()});
+  PollUntilLive();
+  ASSERT_EQ(WriteConfigValue(17, 7000), 1);
+  sim_->Control("silent on");
+  std::thread wake([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    sim_->Control("silent off");
+  });
+  const int16_t written = WriteConfigValue(18, 250);
+  wake.join();
+  EXPECT_EQ(written, 1);
+  const std::string word = MachineWordLine({18, 250});
+  const std::string trace = sim_->Trace();
+  const auto woken = trace.find("CONTROL silent off");
+  ASSERT_NE(woken, std::string::npos);
+  EXPECT_NE(trace.find(word, woken), std::string::npos) << "the word was not sent again once the unit answered";
+  EXPECT_EQ(StatusByte(protocol::status::kAckByte), 0);
+}
+
+// A unit that stays silent ends the write after the link has been down for
+// the limit, not at the first lost answer and not never.
+TEST_P(ValueWriteAnswers, AWriteToASilentUnitEndsUnwrittenAfterTheLimit) {
+  Start({"--production", "off", "--write-ack", GetParam()});
+  PollUntilLive();
+  sim_->Control("silent on");
+  const int64_t start = platform::MonotonicMs();
+  EXPECT_EQ(WriteUnitValue(1, 300), 0);
+  const int64_t took_ms = platform::MonotonicMs() - start;
+  EXPECT_GE(took_ms, kWriteLinkDownLimitMs);
+  EXPECT_LT(took_ms, kWriteLinkDownLimitMs + 10000);  // only a hang would take longer
+  EXPECT_EQ(command_slot.pending, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Acknowledgements, ValueWriteAnswers, testing::Values("status", "byte"));
+
+TEST_F(LinkWithSimulator, WritesAreRefusedAtOnceWithoutCommunication) {
+  Start();
+  app::switches.LinkEnabled = 0;
+  EXPECT_EQ(WriteConfigValue(1, 10), 0);
+  EXPECT_EQ(WriteConfigLong(22, 70000), 0);
+  EXPECT_TRUE(sim_->TraceLines("RX 31 12").empty());
+}
+
+TEST_F(LinkWithSimulator, ALongStopsAtItsFirstWordThatWasNotExecuted) {
+  Start();
+  PollUntilLive();
+  sim_->Control("silent on");
+  EXPECT_EQ(WriteConfigLong(22, 70000), 0);
+  EXPECT_TRUE(sim_->TraceLines("RX 31 12 17").empty());  // index 23 never went
+}
+
+// A unit that trickles its bytes is given up after the block limit, as a
+// silence would end it, however long it would keep each byte coming.
+TEST_F(LinkWithSimulator, ATricklingBlockIsGivenUpAfterTheLimit) {
+  Start({"--production", "off", "--trickle-ms", "300"});
+  PollUntilLive();
+  const int time_before = link_counters.time;
+  const int64_t start = platform::MonotonicMs();
+  EXPECT_EQ(QueueReadBlock6(), 1);  // the request went out; the block did not come whole
+  const int64_t took_ms = platform::MonotonicMs() - start;
+  EXPECT_LT(took_ms, kBlockReplyLimitMs + 3000);  // the block alone would take 40 s
+  EXPECT_EQ(link_counters.time, time_before + 1);
+  EXPECT_EQ(poll_state.link_down, 1);
 }
 
 TEST_F(LinkWithSimulator, SettingsBlockIsReadAndThePollGoesOnAtOnce) {
