@@ -148,6 +148,10 @@ ScreenDump ConsoleSession::WaitForDump(const std::string& name, int timeout_ms) 
 
 void ConsoleSession::Go(const std::string& name) { std::ofstream(dir_.file(name)) << "go\n"; }
 
+void ConsoleSession::Signal(int signal_number) const {
+  if (console_ > 0) kill(console_, signal_number);
+}
+
 test_support::ConsoleRun ConsoleSession::Finish(int timeout_ms) {
   test_support::ConsoleRun run;
   const bool ended = test_support::WaitUntil(timeout_ms, [&] {

@@ -68,6 +68,8 @@ class ConsoleSession {
   void Start(const std::string& script, const std::vector<std::string>& arguments = {});
   ScreenDump WaitForDump(const std::string& name, int timeout_ms = 20000);
   void Go(const std::string& name);
+  // Sends a signal to the running console (SIGINT stands for Ctrl-C).
+  void Signal(int signal_number) const;
   // Waits for the console to end; its output and exit code.
   test_support::ConsoleRun Finish(int timeout_ms = 30000);
 

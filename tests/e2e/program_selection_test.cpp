@@ -14,6 +14,7 @@
 
 #include "console_runs.h"
 #include "console_session.h"
+#include "frame_lines.h"
 
 namespace e2e {
 namespace {
@@ -30,19 +31,7 @@ constexpr std::size_t npos = std::string::npos;
 // The line as the unit saw it.
 
 // The trace line of a command frame the unit received.
-std::string Command(int a, int b, int c, int d = 0) {
-  const int bytes[6] = {0x31, a, b, c, (d >> 8) & 0xFF, d & 0xFF};
-  int sum = 0;
-  std::string line = "RX";
-  char hex[4];
-  for (int byte : bytes) {
-    sum += byte;
-    std::snprintf(hex, sizeof hex, " %02X", byte);
-    line += hex;
-  }
-  std::snprintf(hex, sizeof hex, " %02X", sum & 0xFF);
-  return line + hex;
-}
+std::string Command(int a, int b, int c, int d = 0) { return ReceivedCommand(a, b, c, d); }
 
 // The trace, line by line, with look-ups in order.
 class TraceLines {
