@@ -1,0 +1,131 @@
+#include "screens/access_codes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "screens/options_menu.h"
+#include "service/info_window.h"
+#include "service/machine_config.h"
+#include "ui/field_edit.h"
+#include "ui/key_codes.h"
+#include "ui/keyboard.h"
+#include "ui/message_box.h"
+#include "ui/render.h"
+#include "ui/tab_menu.h"
+
+namespace screens {
+
+using namespace ui;
+
+namespace {
+
+constexpr int16_t kPasswordField = 410;
+constexpr int16_t kCodeField = 331;
+// The password the console has always had; a site sets its own through the
+// environment.
+constexpr const char* kBuiltInPassword = "TRELOK";
+
+std::string UpperCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+// What the prompt ends with: the text typed (Ok) or nothing (cancelled).
+struct PromptResult {
+  bool confirmed = false;
+  std::string text;
+};
+
+// The key loop both prompts share. The typed text is erased from the field
+// whatever the outcome, so it never stays in a table.
+PromptResult RunPrompt(ScreenTable& table, int16_t field_id) {
+  for (ScreenObject& object : table) object.redraw = 1;
+  EditState edit;
+  FocusFirstField(table, edit);
+  DrawTable(table);
+  PromptResult result;
+  for (;;) {
+    const int16_t key = ReadKey(0);
+    FlushKeys();
+    switch (key) {
+      case KEY_ENTER:
+      case KEY_F2:
+        FindObject(table, field_id).highlight = 0;
+        result.confirmed = true;
+        result.text = UpperCase(std::string(TextOf(FindObject(table, field_id))));
+        SetObjectText(table, field_id, "");
+        return result;
+      case KEY_ESC:
+      case KEY_F3:
+        SetObjectText(table, field_id, "");
+        return result;
+      case KEY_F1:
+        break;
+      case KEY_DOWN:
+        if (ValidateObject(table, edit.focused) != 0) FocusNextField(table, edit);
+        break;
+      case KEY_UP:
+        FocusPrevField(table, edit);
+        break;
+      default:
+        HandleFieldEditingKey(table, edit, key);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+ScreenTable& PasswordTable() {
+  static ScreenTable table{
+      ScreenObject(0, OBJ_PANEL, 195, 145, 250, 190),
+      ScreenObject(327, OBJ_TITLE, 198, 148, 244, 16, 0, "VXM - Wachtwoord"),
+      ScreenObject(409, OBJ_LABEL, 215, 219, 0, 0, 0, "Voer VXM - Wachtwoord in"),
+      ScreenObject(kPasswordField, OBJ_EDIT, 295, 236, 65, 20, 0, "").Format("******"),
+      ScreenObject(202, OBJ_BUTTON, 205, 305, 110, 20, KEY_F2, "F2 Ok"),
+      ScreenObject(203, OBJ_BUTTON, 325, 305, 110, 20, KEY_F3, "F3 Annuleren"),
+  };
+  return table;
+}
+
+ScreenTable& AccessCodeTable() {
+  static ScreenTable table{
+      ScreenObject(0, OBJ_PANEL, 195, 160, 250, 160),
+      ScreenObject(327, OBJ_TITLE, 198, 163, 244, 16, 0, "Toegangscode invoeren"),
+      ScreenObject(330, OBJ_LABEL, 215, 234, 0, 0, 0, "Toegangscode:"),
+      ScreenObject(kCodeField, OBJ_EDIT, 325, 227, 49, 20, 0, "").Format("*****"),
+      ScreenObject(202, OBJ_BUTTON, 205, 290, 110, 20, KEY_F2, "F2 Ok"),
+      ScreenObject(203, OBJ_BUTTON, 325, 290, 110, 20, KEY_F3, "F3 Annuleren"),
+  };
+  return table;
+}
+
+std::string ServicePassword() {
+  if (const char* configured = std::getenv("ZELO_SERVICE_PASSWORD"); configured != nullptr && *configured != '\0')
+    return UpperCase(configured);
+  return kBuiltInPassword;
+}
+
+int16_t AskServicePassword() {
+  if (service::machine_config.DroogTest != 0) return 1;
+  const PromptResult result = RunPrompt(PasswordTable(), kPasswordField);
+  RedrawTable(service::InfoWindowTable());
+  return result.confirmed && result.text == ServicePassword() ? 1 : 0;
+}
+
+int16_t AskAccessCode() {
+  if (service::machine_config.DroogTest != 0) return 1;
+  ScreenTable* underneath = CurrentTable();
+  // The code is the machine number in decimal digits, as the Info window
+  // shows it.
+  const std::string expected = std::to_string(service::machine_config.MachNr);
+  ShowKeyPopup("Code = " + expected);
+  const PromptResult result = RunPrompt(AccessCodeTable(), kCodeField);
+  DrawTabBar(OptionsMenu());
+  if (underneath != nullptr) RedrawTable(*underneath);
+  return result.confirmed && result.text == expected ? 1 : 0;
+}
+
+}  // namespace screens
