@@ -394,18 +394,47 @@ TEST(ProgramSelectionE2E, TheRunningProgramComesBackAtStartAndGoesToTheUnitWhenI
   EXPECT_LT(trace.Find("TX 32 03", program_block), none);
 }
 
-TEST(ProgramSelectionE2E, AProgramFileThatIsGoneDropsTheSelection) {
-  ConsoleSession session;
-  session.WriteSaveFile("PRG_50.USR", true);
-  session.Start("await go-end\nquit\n");
-  // The unit asks again and hears that the console has no program.
-  WaitForLines(session, Command(13, 9, 1), 1);
-  session.Go("go-end");
-  session.Finish();
-  EXPECT_TRUE(session.sim().TraceLines(Command(9, 0, 0)).empty());
-  const std::vector<unsigned char> save = test_support::ReadFileBytes(session.VxworkFile("save.vxw"));
-  ASSERT_EQ(save.size(), 512u);
-  EXPECT_EQ(save[13], 0);
+TEST(ProgramSelectionE2E, AProgramFileGoneOrShortIsStillShownButItsSelectionIsDropped) {
+  struct Case {
+    const char* what;
+    std::size_t file_size;  // of PRG_14.USR; 0: no file
+  };
+  // A short file after an intact PRG_00.USR is not repaired at start-up;
+  // it counts as no file, never as half a program.
+  for (const Case& c : {Case{"missing", 0}, Case{"short", 50}}) {
+    SCOPED_TRACE(c.what);
+    ConsoleSession session;
+    WriteProgramFile(session, 0, ProgramRecord{});
+    if (c.file_size > 0) {
+      ProgramRecord program;
+      program.name = "Half";
+      WriteProgramFile(session, 14, program);
+      std::vector<unsigned char> bytes = test_support::ReadFileBytes(session.VxworkFile("PRG_14.USR"));
+      bytes.resize(c.file_size);
+      test_support::WriteFileBytes(session.VxworkFile("PRG_14.USR"), bytes);
+    }
+    session.WriteSaveFile("PRG_14.USR", true);
+    // The first dump comes before the unit has answered anything: what it
+    // shows is the start-up restore alone.
+    session.Start("dump restored\nawait go-end\nquit\n");
+    const ScreenDump restored = session.WaitForDump("restored");
+    EXPECT_EQ(restored.Find(kProgramNumber).text, "15.");
+    EXPECT_EQ(restored.Find(kPageCaption).text, "Pagina 2 van 9");
+    EXPECT_EQ(Trimmed(restored.Find(kProgramName).text), "");  // no record, no name
+    for (int id = 101; id <= 110; ++id) EXPECT_EQ(restored.Find(id).highlight, id == 105 ? 2 : 0) << id;
+
+    // The unit asks for the program and hears that the console has none.
+    WaitForLines(session, Command(13, 9, 1), 1);
+    session.Go("go-end");
+    session.Finish();
+    EXPECT_TRUE(session.sim().TraceLines(Command(9, 0, 0)).empty());
+    const std::vector<unsigned char> save = test_support::ReadFileBytes(session.VxworkFile("save.vxw"));
+    ASSERT_EQ(save.size(), 512u);
+    EXPECT_EQ(save[13], 0);
+    if (c.file_size > 0) {
+      EXPECT_EQ(test_support::ReadFileBytes(session.VxworkFile("PRG_14.USR")).size(), c.file_size);
+    }
+  }
 }
 
 TEST(ProgramSelectionE2E, PagesWrapAroundAndTheRunningProgramsButtonFollows) {
