@@ -572,6 +572,19 @@ TEST(ProgramSelectionE2E, OptionsMenuOpensOnWijzigAndEscReturnsToTheLivePage) {
   EXPECT_GT(trace.FindLast("RX 31 01 00"), trace.FindLast("RX 31 01 01"));
 }
 
+TEST(ProgramSelectionE2E, InfoWindowShowsTheConsolesVersionAndTheMachine) {
+  ConsoleSession session;
+  session.WriteMachineConfig({});
+  session.Start("F3\ndump info\nEsc\ndump back\nquit\n");
+  const ScreenDump info = session.WaitForDump("info");
+  EXPECT_TRUE(info.Shows("ZELO versie:"));
+  EXPECT_EQ(info.Find(497).text, "05.07/3/16");
+  EXPECT_EQ(info.Find(154).text, "5.000 kg");  // RefGew
+  EXPECT_EQ(info.Find(155).text, "10");        // Banen
+  EXPECT_TRUE(OnMainScreen(session.WaitForDump("back")));
+  session.Finish();
+}
+
 TEST(ProgramSelectionE2E, MachineDataAreFetchedAfterMoreThanTwentyFivePacks) {
   struct Case {
     bool flash_only;
