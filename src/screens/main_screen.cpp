@@ -136,9 +136,15 @@ void ResetMachine() {
   RefreshModeButtons();
 }
 
+// The program edit screen pages the same list; the main screen comes back on
+// the page it was left on, caption and buttons alike, so that Enter starts
+// the program the button shows.
 void OpenOptionsMenu() {
   OptionsMenuScreen();
   SetObjectText(Table(), kPageLabel, FormatPageLabel(main_screen_state.program_page + 1));
+  MarkProgramButtons();
+  HighlightRunningProgramOnPage();
+  DrawTable(Table());
 }
 
 // A key that a table object carries with a handler of its own.

@@ -572,6 +572,75 @@ TEST(ProgramSelectionE2E, OptionsMenuOpensOnWijzigAndEscReturnsToTheLivePage) {
   EXPECT_GT(trace.FindLast("RX 31 01 00"), trace.FindLast("RX 31 01 01"));
 }
 
+// Programs on the first, second and ninth page, each with a weight of its own.
+ProgramRecord PageProgram(int file_number) {
+  ProgramRecord program;
+  program.name = "Kaas " + std::to_string(file_number + 1);
+  program.target_weight = static_cast<uint16_t>(1001 + file_number);
+  return program;
+}
+
+TEST(ProgramSelectionE2E, AfterPagingInWijzigTheMainScreenShowsAndStartsThatPage) {
+  struct Case {
+    const char* keys;  // on "Wijzig", which opens on the running program's page
+    const char* caption;
+    const char* first_button;
+    const char* last_button;
+    int lit_button;   // 0: none
+    int started;      // file number Enter on the first button starts
+  };
+  const Case cases[] = {
+      {"wait 1", "Pagina 1 van 9", "01  1,001 kg", "10", 105, 0},
+      // Paging in the list, and paging with a program open in the form.
+      {"PgDn", "Pagina 2 van 9", "11  1,011 kg", "20", 0, 10},
+      {"Enter\nPgUp", "Pagina 9 van 9", "81  1,081 kg", "90", 0, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ConsoleSession session;
+    ProgramRecord running;
+    running.name = "Vijf";
+    WriteProgramFile(session, 4, running);
+    for (int file_number : {0, 10, 80}) WriteProgramFile(session, file_number, PageProgram(file_number));
+    session.WriteSaveFile("PRG_04.USR", true);
+
+    // Enter on the first button of the page shown, and "Ja".
+    session.Start("await go-keys\nF6\n" + std::string(c.keys) +
+                  "\nEsc\nwait 500\ndump back\nEnter\ndump asked\nEnter\nawait go-end\nquit\n");
+    WaitUntilLive(session);
+    session.Go("go-keys");
+    const ScreenDump back = session.WaitForDump("back");
+    ASSERT_TRUE(OnMainScreen(back));
+    EXPECT_EQ(back.Find(kPageCaption).text, c.caption);
+    EXPECT_EQ(back.Find(101).text, c.first_button);
+    EXPECT_EQ(back.Find(110).text, c.last_button);
+    for (int id = 101; id <= 110; ++id) EXPECT_EQ(back.Find(id).highlight, id == c.lit_button ? 2 : 0) << id;
+
+    char number[32];
+    std::snprintf(number, sizeof number, "Programma %02d", c.started + 1);
+    EXPECT_TRUE(session.WaitForDump("asked").Shows(number));
+    // The unit asks for the program started and gets it (its block begins
+    // with the target weight, which no other program here has).
+    const ProgramRecord started = PageProgram(c.started);
+    char block[32];
+    std::snprintf(block, sizeof block, "RX 32 01 00 00 %02X %02X", started.target_weight >> 8,
+                  started.target_weight & 0xFF);
+    WaitForLines(session, block, 1);
+    WaitForPolls(session);
+    session.Go("go-end");
+    session.Finish();
+
+    const TraceLines trace(session.sim().Trace());
+    EXPECT_EQ(BlockData(trace[trace.FindLast(block)]), ExpectedProgramBlock(started));
+    char file[16];
+    std::snprintf(file, sizeof file, "PRG_%02d.USR", c.started);
+    const std::vector<unsigned char> save = test_support::ReadFileBytes(session.VxworkFile("save.vxw"));
+    ASSERT_EQ(save.size(), 512u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(save.data())), file);
+    EXPECT_EQ(save[13], 1);
+  }
+}
+
 TEST(ProgramSelectionE2E, InfoWindowShowsTheConsolesVersionAndTheMachine) {
   ConsoleSession session;
   session.WriteMachineConfig({});
