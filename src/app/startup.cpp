@@ -12,9 +12,11 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "link/protocol_constants.h"
 #include "link/serial_link.h"
 #include "link/status_poll.h"
 #include "screens/main_screen.h"
+#include "service/info_window.h"
 #include "service/machine_config.h"
 #include "platform/key_script.h"
 #include "ui/keyboard.h"
@@ -47,6 +49,15 @@ void HandleCommandLine(const std::vector<std::string>& arguments) {
   }
 }
 
+// The console's version as the Info window shows it: the version, the unit
+// protocol the console speaks and the 16 buckets that protocol carries.
+std::string InfoVersionText() {
+  constexpr int kBucketsOfTheProtocol = 16;
+  char text[32];
+  std::snprintf(text, sizeof text, "%s/%d/%d", kConsoleVersion, protocol::kProtocolVersion, kBucketsOfTheProtocol);
+  return text;
+}
+
 void StopGraphics() { platform::StopDisplay(); }
 
 void InitialiseGraphics() {
@@ -72,6 +83,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   // Before graphics: a zero span is reported on the text console.
   service::LoadMachineConfig();
   CheckProgramFiles();
+  ui::SetObjectText(service::InfoWindowTable(), 497, InfoVersionText());
 
   InitialiseGraphics();
   // Ctrl-C, Ctrl-Break and the termination signals end the console through

@@ -136,9 +136,15 @@ void ResetMachine() {
   RefreshModeButtons();
 }
 
+// The program edit screen pages the same list; the main screen comes back on
+// the page it was left on, caption and buttons alike, so that Enter starts
+// the program the button shows.
 void OpenOptionsMenu() {
   OptionsMenuScreen();
   SetObjectText(Table(), kPageLabel, FormatPageLabel(main_screen_state.program_page + 1));
+  MarkProgramButtons();
+  HighlightRunningProgramOnPage();
+  DrawTable(Table());
 }
 
 // A key that a table object carries with a handler of its own.
@@ -265,14 +271,18 @@ void NextProgramPage(ScreenTable& table, int16_t& page) {
 
 void RestoreRunningProgram() {
   if (!app::save_record.ProgramSelected()) return;
-  const std::string file = app::save_record.ProgramFileName();
-  const int number = ProgramFileNumber(file);
-  auto program = ReadProgramFile(number);
-  if (!program || number < 0 || number >= kProgramCount) return;
-  current_program = *program;
-  unit_link::gram_weights = current_program.IsAccumulation() ? 0 : 1;
+  const int number = ProgramFileNumber(app::save_record.ProgramFileName());
+  if (number < 0 || number >= kProgramCount) return;  // a name that is no program's
   ScreenTable& table = Table();
-  SetObjectText(table, 130, current_program.ButtonText());
+  // The record, and the name and weight unit that come from it, only when
+  // the file reads whole. Without it the name stays blank, as the button of
+  // a slot without a file shows only its number; the number, the page and
+  // the lit button still show which program was started last.
+  if (auto program = ReadProgramFile(number)) {
+    current_program = *program;
+    unit_link::gram_weights = current_program.IsAccumulation() ? 0 : 1;
+    SetObjectText(table, 130, current_program.ButtonText());
+  }
   SetObjectText(table, 133, TwoDigitNumberWithPoint(number + 1));
   SetObjectText(table, kPageLabel, FormatPageLabel(number / 10 + 1));
   main_screen_state.running_program = static_cast<int16_t>(number);

@@ -261,19 +261,14 @@ bool HandleEditKey(int16_t key, int16_t& leave_with) {
     case KEY_ESC:
       leave_with = key;
       return true;
-    case KEY_F1:
-    case KEY_F5:
-      return false;
     default: {
-      // The first Alt+digit of a pair reads as no key, and a single Alt+digit
-      // is a program button's hotkey: neither is typed into the form, where
-      // it would flip a check box on its way to opening a program.
-      if (key == KEY_NONE || (key >= KEY_ALT_1 && key <= KEY_ALT_0)) return false;
+      // Only typed characters change the form; F1, F5, F11, a single
+      // Alt+digit and the other keys without a meaning here leave it alone.
       const int16_t accumulation_before = GetObjectFlag(form, kFieldAccumulation);
       HandleFieldEditingKey(form, screen.field, key);
       const int16_t accumulation = GetObjectFlag(form, kFieldAccumulation);
       if (accumulation != accumulation_before) {
-        // Whatever key flipped the switch, the weight field follows it.
+        // The weight field follows the switch.
         ConfigureWeightField(form, accumulation != 0);
         SelectField(FindIndex(form, kFieldTarget));
       }

@@ -15,6 +15,12 @@ constexpr int kWhite = 7;
 
 bool IsToggle(const ScreenObject& object) { return object.type == OBJ_SIGN || object.type == OBJ_CHECK; }
 
+// The keys that type: letters, digits, punctuation marks and the space.
+// Control characters and extended keys (the function keys F1 to F12, the
+// arrows, Home, End, Alt with a digit) are commands of the screens; they
+// neither type into a field nor flip a toggle.
+bool IsTypedCharacter(int16_t key) { return key >= 32 && key <= 126; }
+
 // Character cell i of a field: left edge and top, in pixels.
 int CellX(const ScreenObject& object, int i) { return static_cast<int>(object.x * ScaleFactor() + 6 + 8 * i); }
 int CellY(const ScreenObject& object) { return static_cast<int>(object.y * ScaleFactor() + 6); }
@@ -170,7 +176,7 @@ void FieldDelete(ScreenTable& table, EditState& state) {
 }
 
 int16_t FieldType(ScreenTable& table, EditState& state, int16_t key) {
-  if (!ValidFocus(table, state)) return 0;
+  if (!ValidFocus(table, state) || !IsTypedCharacter(key)) return 0;
   ScreenObject& object = table[state.focused];
   if (IsToggle(object)) {
     object.flag = object.flag == 0 ? 1 : 0;
@@ -178,7 +184,6 @@ int16_t FieldType(ScreenTable& table, EditState& state, int16_t key) {
     DrawTable(table);
     return 1;
   }
-  if (key < 32 || key > 126) return 0;  // control characters and extended keys
   const char k = static_cast<char>(key);
   int p = state.cursor;
   const char mask = MaskAt(object, p);

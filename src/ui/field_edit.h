@@ -27,7 +27,8 @@ void FieldRight(ScreenTable& table, EditState& state);
 void FieldBackspace(ScreenTable& table, EditState& state);
 void FieldDelete(ScreenTable& table, EditState& state);
 // Types a key into the focused field under its mask; 1 consumed, 0 refused.
-// On a sign or check toggle any key that reaches it toggles the flag.
+// On a sign or check toggle any typed character toggles the flag. Control
+// characters and extended keys are refused by fields and toggles alike.
 int16_t FieldType(ScreenTable& table, EditState& state, int16_t key);
 
 // With '>' and A > B, or '<' and A < B, B takes A's value.
@@ -35,8 +36,8 @@ void KeepOrderInt(ScreenTable& table, int16_t id_a, char relation, int16_t id_b)
 void KeepOrderFloat(ScreenTable& table, int16_t id_a, char relation, int16_t id_b);
 
 // The editing keys every editing screen shares: Left, Right, Backspace and
-// Del move and delete; any other key is typed (FieldType). Returns false only
-// for a typed key that the field refused.
+// Del move and delete; any other key goes to FieldType. Returns false for a
+// key that the field refused.
 bool HandleFieldEditingKey(ScreenTable& table, EditState& state, int16_t key);
 
 }  // namespace ui

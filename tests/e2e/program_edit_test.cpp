@@ -215,7 +215,7 @@ TEST(ProgramEditE2E, AccumulationTakesTheWeightInWholeKilograms) {
   session.Finish();
 }
 
-TEST(ProgramEditE2E, TheWeightFieldFollowsOptelgeheugenWhateverFlipsIt) {
+TEST(ProgramEditE2E, TheWeightFieldFollowsOptelgeheugenAndOnlyTypingFlipsIt) {
   struct Case {
     const char* keys;  // with the cursor on "Optelgeheugen" of program 01
     int flag;
@@ -223,8 +223,13 @@ TEST(ProgramEditE2E, TheWeightFieldFollowsOptelgeheugenWhateverFlipsIt) {
     int selected;
   };
   const Case cases[] = {
-      // A key that is no character reaches the check box all the same.
-      {"F7", 1, "kg <1-1500>", kTarget},
+      // The space and any other character flip the switch, and the cursor
+      // goes on to the weight, now in whole kilograms.
+      {"Space", 1, "kg <1-1500>", kTarget},
+      {"type x", 1, "kg <1-1500>", kTarget},
+      // Keys that do not type leave it alone, F11 and F12 as much as the
+      // function keys without a meaning here.
+      {"F11\nF12\nF7\nF10\nHome\nInsert\ncode 1", 0, "kg <2,5-60,0>", kAccumulation},
       // Opening program 02 by number leaves the switch as it was; an empty
       // slot keeps the form's switches.
       {"Alt+0\nAlt+2", 0, "kg <2,5-60,0>", kButtonText},
@@ -242,6 +247,25 @@ TEST(ProgramEditE2E, TheWeightFieldFollowsOptelgeheugenWhateverFlipsIt) {
     EXPECT_EQ(after.Find(c.selected).highlight, 2);
     session.Finish();
   }
+}
+
+TEST(ProgramEditE2E, KeysThatDoNotTypeLeaveTheTextAndTheCursorOfAField) {
+  ConsoleSession session;
+  session.WriteProgram(0, 12345, "Gewoon");
+  // Typed over the name from its first character: "Ab", the keys, then "c".
+  session.Start(Script({"F6", "Enter", "type Ab", "F11", "F12", "F8", "F9", "End", "code 1", "type c", "dump typed",
+                        "F4", "dump stored", "quit"}));
+  const ScreenDump typed = session.WaitForDump("typed");
+  EXPECT_EQ(typed.Find(kButtonText).text, "Abcoon");
+  EXPECT_EQ(typed.Find(kButtonText).highlight, 2);
+  EXPECT_EQ(typed.Find(kAccumulation).flag, 0);
+  EXPECT_EQ(typed.Find(kSign).flag, 0);
+  session.WaitForDump("stored");
+  const std::vector<unsigned char> bytes = ReadProgram(session, 0);
+  ASSERT_EQ(bytes.size(), 117u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 6)), "Abcoon");
+  EXPECT_EQ(WordAt(bytes, 57), 0x0000);
+  session.Finish();
 }
 
 TEST(ProgramEditE2E, InPoundModeTheFormShowsPoundsAndOunces) {

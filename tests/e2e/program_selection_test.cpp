@@ -383,18 +383,47 @@ TEST(ProgramSelectionE2E, TheRunningProgramComesBackAtStartAndGoesToTheUnitWhenI
   EXPECT_LT(trace.Find("TX 32 03", program_block), none);
 }
 
-TEST(ProgramSelectionE2E, AProgramFileThatIsGoneDropsTheSelection) {
-  ConsoleSession session;
-  session.WriteSaveFile("PRG_50.USR", true);
-  session.Start("await go-end\nquit\n");
-  // The unit asks again and hears that the console has no program.
-  WaitForLines(session, Command(13, 9, 1), 1);
-  session.Go("go-end");
-  session.Finish();
-  EXPECT_TRUE(session.sim().TraceLines(Command(9, 0, 0)).empty());
-  const std::vector<unsigned char> save = test_support::ReadFileBytes(session.VxworkFile("save.vxw"));
-  ASSERT_EQ(save.size(), 512u);
-  EXPECT_EQ(save[13], 0);
+TEST(ProgramSelectionE2E, AProgramFileGoneOrShortIsStillShownButItsSelectionIsDropped) {
+  struct Case {
+    const char* what;
+    std::size_t file_size;  // of PRG_14.USR; 0: no file
+  };
+  // A short file after an intact PRG_00.USR is not repaired at start-up;
+  // it counts as no file, never as half a program.
+  for (const Case& c : {Case{"missing", 0}, Case{"short", 50}}) {
+    SCOPED_TRACE(c.what);
+    ConsoleSession session;
+    WriteProgramFile(session, 0, ProgramRecord{});
+    if (c.file_size > 0) {
+      ProgramRecord program;
+      program.name = "Half";
+      WriteProgramFile(session, 14, program);
+      std::vector<unsigned char> bytes = test_support::ReadFileBytes(session.VxworkFile("PRG_14.USR"));
+      bytes.resize(c.file_size);
+      test_support::WriteFileBytes(session.VxworkFile("PRG_14.USR"), bytes);
+    }
+    session.WriteSaveFile("PRG_14.USR", true);
+    // The first dump comes before the unit has answered anything: what it
+    // shows is the start-up restore alone.
+    session.Start("dump restored\nawait go-end\nquit\n");
+    const ScreenDump restored = session.WaitForDump("restored");
+    EXPECT_EQ(restored.Find(kProgramNumber).text, "15.");
+    EXPECT_EQ(restored.Find(kPageCaption).text, "Pagina 2 van 9");
+    EXPECT_EQ(Trimmed(restored.Find(kProgramName).text), "");  // no record, no name
+    for (int id = 101; id <= 110; ++id) EXPECT_EQ(restored.Find(id).highlight, id == 105 ? 2 : 0) << id;
+
+    // The unit asks for the program and hears that the console has none.
+    WaitForLines(session, Command(13, 9, 1), 1);
+    session.Go("go-end");
+    session.Finish();
+    EXPECT_TRUE(session.sim().TraceLines(Command(9, 0, 0)).empty());
+    const std::vector<unsigned char> save = test_support::ReadFileBytes(session.VxworkFile("save.vxw"));
+    ASSERT_EQ(save.size(), 512u);
+    EXPECT_EQ(save[13], 0);
+    if (c.file_size > 0) {
+      EXPECT_EQ(test_support::ReadFileBytes(session.VxworkFile("PRG_14.USR")).size(), c.file_size);
+    }
+  }
 }
 
 TEST(ProgramSelectionE2E, PagesWrapAroundAndTheRunningProgramsButtonFollows) {
@@ -530,6 +559,88 @@ TEST(ProgramSelectionE2E, OptionsMenuOpensOnWijzigAndEscReturnsToTheLivePage) {
   const std::size_t live = trace.Find("RX 31 01 00");
   ASSERT_NE(live, npos);
   EXPECT_GT(trace.FindLast("RX 31 01 00"), trace.FindLast("RX 31 01 01"));
+}
+
+// Programs on the first, second and ninth page, each with a weight of its own.
+ProgramRecord PageProgram(int file_number) {
+  ProgramRecord program;
+  program.name = "Kaas " + std::to_string(file_number + 1);
+  program.target_weight = static_cast<uint16_t>(1001 + file_number);
+  return program;
+}
+
+TEST(ProgramSelectionE2E, AfterPagingInWijzigTheMainScreenShowsAndStartsThatPage) {
+  struct Case {
+    const char* keys;  // on "Wijzig", which opens on the running program's page
+    const char* caption;
+    const char* first_button;
+    const char* last_button;
+    int lit_button;   // 0: none
+    int started;      // file number Enter on the first button starts
+  };
+  const Case cases[] = {
+      {"wait 1", "Pagina 1 van 9", "01  1,001 kg", "10", 105, 0},
+      // Paging in the list, and paging with a program open in the form.
+      {"PgDn", "Pagina 2 van 9", "11  1,011 kg", "20", 0, 10},
+      {"Enter\nPgUp", "Pagina 9 van 9", "81  1,081 kg", "90", 0, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ConsoleSession session;
+    ProgramRecord running;
+    running.name = "Vijf";
+    WriteProgramFile(session, 4, running);
+    for (int file_number : {0, 10, 80}) WriteProgramFile(session, file_number, PageProgram(file_number));
+    session.WriteSaveFile("PRG_04.USR", true);
+
+    // Enter on the first button of the page shown, and "Ja".
+    session.Start("await go-keys\nF6\n" + std::string(c.keys) +
+                  "\nEsc\nwait 500\ndump back\nEnter\ndump asked\nEnter\nawait go-end\nquit\n");
+    WaitUntilLive(session);
+    session.Go("go-keys");
+    const ScreenDump back = session.WaitForDump("back");
+    ASSERT_TRUE(OnMainScreen(back));
+    EXPECT_EQ(back.Find(kPageCaption).text, c.caption);
+    EXPECT_EQ(back.Find(101).text, c.first_button);
+    EXPECT_EQ(back.Find(110).text, c.last_button);
+    for (int id = 101; id <= 110; ++id) EXPECT_EQ(back.Find(id).highlight, id == c.lit_button ? 2 : 0) << id;
+
+    char number[32];
+    std::snprintf(number, sizeof number, "Programma %02d", c.started + 1);
+    EXPECT_TRUE(session.WaitForDump("asked").Shows(number));
+    // The unit asks for the program started and gets it (its block begins
+    // with the target weight, which no other program here has).
+    const ProgramRecord started = PageProgram(c.started);
+    char block[32];
+    std::snprintf(block, sizeof block, "RX 32 01 00 00 %02X %02X", started.target_weight >> 8,
+                  started.target_weight & 0xFF);
+    WaitForLines(session, block, 1);
+    WaitForPolls(session);
+    session.Go("go-end");
+    session.Finish();
+
+    const TraceLines trace(session.sim().Trace());
+    EXPECT_EQ(BlockData(trace[trace.FindLast(block)]), ExpectedProgramBlock(started));
+    char file[16];
+    std::snprintf(file, sizeof file, "PRG_%02d.USR", c.started);
+    const std::vector<unsigned char> save = test_support::ReadFileBytes(session.VxworkFile("save.vxw"));
+    ASSERT_EQ(save.size(), 512u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(save.data())), file);
+    EXPECT_EQ(save[13], 1);
+  }
+}
+
+TEST(ProgramSelectionE2E, InfoWindowShowsTheConsolesVersionAndTheMachine) {
+  ConsoleSession session;
+  session.WriteMachineConfig({});
+  session.Start("F3\ndump info\nEsc\ndump back\nquit\n");
+  const ScreenDump info = session.WaitForDump("info");
+  EXPECT_TRUE(info.Shows("ZELO versie:"));
+  EXPECT_EQ(info.Find(497).text, "05.07/3/16");
+  EXPECT_EQ(info.Find(154).text, "5.000 kg");  // RefGew
+  EXPECT_EQ(info.Find(155).text, "10");        // Banen
+  EXPECT_TRUE(OnMainScreen(session.WaitForDump("back")));
+  session.Finish();
 }
 
 TEST(ProgramSelectionE2E, MachineDataAreFetchedAfterMoreThanTwentyFivePacks) {

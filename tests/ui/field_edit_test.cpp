@@ -68,11 +68,24 @@ TEST_F(FieldEditTest, TypingUnderMasks) {
   }
 }
 
-TEST_F(FieldEditTest, ControlAndExtendedKeysAreRefused) {
-  UseField("#####", "12");
-  EXPECT_EQ(FieldType(*table_, state_, KEY_F2), 0);
-  EXPECT_EQ(FieldType(*table_, state_, 7), 0);
-  EXPECT_EQ(Text(), "12");
+// Keys that are commands of the screens, not typing.
+const int16_t kKeysThatDoNotType[] = {KEY_NONE, 1, 7, KEY_BACKSPACE, KEY_TAB, KEY_ENTER, KEY_ESC, 127,
+                                      KEY_F1, KEY_F2, KEY_F7, KEY_F10, KEY_HOME, KEY_INSERT, KEY_CTRL_F1,
+                                      KEY_ALT_1, KEY_ALT_0, KEY_F11, KEY_F12, KEY_ALT_PAIR};
+
+TEST_F(FieldEditTest, ControlAndExtendedKeysAreRefusedByFieldsAndToggles) {
+  UseField("aaaaa", "12");
+  for (int focused = 1; focused <= 3; ++focused) {  // the field, the check box, the sign toggle
+    SCOPED_TRACE(focused);
+    for (int16_t key : kKeysThatDoNotType) {
+      EXPECT_EQ(FieldType(*table_, state_, key), 0) << key;
+      EXPECT_EQ(Text(), "12") << key;
+      EXPECT_EQ((*table_)[2].flag, 0) << key;
+      EXPECT_EQ((*table_)[3].flag, 0) << key;
+      EXPECT_EQ(state_.cursor, 0) << key;
+    }
+    FocusNextField(*table_, state_);
+  }
 }
 
 TEST_F(FieldEditTest, BackspaceDeleteAndCursorMovesAtTheEnds) {
@@ -123,7 +136,7 @@ TEST_F(FieldEditTest, TypedCellsAreWhiteOnBlueAndMaskedCellsShowStars) {
   EXPECT_EQ(field_pixels(), masked);
 }
 
-TEST_F(FieldEditTest, FocusMovesOverTogglesAndTheyToggleOnAnyKey) {
+TEST_F(FieldEditTest, FocusMovesOverTogglesAndTheyToggleOnAnyTypedCharacter) {
   UseField("#####", "1");
   EXPECT_EQ(state_.focused, 1);
   EXPECT_EQ((*table_)[1].highlight, 2);
