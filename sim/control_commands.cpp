@@ -18,6 +18,7 @@ struct Context {
   WeighingUnit& unit;
   MachineState& state;
   int64_t now_ms = 0;
+  std::string report;  // what the command has to tell (see ControlResult)
 };
 
 std::optional<int64_t> number(std::string_view text, int64_t min, int64_t max) {
@@ -218,6 +219,13 @@ const std::array kCommands{
               if (value) c.state.protocol_version = *value;
               return value.has_value();
             }},
+    Command{"machine-words", 0, 0, "machine-words", "machine words 0..45 to the trace: MACHINE-WORDS i=v ...",
+            [](Context& c, const Args&) {
+              c.report = "MACHINE-WORDS";
+              for (std::size_t i = 0; i < c.state.machine_words.size(); ++i)
+                c.report += " " + std::to_string(i) + "=" + std::to_string(c.state.machine_words[i]);
+              return true;
+            }},
     Command{"machine-number", 1, 1, "machine-number N", "page 1 word 92 (machine word 0)",
             [](Context& c, const Args& a) {
               const auto value = word(a[0]);
@@ -299,12 +307,12 @@ ControlResult apply_control_line(WeighingUnit& unit, std::string_view line, int6
 
   for (const Command& command : kCommands) {
     if (command.name != name) continue;
-    Context context{unit, unit.state(), now_ms};
+    Context context{unit, unit.state(), now_ms, {}};
     const bool count_ok = words.size() >= command.min_arguments && words.size() <= command.max_arguments;
-    if (count_ok && command.apply(context, words)) return {};
-    return {false, "usage: " + std::string(command.syntax)};
+    if (count_ok && command.apply(context, words)) return {true, "", context.report};
+    return {false, "usage: " + std::string(command.syntax), {}};
   }
-  return {false, "unknown command: " + std::string(name)};
+  return {false, "unknown command: " + std::string(name), {}};
 }
 
 std::string control_usage() {

@@ -15,6 +15,7 @@ namespace sim {
 struct ControlResult {
   bool ok = true;
   std::string error;  // why the line was refused
+  std::string report;  // a line for the trace after the CONTROL line, or empty
 };
 
 // Carries out one line. Blank lines and lines starting with '#' do nothing.

@@ -34,6 +34,8 @@ void TraceWriter::fault(FaultKind kind) { write_line(std::string("FAULT ") + fau
 
 void TraceWriter::control(std::string_view line) { write_line("CONTROL " + std::string(line)); }
 
+void TraceWriter::report(std::string_view line) { write_line(std::string(line)); }
+
 void TraceWriter::write_line(const std::string& line) {
   if (file_ == nullptr) return;
   std::fputs(line.c_str(), file_);

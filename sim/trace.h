@@ -6,6 +6,7 @@
 //   FAULT drop                  a fault put into the next reply (drop, corrupt,
 //                               short, noise, garbage); a dropped reply has no TX
 //   CONTROL production off      a control line that was carried out
+//   MACHINE-WORDS 0=0 1=10 ...  what a control line reported (after its CONTROL)
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,8 @@ class TraceWriter {
   void skipped(std::span<const uint8_t> bytes);
   void fault(FaultKind kind);
   void control(std::string_view line);
+  // A line a control command reports, written as it is.
+  void report(std::string_view line);
 
  private:
   void write_line(const std::string& line);

@@ -94,6 +94,7 @@ void UnitServer::read_control(int64_t now) {
     const ControlResult result = apply_control_line(unit_, line, now / kNsPerMs);
     if (result.ok) {
       trace_.control(line);
+      if (!result.report.empty()) trace_.report(result.report);
       continue;
     }
     ++counts_.control_errors;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -112,6 +113,25 @@ TEST(SimControlCommands, CalibrationWeightLinesMoveACycleOn) {
   ASSERT_TRUE(apply_control_line(driver.unit, "calibration-weight removed", driver.now_ms).ok);
   driver.run_for(1000);
   EXPECT_NE(driver.byte(1, status::kBucketStates), 20);
+}
+
+// The words the console sent with command 18 come back in the report, each
+// at its index; the report names every word once.
+TEST(SimControlCommands, MachineWordsReportsTheWordsTheConsoleSent) {
+  UnitDriver driver;
+  driver.command(18, 1, 0, 12);
+  driver.command(18, 45, 0, 0xFFFF);
+  driver.command(18, 22, 0, 0x8001);
+  const ControlResult result = apply_control_line(driver.unit, "machine-words", 0);
+  ASSERT_TRUE(result.ok) << result.error;
+  const std::string& report = result.report;
+  ASSERT_EQ(report.rfind("MACHINE-WORDS 0=", 0), 0u) << report;
+  EXPECT_NE(report.find(" 1=12 "), std::string::npos) << report;
+  EXPECT_NE(report.find(" 22=32769 "), std::string::npos) << report;
+  EXPECT_EQ(report.substr(report.size() - 9), " 45=65535") << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '='), 46) << report;
+  EXPECT_FALSE(apply_control_line(driver.unit, "machine-words 1", 0).ok);
+  EXPECT_TRUE(apply_control_line(driver.unit, "hand on", 0).report.empty());
 }
 
 TEST(SimControlCommands, RefusesBadLinesWithoutChangingAnything) {
