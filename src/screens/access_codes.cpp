@@ -110,9 +110,13 @@ std::string ServicePassword() {
 
 int16_t AskServicePassword() {
   if (service::machine_config.DroogTest != 0) return 1;
+  // Six places, as the built-in password has; a longer one set for the site
+  // gets a place for each of its characters, so that it can be typed.
+  const std::string password = ServicePassword();
+  FindObject(PasswordTable(), kPasswordField).Format(std::string(std::max<std::size_t>(6, password.size()), '*'));
   const PromptResult result = RunPrompt(PasswordTable(), kPasswordField);
   RedrawTable(service::InfoWindowTable());
-  return result.confirmed && result.text == ServicePassword() ? 1 : 0;
+  return result.confirmed && result.text == password ? 1 : 0;
 }
 
 int16_t AskAccessCode() {

@@ -91,6 +91,25 @@ void ApplyPresentation(bool pounds) {
   for (const UnitLabel& label : kUnitLabels) ui::SetObjectText(label.page(), label.id, pounds ? "[lb]" : "[kg]");
 }
 
+void ConvertPageWeights(bool to_pounds) {
+  for (const UnitField& field : kUnitFields) {
+    if (field.grams == nullptr) {
+      // LowLevel: whole pounds truncated as a load shows them, whole
+      // kilograms rounded as a save stores them, so that a switch there and
+      // back gives the same number.
+      int16_t whole = 0;
+      ui::GetObjectInt(field.page(), field.id, whole);
+      const double converted = to_pounds ? whole * kPoundsPerKilogram : whole / kPoundsPerKilogram + 0.5;
+      ui::SetObjectInt(field.page(), field.id, app::TruncateClamped<int16_t>(converted));
+      continue;
+    }
+    float shown = 0.0f;
+    ui::GetObjectFloat(field.page(), field.id, shown);
+    const double converted = to_pounds ? shown * kPoundsPerKilogram : shown / kPoundsPerKilogram;
+    ui::SetObjectFloat(field.page(), field.id, static_cast<float>(converted), 3);
+  }
+}
+
 void HideObject(ui::ScreenTable& table, int16_t id) {
   ui::ScreenObject& object = ui::FindObject(table, id);
   object.type = ui::OBJ_HIDDEN;
@@ -126,6 +145,7 @@ void LockMachineNumber() {
   ui::ScreenTable& page = ConfigPage1();
   ui::ScreenObject& field = ui::FindObject(page, 360);
   field.type = ui::OBJ_LABEL;
+  field.highlight = 0;
   field.y = ui::FindObject(page, 319).y;
   field.redraw = 1;
 }
@@ -142,6 +162,10 @@ void ApplyPoundPresentation() { ApplyPresentation(true); }
 
 void ApplyKilogramPresentation() { ApplyPresentation(false); }
 
+void ConvertPageWeightsToPounds() { ConvertPageWeights(true); }
+
+void ConvertPageWeightsToKilograms() { ConvertPageWeights(false); }
+
 // The basic settings screen (after the unit-dependent values), the test
 // screen (its extra information with the lane B objects) and the buckets
 // above Banen on the calibration and test screens (last) join in when those
@@ -149,6 +173,8 @@ void ApplyKilogramPresentation() { ApplyPresentation(false); }
 void ApplyConfigToScreens() {
   LimitNominalBuckets();
   ShowUnitDependentValues();
+  // Not yet built: the basic settings screen's two ounce/gram fields (147 and
+  // 146 with their labels 449 and 450) follow the unit here.
   ShowScaleInterval();
   screens::ApplyConfigToProgramEditScreen();
   LockMachineNumber();

@@ -14,4 +14,10 @@ void ApplyConfigToScreens();
 void ApplyPoundPresentation();
 void ApplyKilogramPresentation();
 
+// The values the configuration pages show in the nine unit-dependent fields,
+// converted when the Lbs switch changes: weights with three decimals,
+// LowLevel in whole kilograms or pounds as a load shows it.
+void ConvertPageWeightsToPounds();
+void ConvertPageWeightsToKilograms();
+
 }  // namespace service

@@ -10,4 +10,12 @@ ui::ScreenTable& ConfigPage2();
 ui::ScreenTable& ConfigPage3();
 bool IsConfigPage(const ui::ScreenTable& table);
 
+// Info window F5: the service password, then the pages from Config (1),
+// paged round with PgUp/PgDn, until they are left with F2 (saved), F3 or Esc.
+void RunConfigPages();
+
+// Edits one page: -1 for PgUp, +1 for PgDn, 0 when the pages were left
+// (saved or not). Ctrl+F1 saves and sends the configuration and stays.
+int16_t EditConfigPage(ui::ScreenTable& page);
+
 }  // namespace service

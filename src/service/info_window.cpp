@@ -7,6 +7,7 @@
 #include "app/truncate_clamped.h"
 #include "link/status_poll.h"
 #include "screens/main_screen.h"
+#include "service/config_pages.h"
 #include "service/machine_config.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
@@ -16,6 +17,7 @@ namespace service {
 
 namespace {
 
+constexpr int16_t kDrawIntervalHundredths = 20;
 
 std::string ReferenceWeightText() {
   char text[32];
@@ -39,7 +41,9 @@ int16_t RunInfoWindow() {
   ui::SetObjectText(table, 155, std::to_string(machine_config.Banen));
   ui::RedrawTable(table);
   for (;;) {
-    const int16_t key = ui::ReadKey(0);
+    // The poll writes the unit's values into the window; they are drawn
+    // here, between keys.
+    const int16_t key = ui::ReadKey(kDrawIntervalHundredths);
     ui::FlushKeys();
     if (key == ui::KEY_ESC || key == ui::KEY_F2) {
       unit_link::RequestStatusPage(0);
@@ -47,6 +51,9 @@ int16_t RunInfoWindow() {
       ui::DrawTable(screens::MainScreenTable());
       return key;
     }
+    // The pages draw the main screen and this window again when they close.
+    if (key == ui::KEY_F5) RunConfigPages();
+    ui::DrawTable(table);
   }
 }
 

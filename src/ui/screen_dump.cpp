@@ -7,7 +7,14 @@ std::string DumpTable(ScreenTable& table) {
   for (const ScreenObject& object : table) {
     out += std::to_string(object.id) + '\t' + std::to_string(object.type) + '\t' +
            std::to_string(object.highlight) + '\t' + std::to_string(object.flag) + '\t';
-    for (char c : TextOf(object)) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    // A field under a star mask shows (and dumps) a star for each character,
+    // so that a typed password never reaches a file.
+    const std::string_view mask(object.format);
+    const std::string_view text = TextOf(object);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      out += i < mask.size() && mask[i] == '*' ? std::string("*") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
     out += '\n';
   }
   return out;

@@ -27,6 +27,7 @@ inline std::map<std::string, std::string> ConsoleEnvironment(const std::string& 
       {"ZELO_DISPLAY", "headless"},
       {"ZELO_FULLSCREEN", ""},
       {"USB", ""},
+      {"ZELO_SERVICE_PASSWORD", ""},
   };
   // A sanitizer build reports leaks at exit; those inside the system's
   // display libraries are not ours and must not change what the run prints.

@@ -101,7 +101,8 @@ void ConsoleSession::WriteSaveFile(const std::string& program_file, bool selecte
   test_support::WriteFileBytes(VxworkFile("save.vxw"), record);
 }
 
-void ConsoleSession::Start(const std::string& script, const std::vector<std::string>& arguments) {
+void ConsoleSession::Start(const std::string& script, const std::vector<std::string>& arguments,
+                           const std::map<std::string, std::string>& extra_environment) {
   // Names after dump, await and snap are files of the session.
   std::istringstream in(script);
   std::string resolved;
@@ -115,6 +116,7 @@ void ConsoleSession::Start(const std::string& script, const std::vector<std::str
   std::ofstream(keys) << resolved;
   auto environment = ConsoleEnvironment(dir_.path() + "/root", keys);
   environment["ZELO_COM1"] = sim_->link();
+  for (const auto& [name, value] : extra_environment) environment[name] = value;
   console_ = test_support::StartConsole(environment, arguments, dir_.file("console-output.txt"));
 }
 

@@ -65,7 +65,9 @@ class ConsoleSession {
 
   // Starts the console with the script (script paths in "dump", "await" and
   // "snap" are names in the session's directory).
-  void Start(const std::string& script, const std::vector<std::string>& arguments = {});
+  // The environment given is added to (or replaces) the usual one.
+  void Start(const std::string& script, const std::vector<std::string>& arguments = {},
+             const std::map<std::string, std::string>& environment = {});
   ScreenDump WaitForDump(const std::string& name, int timeout_ms = 20000);
   void Go(const std::string& name);
   // Sends a signal to the running console (SIGINT stands for Ctrl-C).

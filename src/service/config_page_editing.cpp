@@ -1,0 +1,188 @@
+// The configuration pages at work: behind the service password, the three
+// pages are paged through, edited field by field, saved, and saved and sent
+// to the weighing unit.
+#include <string>
+
+#include "screens/access_codes.h"
+#include "screens/main_screen.h"
+#include "service/apply_config.h"
+#include "service/config_pages.h"
+#include "service/info_window.h"
+#include "service/machine_config.h"
+#include "ui/field_edit.h"
+#include "ui/key_codes.h"
+#include "ui/keyboard.h"
+#include "ui/message_box.h"
+#include "ui/message_texts.h"
+#include "ui/render.h"
+
+namespace service {
+
+using namespace ui;
+
+namespace {
+
+constexpr int16_t kTitle = 327;
+constexpr int16_t kLanesField = 361;           // Banen, Config (1)
+constexpr int16_t kNominalBucketsField = 362;  // B Nominaal, Config (1)
+constexpr int16_t kPoundsBox = 445;            // Lbs, Config (3)
+
+using PageTable = ScreenTable& (*)();
+constexpr PageTable kPages[] = {ConfigPage1, ConfigPage2, ConfigPage3};
+constexpr int kPageCount = 3;
+
+int16_t ShownOnFirstPage(int16_t id) {
+  int16_t value = 0;
+  GetObjectInt(ConfigPage1(), id, value);
+  return value;
+}
+
+// A discharge takes at least three buckets and leaves at least three out,
+// with the numbers as Config (1) shows them, saved or not.
+bool NominalBucketsAboveShownLanes() {
+  return ShownOnFirstPage(kNominalBucketsField) > ShownOnFirstPage(kLanesField) - 3;
+}
+
+bool NominalBucketsOutOfRange() {
+  return NominalBucketsAboveShownLanes() || ShownOnFirstPage(kNominalBucketsField) < 3;
+}
+
+void RefuseNominalBuckets(ScreenTable& page, EditState& edit) {
+  ShowMessageBox(page, MessageText(MSG_ERROR_TITLE), MessageText(MSG_INVALID_INPUT), BOX_OK);
+  edit.cursor = 0;
+}
+
+// The highlighted field's own check: an invalid value is reported by its
+// box and the field keeps the highlight, cursor at its start.
+bool FocusedFieldValid(ScreenTable& page, EditState& edit) {
+  if (ValidateObject(page, edit.focused) != 0) return true;
+  edit.cursor = 0;
+  return false;
+}
+
+// Enter, Down and Up leave a field only with a valid value, and B Nominaal
+// only within the lanes shown.
+bool MayLeaveField(ScreenTable& page, EditState& edit) {
+  if (!FocusedFieldValid(page, edit)) return false;
+  if (edit.focused >= 0 && page[edit.focused].id == kNominalBucketsField && NominalBucketsAboveShownLanes()) {
+    RefuseNominalBuckets(page, edit);
+    return false;
+  }
+  return true;
+}
+
+// The pages are closed: the main screen and the Info window are drawn again.
+void ClosePages() {
+  DrawScreenBackground();
+  DrawTable(screens::MainScreenTable());
+  RedrawTable(InfoWindowTable());
+}
+
+bool Selectable(const ScreenObject& object) { return object.type == OBJ_EDIT || object.type == OBJ_CHECK; }
+
+// Saves, then sends every machine word under a red "Sending" title, which
+// stays on the screen until the last word has gone or the send stopped at a
+// word the unit did not take. The page stays open.
+void SaveAndSend(ScreenTable& page, EditState& edit) {
+  ScreenObject& title = FindObject(page, kTitle);
+  const std::string kept(TextOf(title));
+  title.type = OBJ_TITLE_RED;
+  title.redraw = 1;
+  SetObjectText(page, kTitle, "Sending");
+  DrawTable(page);
+  SaveMachineConfig();
+  // The reload may have locked the machine number; the page shows what it
+  // reloaded and is the screen any message of the send is drawn over.
+  if (edit.focused >= 0 && !Selectable(page[edit.focused])) FocusFirstField(page, edit);
+  DrawTable(page);
+  SendMachineConfig();
+  ScreenObject& restored = FindObject(page, kTitle);
+  restored.type = OBJ_TITLE;
+  restored.redraw = 1;
+  SetObjectText(page, kTitle, kept);
+  DrawTable(page);
+}
+
+// A key typed into the highlighted field or check box. Ticking or clearing
+// Lbs converts the weights on the pages and changes their masks, limits and
+// unit labels.
+void TypeKey(ScreenTable& page, EditState& edit, int16_t key) {
+  const int16_t pounds_before = GetObjectFlag(ConfigPage3(), kPoundsBox);
+  HandleFieldEditingKey(page, edit, key);
+  const int16_t pounds_now = GetObjectFlag(ConfigPage3(), kPoundsBox);
+  if (pounds_now == pounds_before) return;
+  if (pounds_now != 0) {
+    ConvertPageWeightsToPounds();
+    ApplyPoundPresentation();
+  } else {
+    ConvertPageWeightsToKilograms();
+    ApplyKilogramPresentation();
+  }
+  DrawTable(page);
+}
+
+}  // namespace
+
+int16_t EditConfigPage(ScreenTable& page) {
+  for (ScreenObject& object : page) object.redraw = 1;
+  EditState edit;
+  FocusFirstField(page, edit);
+  DrawTable(page);
+  for (;;) {
+    const int16_t key = ReadKey(0);
+    FlushKeys();
+    switch (key) {
+      case KEY_ENTER:
+      case KEY_DOWN:
+        if (MayLeaveField(page, edit)) FocusNextField(page, edit);
+        break;
+      case KEY_UP:
+        if (MayLeaveField(page, edit)) FocusPrevField(page, edit);
+        break;
+      // A value that fails its check is not left behind on a page either.
+      case KEY_PGUP:
+        if (FocusedFieldValid(page, edit)) return -1;
+        break;
+      case KEY_PGDN:
+        if (FocusedFieldValid(page, edit)) return 1;
+        break;
+      case KEY_F3:
+      case KEY_ESC:
+        ClosePages();
+        return 0;
+      case KEY_F2:
+        if (!FocusedFieldValid(page, edit)) break;
+        if (NominalBucketsOutOfRange()) {
+          RefuseNominalBuckets(page, edit);
+          break;
+        }
+        SaveMachineConfig();
+        ClosePages();
+        return 0;
+      case KEY_CTRL_F1:
+        if (FocusedFieldValid(page, edit)) SaveAndSend(page, edit);
+        break;
+      default:
+        TypeKey(page, edit, key);
+        break;
+    }
+  }
+}
+
+void RunConfigPages() {
+  if (screens::AskServicePassword() == 0) return;
+  LoadMachineConfig();
+  if (GetObjectFlag(ConfigPage3(), kPoundsBox) != 0) {
+    ApplyPoundPresentation();
+  } else {
+    ApplyKilogramPresentation();
+  }
+  int page = 0;
+  for (;;) {
+    const int16_t step = EditConfigPage(kPages[page]());
+    if (step == 0) return;
+    page = (page + step + kPageCount) % kPageCount;
+  }
+}
+
+}  // namespace service
