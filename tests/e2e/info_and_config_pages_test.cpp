@@ -274,7 +274,7 @@ TEST(ConfigPagesE2E, ValuesOutsideTheirLimitsAreRefused) {
                 "type 10\nDown\nDown\nDown\nDown\nDown\nDown\ntype 8\nEnter\ndump nominal-box\nEnter\n"
                 // B Nominaal 7, then Banen 9: F2 refuses the pair.
                 "type 7\nEnter\nDown\nDown\nDel\nDel\ntype 9\nEnter\nF2\ndump save-box\nEnter\ndump save-refused\n"
-                "Ctrl+F1\nawait sent\nEsc\nF2\nquit\n");
+                "await checked\nCtrl+F1\nawait sent\nEsc\nF2\nquit\n");
   WaitUntilLive(session);
   session.Go("go");
   for (const char* box : {"lanes-box", "nominal-box", "save-box"}) {
@@ -291,6 +291,7 @@ TEST(ConfigPagesE2E, ValuesOutsideTheirLimitsAreRefused) {
   EXPECT_EQ(refused.Find(kLanesField).text, "9");
   EXPECT_EQ(refused.Find(kNominalBucketsField).text, "7");
   EXPECT_EQ(test_support::ReadFileBytes(session.VxworkFile("mach.cfg")), file_before);
+  session.Go("checked");
   ASSERT_TRUE(test_support::WaitUntil(60000, [&] { return SendFinished(session); }));
   session.Go("sent");
   session.Finish();
