@@ -98,7 +98,10 @@ void Production::show_condition(MachineState& state, Condition condition, uint16
         state.bucket_states[index] = bucket_state::kWaitForProduct;
     } else {
       state.bucket_states[index] = idle_state;
-      state.bucket_values_g[index] = 0;
+      // A machine stopped for hand operation keeps the product in its
+      // buckets, so the test screen shows it until a bucket is discharged
+      // or tared by hand.
+      if (condition != Condition::hand) state.bucket_values_g[index] = 0;
     }
   }
 }

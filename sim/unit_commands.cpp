@@ -140,10 +140,9 @@ void WeighingUnit::run_action(uint8_t code, uint8_t bucket, int64_t now_ms) {
       reset_lane_count(state_, kLaneB);
       return;
     case kActionAllBucketsOn:
-      state_.buckets_on = 0xFFFF;
-      return;
     case kActionAllBucketsOff:
-      state_.buckets_on = 0;
+      for (int each = 0; each < configured_bucket_count(state_); ++each)
+        switch_bucket_item(kGroupBucketOnOff, each, code == kActionAllBucketsOn, now_ms);
       return;
     default:
       return;

@@ -8,6 +8,7 @@
 #include "app/console_files.h"
 #include "app/error_stop.h"
 #include "app/switches.h"
+#include "link/bucket_screen_values.h"
 #include "link/command_queue.h"
 #include "link/link_transfer.h"
 #include "link/live_values.h"
@@ -192,6 +193,7 @@ void RunPage1Steps() {
   std::snprintf(text, sizeof text, "%05X", static_cast<uint16_t>(StatusWord(st::kCalibrationCheck)));
   ui::SetObjectText(info, 152, text);
   ui::SetObjectText(info, 153, std::to_string(StatusWord(st::kCalibrationCounter)));
+  ShowBucketScreenValues();
 }
 
 void RunPage2Steps() {

@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "screens/calibration_screen.h"
 #include "screens/main_screen.h"
 #include "screens/program_edit_screen.h"
+#include "screens/test_screen.h"
 #include "ui/render.h"
 
 namespace screens {
@@ -16,13 +18,15 @@ struct TabDefinition {
 };
 
 ui::ScreenTable* ProgramEditPage() { return &ProgramEditTable(); }
+ui::ScreenTable* TestPage() { return &TestTable(); }
+ui::ScreenTable* CalibrationPage() { return &CalibrationTable(); }
 
 // The tabs in their order; screens not built into this console yet have no
 // handler and no page.
 const TabDefinition kTabs[] = {
     {"Wijzig", ProgramEditScreen, ProgramEditPage},
-    {"Testen", nullptr, nullptr},
-    {"IJken", nullptr, nullptr},
+    {"Testen", TestScreen, TestPage},
+    {"IJken", CalibrationScreen, CalibrationPage},
     {"Taal", nullptr, nullptr},
     {"Basis", nullptr, nullptr},
     {"Backup", nullptr, nullptr},

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/truncate_clamped.h"
+#include "screens/bucket_rows.h"
 #include "screens/main_screen.h"
 #include "screens/program_edit_screen.h"
 #include "service/config_pages.h"
@@ -166,10 +167,8 @@ void ConvertPageWeightsToPounds() { ConvertPageWeights(true); }
 
 void ConvertPageWeightsToKilograms() { ConvertPageWeights(false); }
 
-// The basic settings screen (after the unit-dependent values), the test
-// screen (its extra information with the lane B objects) and the buckets
-// above Banen on the calibration and test screens (last) join in when those
-// screens are built.
+// The basic settings screen (after the unit-dependent values) joins in when
+// it is built.
 void ApplyConfigToScreens() {
   LimitNominalBuckets();
   ShowUnitDependentValues();
@@ -179,6 +178,9 @@ void ApplyConfigToScreens() {
   screens::ApplyConfigToProgramEditScreen();
   LockMachineNumber();
   HideLaneBWithoutLosb();
+  // The test value choice (TestInfo) and the buckets above Banen on the
+  // calibration and test screens.
+  screens::ApplyConfigToBucketScreens();
 }
 
 }  // namespace service

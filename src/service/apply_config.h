@@ -1,7 +1,7 @@
 // What every load of the machine configuration changes on the screens: the
 // weight fields of the configuration pages in kilograms or pounds, the limit
-// of B Nominaal, the locked machine number, and the objects of functions the
-// machine does not have.
+// of B Nominaal, the locked machine number, the objects of functions the
+// machine does not have, and the weigh buckets it has.
 #pragma once
 
 namespace service {

@@ -83,10 +83,12 @@ void ConsoleSession::WriteMachineConfig(const MachineSettings& machine) const {
     file[offset + 1] = static_cast<unsigned char>(value >> 8);
   };
   const std::pair<std::size_t, int> words[] = {
-      {7, 10},    {9, machine.nominal_buckets}, {11, 40},   {17, 2002}, {19, 100},  {21, 5000},
+      {5, machine.machine_number}, {7, machine.banen}, {9, machine.nominal_buckets}, {11, 40},
+      {17, 2002}, {19, 100},  {21, 5000},
       {23, 100},  {25, 5200}, {27, machine.min_sol_g}, {29, 25}, {31, 7100}, {33, 3955},
       {35, 200},  {37, 5000}, {39, 1200}, {41, 1200}, {75, 1}, {71, machine.flash_only ? 1 : 0},
       {81, machine.pounds ? 1 : 0}, {93, machine.discharge_belts ? 1 : 0},
+      {49, machine.test_info ? 1 : 0}, {73, machine.dry_test ? 1 : 0},
   };
   for (const auto& [offset, value] : words) put(offset, value);
   const int max_sol = 60000;

@@ -42,6 +42,10 @@ struct MachineSettings {
   int nominal_buckets = 5;       // B Nominaal
   int min_sol_g = 2500;          // lowest target weight
   bool pounds = false;           // Lbs
+  int banen = 10;                // feeder lanes = weigh buckets
+  int machine_number = 0;        // MachNr
+  bool test_info = false;        // TestInfo
+  bool dry_test = false;         // DroogTest
 };
 
 class ConsoleSession {
@@ -55,6 +59,8 @@ class ConsoleSession {
   test_support::Simulator& sim() { return *sim_; }
   // A file in the console's working directory (c:\vxwork).
   std::string VxworkFile(const std::string& name) const;
+  // A file of the session, as "dump", "await" and "snap" name them.
+  std::string SessionFile(const std::string& name) const { return dir_.file(name); }
   void WriteProgram(int file_number, uint16_t target_weight, const std::string& name, uint16_t flags = 0,
                     uint16_t format_version = 0x0507);
 

@@ -112,12 +112,26 @@ TEST(SimProduction, NothingIsPackedInHandOperationWhileEmptyingOrWithProductionO
   }
 }
 
-TEST(SimProduction, HandOperationShowsTheBucketsInactive) {
+TEST(SimProduction, HandOperationShowsTheBucketsInactiveWithWhatTheyHold) {
   UnitDriver driver(running_config());
   driver.send_program(1000);
+  driver.run_for(3000);
   driver.command(13, 9, 11);
   driver.run_for(100);
   for (int bucket = 0; bucket < 10; ++bucket) EXPECT_EQ(driver.byte(0, status::kBucketStates + bucket), 11);
+  // The product stays in the buckets until one is tared or discharged by
+  // hand.
+  int filled = -1;
+  for (int bucket = 0; bucket < 10 && filled < 0; ++bucket)
+    if (driver.signed_word(1, status::kBucketValues + 2 * bucket) > 0) filled = bucket;
+  ASSERT_GE(filled, 0) << "no bucket holds product after three seconds of production";
+  const int16_t held = driver.signed_word(1, status::kBucketValues + 2 * filled);
+  driver.run_for(500);
+  EXPECT_EQ(driver.signed_word(1, status::kBucketValues + 2 * filled), held);
+  driver.command(13, 4, static_cast<uint8_t>(filled));
+  driver.run_for(1500);
+  EXPECT_EQ(driver.signed_word(1, status::kBucketValues + 2 * filled), 0);
+  EXPECT_EQ(driver.byte(1, status::kBucketStates + filled), 11) << "back from taring";
 }
 
 TEST(SimProduction, ResettingALaneCountLeavesTheOtherLane) {

@@ -154,6 +154,13 @@ TEST(SimWeighingUnit, SwitchesBucketsOnAndOffInTheButtonBits) {
   EXPECT_EQ(driver.word(1, status::kBucketButtons), 0x03FF);
   driver.command(18, 1, 0, 12);  // twelve lanes configured
   EXPECT_EQ(driver.word(1, status::kBucketButtons), 0x0FFF);
+  // All at once (actions 15 and 14): the buttons and each bucket's state.
+  driver.command(7, 15);
+  EXPECT_EQ(driver.word(1, status::kBucketButtons), 0x0000);
+  for (int bucket = 0; bucket < 12; ++bucket) EXPECT_EQ(driver.byte(1, status::kBucketStates + bucket), 11) << bucket;
+  driver.command(7, 14);
+  EXPECT_EQ(driver.word(1, status::kBucketButtons), 0x0FFF);
+  for (int bucket = 0; bucket < 12; ++bucket) EXPECT_EQ(driver.byte(1, status::kBucketStates + bucket), 22) << bucket;
 }
 
 TEST(SimWeighingUnit, RunsTheCalibrationCycleThroughStates15To21) {

@@ -1,0 +1,199 @@
+#include "screens/calibration_screen.h"
+
+#include <string>
+
+#include "link/bucket_screen_values.h"
+#include "link/command_queue.h"
+#include "link/protocol_constants.h"
+#include "link/status_block.h"
+#include "screens/access_codes.h"
+#include "screens/bucket_rows.h"
+#include "ui/key_codes.h"
+#include "ui/keyboard.h"
+#include "ui/message_box.h"
+#include "ui/message_texts.h"
+#include "ui/render.h"
+
+namespace screens {
+
+using namespace ui;
+
+namespace {
+
+constexpr BucketRowLook kLook{196, 197, "ADC", 32, false};
+
+constexpr int16_t kResetButton = 204;
+
+// Messages of the questions and reports.
+constexpr int kMsgGainOneTitle = 260;
+constexpr int kMsgGainOne = 261;
+constexpr int kMsgCardZero = 262;
+constexpr int kMsgCardZeroTitle = 263;
+constexpr int kMsgCardGain = 264;
+constexpr int kMsgCardGainTitle = 265;
+constexpr int kMsgStartCycle = 266;
+constexpr int kMsgCycleTitle = 267;
+constexpr int kMsgEmptyBucket = 268;
+constexpr int kMsgPlaceWeight = 269;
+constexpr int kMsgCycleDone = 270;
+constexpr int kMsgReportTitle = 271;
+constexpr int kMsgCycleBroken = 272;
+
+// The bucket states the calibration cycle waits for; the unit runs the
+// cycle itself and the console only follows it.
+constexpr uint8_t kStateWeightWanted = 18;
+constexpr uint8_t kStateRemoveWeight = 20;
+
+// How often a wait of the cycle looks at the bucket's state (hundredths).
+constexpr int16_t kCycleLookHundredths = 30;
+
+// Commands: group 1 item 3 asks for converter counts on page 1; groups 7
+// and 6 set a bucket's card zero and card gain, group 2 starts its
+// calibration cycle; action 6 sets its gain to 1.
+constexpr uint8_t kGroupValueView = 1;
+constexpr uint8_t kItemConverterCounts = 3;
+constexpr uint8_t kGroupCalibrationCycle = 2;
+constexpr uint8_t kGroupCardGain = 6;
+constexpr uint8_t kGroupCardZero = 7;
+constexpr uint8_t kActionGainOne = 6;
+
+// One visit of the screen: the cursor, and whether the access code has been
+// given (it is asked at most once a visit).
+struct Visit {
+  int16_t cursor = -1;
+  bool access_given = false;
+};
+Visit visit;
+
+ScreenTable& Table() { return CalibrationTable(); }
+
+int Bucket() { return unit_link::selected_bucket; }
+uint8_t BucketByte() { return static_cast<uint8_t>(Bucket() - 1); }
+
+std::string AboutBucket(int message) { return FormatMessage(message, {static_cast<long>(Bucket())}); }
+
+bool Confirmed(int title, int text) {
+  return ShowMessageBox(Table(), MessageText(title), AboutBucket(text), BOX_YES_NO) == 1;
+}
+
+bool AccessGiven() {
+  if (!visit.access_given && AskAccessCode() == 1) visit.access_given = true;
+  return visit.access_given;
+}
+
+int BucketState(int bucket) {
+  return unit_link::StatusByte(static_cast<int>(protocol::status::kBucketStates) + bucket - 1);
+}
+
+// Keeps reading keys (the poll runs inside the wait, so the states stay
+// current) until the bucket shows the state or the operator presses Esc.
+// Returns the last key read.
+int16_t FollowBucketUntil(int bucket, uint8_t state) {
+  int16_t key = KEY_NONE;
+  while (key != KEY_ESC) {
+    key = ReadKey(kCycleLookHundredths);
+    if (BucketState(bucket) == state) break;
+  }
+  return key;
+}
+
+void ResetMachine() {
+  PressButton(Table(), kResetButton, 2);
+  unit_link::SendResetSequence();
+  PressButton(Table(), kResetButton, 0);
+}
+
+void SetGainOne() {
+  if (!Confirmed(kMsgGainOneTitle, kMsgGainOne)) return;
+  unit_link::selected_bucket_byte = BucketByte();
+  unit_link::QueueBucketCommand(protocol::kCmdAction, kActionGainOne);
+}
+
+void SetCardZero() {
+  if (Confirmed(kMsgCardZeroTitle, kMsgCardZero)) unit_link::QueueSet(kGroupCardZero, BucketByte());
+}
+
+void SetCardGain() {
+  if (Confirmed(kMsgCardGainTitle, kMsgCardGain)) unit_link::QueueSet(kGroupCardGain, BucketByte());
+}
+
+// The cycle with the reference weight: the unit tares the bucket, asks for
+// the weight (state 18), takes it, and asks for its removal (state 20). Esc
+// breaks off a wait; nothing is sent to the unit then.
+void RunCalibrationCycle() {
+  const int bucket = Bucket();
+  const std::string& title = MessageText(kMsgCycleTitle);
+  if (ShowMessageBox(Table(), title, AboutBucket(kMsgStartCycle), BOX_YES_NO) != 1) return;
+  ShowMessageBox(Table(), title, AboutBucket(kMsgEmptyBucket), BOX_OK);
+  if (unit_link::QueueSet(kGroupCalibrationCycle, BucketByte()) == 0) {
+    // The unit never heard of the cycle: waiting for its states would wait
+    // for nothing.
+    ShowValueNotWritten(Table(), title + " weegbak " + std::to_string(bucket));
+    return;
+  }
+  int16_t key = FollowBucketUntil(bucket, kStateWeightWanted);
+  if (ShowMessageBox(Table(), title, AboutBucket(kMsgPlaceWeight), BOX_OK) != 1) return;
+  if (key != KEY_ESC) key = FollowBucketUntil(bucket, kStateRemoveWeight);
+  ShowMessageBox(Table(), MessageText(kMsgReportTitle), AboutBucket(key == KEY_ESC ? kMsgCycleBroken : kMsgCycleDone),
+                 BOX_OK);
+}
+
+// The keys that act on the machine: all only in hand operation, some only
+// after the access code.
+struct Action {
+  int16_t key;
+  bool needs_access_code;
+  void (*run)();
+};
+constexpr Action kActions[] = {
+    {KEY_F4, false, ResetMachine}, {KEY_F5, true, SetGainOne},         {KEY_F6, false, SetCardZero},
+    {KEY_F7, true, SetCardGain},   {KEY_F8, true, RunCalibrationCycle},
+};
+
+void RunAction(int16_t key) {
+  for (const Action& action : kActions) {
+    if (action.key != key) continue;
+    if (RequireHandMode(Table()) == 0) return;
+    if (action.needs_access_code && !AccessGiven()) return;
+    action.run();
+    return;
+  }
+}
+
+ScreenTable BuildCalibrationTable() {
+  return BucketScreenTable(kLook, {
+      ScreenObject(201, OBJ_BUTTON, 52, 367, 122, 24, KEY_F1, "F1 Help"),
+      ScreenObject(202, OBJ_BUTTON, 190, 367, 122, 24, KEY_F2, "F2 Ok"),
+      ScreenObject(203, OBJ_BUTTON, 328, 367, 122, 24, KEY_F3, "F3 Annuleren"),
+      ScreenObject(kResetButton, OBJ_BUTTON, 466, 367, 122, 24, KEY_F4, "F4 Reset"),
+      ScreenObject(205, OBJ_BUTTON, 52, 396, 122, 24, KEY_F5, "F5 Gain 1"),
+      ScreenObject(206, OBJ_BUTTON, 190, 396, 122, 24, KEY_F6, "F6 Nulpunt"),
+      ScreenObject(207, OBJ_BUTTON, 328, 396, 122, 24, KEY_F7, "F7 Versterking"),
+      ScreenObject(208, OBJ_BUTTON, 466, 396, 122, 24, KEY_F8, "F8 IJken"),
+  });
+}
+
+}  // namespace
+
+ScreenTable& CalibrationTable() {
+  static ScreenTable table = BuildCalibrationTable();
+  return table;
+}
+
+void ShowCalibrationBuckets(int visible) { ShowBucketRows(Table(), kLook, visible); }
+
+int16_t CalibrationScreen(int16_t /*entry_index*/) {
+  ScreenTable& table = Table();
+  unit_link::RegisterBucketScreen(table, unit_link::BucketValueView::ConverterCounts);
+  visit = Visit{};
+  DrawTable(table);
+  unit_link::QueueSet(kGroupValueView, kItemConverterCounts);
+  visit.cursor = PlaceBucketCursorOnFirst(table);
+  for (;;) {
+    const int16_t key = ReadBucketScreenKey(table, visit.cursor);
+    if (key == KEY_TAB || key == KEY_SHIFT_TAB || key == KEY_ESC) return key;
+    RunAction(key);
+  }
+}
+
+}  // namespace screens

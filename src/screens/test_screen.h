@@ -1,0 +1,28 @@
+// The test screen ("Testen", a tab of the options menu): the weight in every
+// weigh bucket; in hand operation the bucket under the cursor is switched on
+// or off, discharged or tared, and the flap, the discharges and the continue
+// outputs of lanes A and B are driven; F4 opens the over-weight statistics.
+// With TestInfo the unit can be told to report another internal value per
+// bucket in place of the weight (Alt + digits).
+#pragma once
+
+#include <cstdint>
+
+#include "ui/screen_object.h"
+
+namespace screens {
+
+ui::ScreenTable& TestTable();
+
+// The tab's handler: runs until Tab or Shift+Tab (returned) or Esc or F2
+// (27 returned).
+int16_t TestScreen(int16_t entry_index);
+
+// Shows the rows of the first `visible` buckets (9..16) and hides the rest.
+void ShowTestBuckets(int visible);
+// The number and name of the test value, shown only with TestInfo.
+void ShowTestValueChoice(bool shown);
+// "kg" or "lb" beside the weights.
+void SetTestWeightUnit(const char* unit);
+
+}  // namespace screens

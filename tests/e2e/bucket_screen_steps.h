@@ -1,0 +1,97 @@
+// What the end-to-end tests of the calibration and test screens share: the
+// keys that reach the screens from the main screen, and the unit's side of
+// the line as its trace shows it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console_session.h"
+#include "frame_lines.h"
+
+namespace e2e {
+
+// Keys sent while a queued command waits to go out are lost (the wait reads
+// keys in turns of 0.3 s), so each step that queues one is given time.
+// Hand operation is switched on once the link is up (GoWhenLive), since a
+// command queued before the unit has answered is dropped.
+inline const std::string kHandOperation = "await live\nF2\nwait 1000\n";
+inline const std::string kToTestScreen = "F6\nwait 500\nTab\nwait 1500\n";
+inline const std::string kToCalibrationScreen = "F6\nwait 500\nTab\nwait 1000\nTab\nwait 1500\n";
+
+inline std::string Script(std::initializer_list<std::string> steps) {
+  std::string text;
+  for (const std::string& step : steps) text += step + "\n";
+  return text;
+}
+
+// Labels keep blanks of a longer text they replaced.
+inline std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+  return text;
+}
+
+inline std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The command frames the unit received with one of the prefixes, in order.
+inline std::vector<std::string> CommandsReceived(ConsoleSession& session, const std::vector<std::string>& prefixes) {
+  std::vector<std::string> found;
+  for (const std::string& line : SplitLines(session.sim().Trace()))
+    for (const std::string& prefix : prefixes)
+      if (line.rfind(prefix, 0) == 0) {
+        found.push_back(line);
+        break;
+      }
+  return found;
+}
+
+inline void WaitUntilLive(ConsoleSession& session) {
+  ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00 00 00 00 32", 15000)) << session.sim().Trace();
+}
+
+// Lets a script that waits for "live" go on once the console polls the live
+// page, the link being up.
+inline void GoWhenLive(ConsoleSession& session) {
+  WaitUntilLive(session);
+  session.Go("live");
+}
+
+// Waits until the console has sent `count` more poll requests.
+inline void WaitForPolls(ConsoleSession& session, std::size_t count) {
+  const std::size_t polls = session.sim().TraceLines("RX 31 01").size();
+  test_support::WaitUntil(20000, [&] { return session.sim().TraceLines("RX 31 01").size() >= polls + count; });
+}
+
+// The state code of a bucket (1..16) in the last status block the unit sent,
+// or -1 before there is one. A status block on the line is "TX 32 03 00 p"
+// and 128 data bytes; the bucket states are data bytes 6..21.
+inline int BucketStateOnLine(ConsoleSession& session, int bucket) {
+  const std::vector<std::string> blocks = session.sim().TraceLines("TX 32 03 00");
+  if (blocks.empty()) return -1;
+  std::istringstream bytes(blocks.back().substr(3));
+  std::string hex;
+  for (int i = 0; i < 4 + 6 + bucket - 1; ++i) bytes >> hex;
+  bytes >> hex;
+  return std::stoi(hex, nullptr, 16);
+}
+
+// Waits until the unit reports the bucket in the state, then for a few more
+// polls (over half a second at the line's speed), by which time a console
+// that looks every 0.3 s has acted on it.
+inline bool WaitForBucketStateOnLine(ConsoleSession& session, int bucket, int state) {
+  const bool seen = test_support::WaitUntil(20000, [&] { return BucketStateOnLine(session, bucket) == state; });
+  WaitForPolls(session, 8);
+  return seen;
+}
+
+}  // namespace e2e
