@@ -110,13 +110,14 @@ void SelectByNumber(int number) {
   RefreshModeButtons();
 }
 
+// The console's hand flag follows the switch only when the unit got it: a
+// command dropped while the link is down changes nothing, so the service
+// screens' hand-operation guard never trusts a switch that did not happen.
 void ToggleHandAuto() {
   if (FindObject(Table(), kHandAutoButton).highlight == 2) {
-    unit_link::QueueClear(9, 11);
-    hand_mode = 0;
+    if (unit_link::QueueClear(9, 11) != 0) hand_mode = 0;
   } else {
-    unit_link::QueueSet(9, 11);
-    hand_mode = 1;
+    if (unit_link::QueueSet(9, 11) != 0) hand_mode = 1;
   }
 }
 

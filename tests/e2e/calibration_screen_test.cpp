@@ -244,7 +244,8 @@ TEST(CalibrationScreenE2E, TheAccessCodeIsAskedOnceAVisitAndOnlyTheExactCodeOpen
   EXPECT_TRUE(prompt.Shows("Toegangscode invoeren"));
   EXPECT_EQ(prompt.Find(kCodeField).highlight, 2);
   EXPECT_EQ(prompt.Find(kCodeField).text, "");
-  EXPECT_EQ(session.WaitForDump("typed").Find(kCodeField).text, "04711");
+  // A dump shows a star for each character typed into a star-masked field.
+  EXPECT_EQ(session.WaitForDump("typed").Find(kCodeField).text, "*****");
   const ScreenDump refused = session.WaitForDump("refused");
   EXPECT_TRUE(refused.Has(kCalibrateButton));
   EXPECT_FALSE(refused.Shows("Gain 1"));
