@@ -27,11 +27,6 @@ void ReplyReceiver::Receive(uint8_t byte, int64_t now_ms) {
   buffer_[static_cast<std::size_t>(count_++)] = byte;
 }
 
-void ReplyReceiver::LineError() {
-  state_ = RX_LINE_ERROR;
-  ++counters_.line;
-}
-
 int64_t ReplyReceiver::NextTickMs() const {
   return static_cast<int64_t>(std::ceil(silence_start_ms_ + (countdown_ + 1) * kTickMs));
 }

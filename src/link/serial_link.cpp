@@ -16,7 +16,6 @@ namespace {
 std::unique_ptr<platform::SerialPort> port;
 ReplyReceiver receiver(link_counters);
 bool exit_registered = false;
-long line_errors_seen = 0;
 
 }  // namespace
 
@@ -27,7 +26,6 @@ void SerialOpen() {
   std::string error;
   port = platform::SerialPort::Open(path, error);
   if (!port) app::ErrorStop(std::string("Cannot open ") + (com2 ? "COM2" : "COM1") + " (" + path + "): " + error);
-  line_errors_seen = 0;
   receiver.Open(platform::MonotonicMs());
   platform::RegisterWaitDescriptor(port->descriptor());
   if (!exit_registered) {
@@ -51,10 +49,6 @@ void ServiceSerial() {
   for (std::size_t n = port->ReadAvailable(chunk, sizeof chunk); n > 0;
        n = port->ReadAvailable(chunk, sizeof chunk)) {
     for (std::size_t i = 0; i < n; ++i) receiver.Receive(chunk[i], now);
-  }
-  if (const long errors = port->LineErrors(); errors > line_errors_seen) {
-    line_errors_seen = errors;
-    receiver.LineError();
   }
   receiver.Tick(now);
   // While the rest of a block reply is still on the line, the wait need not
