@@ -1,31 +1,34 @@
 // How much processor time the console costs while it waits for a key: the
 // real console, headless, on the main operation screen with a key script
-// that only waits.
+// that only waits. Two figures:
 //
-//   build/bench/idle_cpu_bench [SECONDS] [--simulator]
+//   - with -n (no link): nothing at all happens, so all of it is the wait;
+//   - against weighunit-sim on a pseudo-terminal, paced at 19200 baud, so
+//     the status poll keeps the line busy as it does beside a running
+//     machine.
 //
-// Without --simulator the console runs with -n (no link). With it, the
-// console runs against weighunit-sim on a pseudo-terminal, paced at 19200
-// baud, so the status poll keeps the line busy as it does beside a running
-// machine.
+//   build/bench/idle_cpu_bench [SECONDS]
 //
-// Prints the user and system time of the console (from wait4) over the run
-// as a percentage of one core. Target: under 2 %.
-#include <fcntl.h>
+// The console's time on a processor (all its threads, from
+// /proc/PID/task/*/schedstat, in nanoseconds) and its wake-ups (voluntary
+// context switches) are read once it has settled and again SECONDS later,
+// so start-up and shut-down stay out of the figures. Each figure is the
+// median of three runs: on a shared machine one run now and then catches
+// another program's load. Targets: under 0.3 % of one core with -n, under
+// 0.5 % while polling.
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -33,42 +36,56 @@
 namespace {
 
 constexpr int kDefaultSeconds = 10;
+constexpr int kRuns = 3;
+// Start-up, the first exchanges with the unit and the first screen are over
+// by then.
+constexpr int kSettleSeconds = 2;
 
-double Seconds(const timeval& time) {
-  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-}
+struct Mode {
+  const char* name;
+  bool with_simulator;
+  double target_percent;
+};
 
-}  // namespace
+struct Sample {
+  std::chrono::steady_clock::time_point when;
+  double cpu_ns = 0;
+  double wake_ups = 0;
+};
 
-int main(int argc, char** argv) {
-  int seconds = kDefaultSeconds;
-  bool with_simulator = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--simulator") == 0) {
-      with_simulator = true;
-    } else if (std::atoi(argv[i]) > 0) {
-      seconds = std::atoi(argv[i]);
-    } else {
-      std::fprintf(stderr, "usage: %s [SECONDS] [--simulator]\n", argv[0]);
-      return 2;
+// What the process's threads have used so far.
+Sample TakeSample(pid_t pid) {
+  Sample sample;
+  sample.when = std::chrono::steady_clock::now();
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    double ns = 0;
+    if (schedstat >> ns) sample.cpu_ns += ns;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sample.wake_ups += std::atof(line.c_str() + 24);
     }
   }
+  return sample;
+}
 
-  std::string pattern = (std::filesystem::temp_directory_path() / "zelo-idle-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const std::string work = pattern;
+struct Result {
+  double percent = 0;
+  double wake_ups_per_s = 0;
+  bool ok = false;
+};
+
+Result Measure(const std::string& work, const Mode& mode, int seconds) {
+  std::filesystem::create_directories(work);
   const std::string keys = work + "/keys.txt";
-  std::ofstream(keys) << "wait " << seconds * 1000 << "\n";
-
-  pid_t simulator = -1;
+  std::ofstream(keys) << "wait " << (kSettleSeconds + seconds + 1) * 1000 << "\n";
   std::vector<std::pair<std::string, std::string>> environment = {
-      {"ZELO_ROOT", work + "/root"}, {"ZELO_DISPLAY", "headless"}, {"ZELO_KEYS", keys},
-      {"ZELO_SNAPSHOT", ""}};
+      {"ZELO_ROOT", work + "/root"}, {"ZELO_DISPLAY", "headless"}, {"ZELO_KEYS", keys}, {"ZELO_SNAPSHOT", ""}};
   std::vector<std::string> console_argv = {ZELO_BINARY};
-  if (with_simulator) {
+  pid_t simulator = -1;
+  if (mode.with_simulator) {
     const std::string link = work + "/ttyUNIT";
     const std::string sim_output = work + "/sim-output.txt";
     // At the real line's byte rate: an unpaced simulator answers at once and
@@ -77,7 +94,7 @@ int main(int argc, char** argv) {
     if (!bench::WaitForReady(sim_output, simulator)) {
       std::fprintf(stderr, "the simulator did not start:\n%s", bench::ReadText(sim_output).c_str());
       if (simulator > 0) kill(simulator, SIGTERM);
-      return 1;
+      return {};
     }
     environment.emplace_back("ZELO_COM1", link);
   } else {
@@ -85,37 +102,71 @@ int main(int argc, char** argv) {
   }
 
   const std::string console_output = work + "/console-output.txt";
-  const auto start = std::chrono::steady_clock::now();
   const pid_t console = bench::Start(console_argv, environment, console_output);
+  std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
+  const Sample first = TakeSample(console);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const Sample last = TakeSample(console);
   int status = 0;
-  rusage usage{};
-  wait4(console, &status, 0, &usage);
-  const double wall_s =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  waitpid(console, &status, 0);
   if (simulator > 0) {
     kill(simulator, SIGTERM);
     waitpid(simulator, nullptr, 0);
   }
 
-  const double user_s = Seconds(usage.ru_utime);
-  const double system_s = Seconds(usage.ru_stime);
-  const double percent = 100.0 * (user_s + system_s) / wall_s;
-  std::printf("Idle console (%s), key script \"wait %d000\"\n",
-              with_simulator ? "against weighunit-sim --baud-pace" : "-n, no link", seconds);
-  std::printf("  wall time    %8.2f s\n", wall_s);
-  std::printf("  user time    %8.3f s\n", user_s);
-  std::printf("  system time  %8.3f s\n", system_s);
-  std::printf("  CPU          %8.2f %% of one core (start-up included)\n", percent);
-  std::printf("Target: under 2 %% of one core.\n");
-
+  Result result;
+  const double wall_s = std::chrono::duration<double>(last.when - first.when).count();
+  result.percent = 100.0 * (last.cpu_ns - first.cpu_ns) / 1e9 / wall_s;
+  result.wake_ups_per_s = (last.wake_ups - first.wake_ups) / wall_s;
   const std::string output = bench::ReadText(console_output);
-  const bool ended_as_expected =
-      WIFEXITED(status) && WEXITSTATUS(status) == 1 && output.find("@ line:") != std::string::npos;
-  if (!ended_as_expected) {
-    std::fprintf(stderr, "the console did not end through the statistics stop (status %d):\n%s",
-                 status, output.c_str());
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 1 && output.find("@ line:") != std::string::npos;
+  if (!result.ok) {
+    std::fprintf(stderr, "the console did not end through the statistics stop (status %d):\n%s", status,
+                 output.c_str());
   }
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seconds = kDefaultSeconds;
+  if (argc > 2 || (argc == 2 && std::atoi(argv[1]) <= 0)) {
+    std::fprintf(stderr, "usage: %s [SECONDS]\n", argv[0]);
+    return 2;
+  }
+  if (argc == 2) seconds = std::atoi(argv[1]);
+
+  std::string pattern = (std::filesystem::temp_directory_path() / "zelo-idle-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string work = pattern;
+
+  const Mode modes[] = {
+      {"-n, no link", false, 0.3},
+      {"polling weighunit-sim --baud-pace", true, 0.5},
+  };
+  bool all_ok = true;
+  std::printf("Idle console on the main screen, measured over %d s of a key script's wait\n", seconds);
+  for (const Mode& mode : modes) {
+    std::vector<double> percents;
+    std::vector<double> wake_ups;
+    for (int run = 0; run < kRuns; ++run) {
+      const std::string run_dir = work + "/" + (mode.with_simulator ? "polling-" : "no-link-") + std::to_string(run);
+      const Result result = Measure(run_dir, mode, seconds);
+      all_ok = all_ok && result.ok;
+      percents.push_back(result.percent);
+      wake_ups.push_back(result.wake_ups_per_s);
+    }
+    std::sort(percents.begin(), percents.end());
+    std::sort(wake_ups.begin(), wake_ups.end());
+    std::printf("  %-36s %6.2f %% of one core (target under %.1f %%), %6.1f wake-ups a second\n", mode.name,
+                percents[kRuns / 2], mode.target_percent, wake_ups[kRuns / 2]);
+  }
+
   std::error_code ignored;
   std::filesystem::remove_all(work, ignored);
-  return ended_as_expected ? 0 : 1;
+  return all_ok ? 0 : 1;
 }

@@ -27,11 +27,6 @@ void ReplyReceiver::Receive(uint8_t byte, int64_t now_ms) {
   buffer_[static_cast<std::size_t>(count_++)] = byte;
 }
 
-void ReplyReceiver::LineError() {
-  state_ = RX_LINE_ERROR;
-  ++counters_.line;
-}
-
 void ReplyReceiver::GiveUp() {
   if (state_ != RX_WAITING) return;
   state_ = RX_TIMEOUT;

@@ -16,7 +16,11 @@ namespace unit_link {
 enum RxState : int16_t {
   RX_WAITING = 0,          // receiving, or waiting for the first byte
   RX_TIMEOUT = 1,          // silence with a count other than 133 or 134 (or none)
-  RX_LINE_ERROR = 2,       // the receiver reported a line error
+  // The UART's receiver-line-status interrupt. It was never enabled, so a
+  // byte with a parity or framing error is stored like any other and a
+  // spoiled reply is caught by its checksum; nothing here reports it either,
+  // and the state and the `line` counter stay as the statistics show them.
+  RX_LINE_ERROR = 2,
   RX_OVERFLOW = 3,         // a byte arrived with the buffer full; it was dropped
   RX_FULL_AT_TIMEOUT = 4,  // silence after exactly 134 bytes
   RX_ONE_SHORT = 5,        // silence after exactly 133 bytes
@@ -38,7 +42,6 @@ class ReplyReceiver {
   void Reset(int64_t now_ms);
   // A byte from the line; stored whatever the state.
   void Receive(uint8_t byte, int64_t now_ms);
-  void LineError();
   // Ends a reply that is still coming as a silence would: a reply the
   // console has waited for long enough is a failed read.
   void GiveUp();

@@ -16,7 +16,12 @@ namespace {
 std::unique_ptr<platform::SerialPort> port;
 ReplyReceiver receiver(link_counters);
 bool exit_registered = false;
-long line_errors_seen = 0;
+
+// Tells the key wait when the link next needs a turn of the poll without a
+// byte arriving: while a reply is awaited, the timer tick that may end it.
+void WakeForNextTick() {
+  if (receiver.state() == RX_WAITING) platform::WakeBy(receiver.NextTickMs());
+}
 
 }  // namespace
 
@@ -27,7 +32,6 @@ void SerialOpen() {
   std::string error;
   port = platform::SerialPort::Open(path, error);
   if (!port) app::ErrorStop(std::string("Cannot open ") + (com2 ? "COM2" : "COM1") + " (" + path + "): " + error);
-  line_errors_seen = 0;
   receiver.Open(platform::MonotonicMs());
   platform::RegisterWaitDescriptor(port->descriptor());
   if (!exit_registered) {
@@ -47,23 +51,28 @@ bool SerialIsOpen() { return port != nullptr; }
 void ServiceSerial() {
   if (!port) return;
   const int64_t now = platform::MonotonicMs();
+  const RxState state_before = receiver.state();
+  bool bytes_taken = false;
   uint8_t chunk[256];
   for (std::size_t n = port->ReadAvailable(chunk, sizeof chunk); n > 0;
        n = port->ReadAvailable(chunk, sizeof chunk)) {
     for (std::size_t i = 0; i < n; ++i) receiver.Receive(chunk[i], now);
-  }
-  if (const long errors = port->LineErrors(); errors > line_errors_seen) {
-    line_errors_seen = errors;
-    receiver.LineError();
+    bytes_taken = true;
   }
   receiver.Tick(now);
+  // The poll acts on new bytes or a new receive state in the turn that sees
+  // them, and may leave a follow-up to its next turn (polling again after an
+  // acknowledgement, resending after a spoiled reply): that turn comes at once.
+  if (bytes_taken || receiver.state() != state_before) platform::WakeBy(now);
+  WakeForNextTick();
   // While the rest of a block reply is still on the line, the wait need not
-  // wake for each byte: it looks again shortly before the last one is due.
+  // wake for each byte: it looks again when the last one is due, rounded
+  // down so that it never comes late for it.
   const int16_t count = receiver.count();
   const auto block = static_cast<int16_t>(protocol::kBlockFrameSize);
   if (receiver.state() == RX_WAITING && count > 0 && count < block) {
     const auto remaining_ms = static_cast<int64_t>((block - count) * kByteTimeMs);
-    platform::QuietWaitDescriptorsUntil(now + remaining_ms - 1);
+    platform::QuietWaitDescriptorsUntil(now + remaining_ms);
   }
 }
 
@@ -76,7 +85,13 @@ void WaitForSerial(int max_ms) {
 void SerialResetReceiver() {
   // Bytes that reached the port before the reset belong to the old reply.
   ServiceSerial();
-  receiver.Reset(platform::MonotonicMs());
+  const int64_t now = platform::MonotonicMs();
+  receiver.Reset(now);
+  platform::QuietWaitDescriptorsUntil(now);  // the next reply is watched for from its first byte
+  // A frame goes out: what the poll has to do after it (a command that is
+  // never answered) falls to its next turn, which comes at once.
+  platform::WakeBy(now);
+  WakeForNextTick();
 }
 
 void SerialGiveUpReply() { receiver.GiveUp(); }

@@ -55,6 +55,9 @@ bool ParseNumber(const std::string& text, int& value) {
   return true;
 }
 
+// How often an await step looks for its file.
+constexpr int kAwaitCheckMs = 5;
+
 bool IsAltDigit(int16_t code) { return code >= 520 && code <= 529; }
 
 ScreenDumper screen_dumper = nullptr;
@@ -187,9 +190,23 @@ int16_t KeyScriptPlayer::TakeKey(int64_t now_ms) {
   return step.code;
 }
 
-int KeyScriptPlayer::WaitRemainingMs(int64_t now_ms) const {
-  if (wait_until_ms_ < 0) return 0;
-  return static_cast<int>(std::max<int64_t>(0, wait_until_ms_ - now_ms));
+int KeyScriptPlayer::MsUntilNextStep(int64_t now_ms) const {
+  if (finished_ || steps_.empty()) return 0;
+  switch (steps_.front().kind) {
+    case ScriptStep::Kind::Wait:
+      if (wait_until_ms_ < 0) return 0;
+      return static_cast<int>(std::max<int64_t>(0, wait_until_ms_ - now_ms));
+    case ScriptStep::Kind::Await:
+      return kAwaitCheckMs;
+    case ScriptStep::Kind::Key:
+    case ScriptStep::Kind::AltDigit:
+    case ScriptStep::Kind::AltUp:
+    case ScriptStep::Kind::Snap:
+    case ScriptStep::Kind::Dump:
+    case ScriptStep::Kind::Quit:
+      return 0;
+  }
+  return 0;
 }
 
 }  // namespace platform

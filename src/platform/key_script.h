@@ -54,8 +54,10 @@ class KeyScriptPlayer {
   bool AltHeld() const { return alt_held_; }
   // The script said quit, or has been played to its end and a key is wanted.
   bool Finished() const { return finished_; }
-  // Milliseconds until a running wait step ends (0 when none runs).
-  int WaitRemainingMs(int64_t now_ms) const;
+  // Milliseconds until the script may have something new: the rest of a
+  // running wait step, a short while for an await step (a file that another
+  // program makes), 0 when the next step is due now.
+  int MsUntilNextStep(int64_t now_ms) const;
 
  private:
   std::deque<ScriptStep> steps_;

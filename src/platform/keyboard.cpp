@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -19,10 +20,19 @@ namespace {
 
 enum class KeySource { None, Script, Window };
 
+// The longest any wait sleeps. SIGINT and SIGTERM end a sleeping poll()
+// early; one that came just before the poll began is seen after this.
+constexpr int kLongestWaitMs = 1000;
+// The window's events reach us through SDL only, with no descriptor to wait
+// on, so the key wait looks at them this often.
+constexpr int kWindowEventCheckMs = 5;
+constexpr int64_t kNoWakeTime = std::numeric_limits<int64_t>::max();
+
 KeySource source = KeySource::None;
 std::unique_ptr<KeyScriptPlayer> script;
 std::vector<int> wait_descriptors;
 int64_t quiet_until_ms = 0;
+int64_t wake_by_ms = kNoWakeTime;
 volatile std::sig_atomic_t break_signal = 0;
 
 void OnBreakSignal(int) { break_signal = 1; }
@@ -118,21 +128,67 @@ bool BreakRequested() {
   return false;
 }
 
-void WaitForInput(int max_ms) {
-  PresentDisplay();
-  if (source == KeySource::Script) {
-    const int remaining = script->WaitRemainingMs(MonotonicMs());
-    if (remaining > 0) max_ms = std::min(max_ms, remaining);
+namespace {
+
+// Milliseconds until the key source may have something new; -1 for never
+// (no key source: only a signal ends the wait for a key).
+int KeySourceDueMs(int64_t now_ms) {
+  switch (source) {
+    case KeySource::Script:
+      return script->MsUntilNextStep(now_ms);
+    case KeySource::Window:
+      return kWindowEventCheckMs;
+    case KeySource::None:
+      return -1;
   }
-  const int64_t now = MonotonicMs();
+  return -1;
+}
+
+// Sleeps in poll() on the registered descriptors until the monotonic time
+// given, or earlier for a wake time or input.
+void SleepUntil(int64_t until_ms) {
+  PresentDisplay();
+  int64_t now = MonotonicMs();
+  until_ms = std::min({until_ms, wake_by_ms, now + kLongestWaitMs});
   std::vector<pollfd> fds;
   if (now >= quiet_until_ms) {
     for (int fd : wait_descriptors) fds.push_back(pollfd{fd, POLLIN, 0});
   } else {
-    max_ms = static_cast<int>(std::min<int64_t>(max_ms, quiet_until_ms - now));
+    until_ms = std::min(until_ms, quiet_until_ms);
   }
-  ::poll(fds.data(), fds.size(), std::max(0, max_ms));
+  for (;;) {
+    const int timeout_ms = static_cast<int>(std::max<int64_t>(0, until_ms - now));
+    if (::poll(fds.data(), fds.size(), timeout_ms) <= 0) break;  // time is up, or a signal came
+    // A descriptor whose far end is gone (the simulator ended, an adapter was
+    // unplugged) reports a hang-up, and input, on every poll at once, though
+    // nothing more comes from it. The rest of this wait goes on without it;
+    // what it still held is taken up on the next turn.
+    bool input = false;
+    for (pollfd& waiting : fds) {
+      if ((waiting.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        waiting.fd = -1;
+      } else if ((waiting.revents & POLLIN) != 0) {
+        input = true;
+      }
+    }
+    now = MonotonicMs();
+    if (input || now >= until_ms) break;
+  }
+  if (MonotonicMs() >= wake_by_ms) wake_by_ms = kNoWakeTime;
 }
+
+}  // namespace
+
+void WaitForInput(int max_ms) { SleepUntil(MonotonicMs() + std::max(0, max_ms)); }
+
+void WaitForKeyOrInput(int max_ms) {
+  const int64_t now = MonotonicMs();
+  int64_t until = now + (max_ms < 0 ? kLongestWaitMs : max_ms);
+  if (const int due_ms = KeySourceDueMs(now); due_ms >= 0) until = std::min(until, now + due_ms);
+  SleepUntil(until);
+}
+
+void WakeBy(int64_t monotonic_ms) { wake_by_ms = std::min(wake_by_ms, monotonic_ms); }
 
 void QuietWaitDescriptorsUntil(int64_t monotonic_ms) { quiet_until_ms = monotonic_ms; }
 

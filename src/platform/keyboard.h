@@ -30,11 +30,23 @@ bool AltHeld();
 // SIGTERM, the window closed, or the key script ended or said "quit".
 bool BreakRequested();
 
-// Sleeps until a registered descriptor or the display has input, or at most
-// max_ms milliseconds. Never spins: an idle console costs almost no CPU.
+// The wait of the link: sleeps until a registered descriptor has input, a
+// time given with WakeBy has come, or at most max_ms milliseconds.
 void WaitForInput(int max_ms);
+// The key wait, one call between two turns of the keyboard reader: as
+// WaitForInput, and also until the key source may have something (a key
+// script's next step; the window's events, which have no descriptor, are
+// looked at every few milliseconds). max_ms < 0: no limit of the caller's.
+// Either wait ends within a second, so that a break signal that came just
+// before it began is never kept waiting long.
+void WaitForKeyOrInput(int max_ms);
 void RegisterWaitDescriptor(int fd);
 void UnregisterWaitDescriptor(int fd);
+// The next wait ends by this monotonic time (ms) at the latest. Whoever
+// keeps work that falls due at a time without a descriptor becoming ready
+// says so here (the link: its silence timer, or work left for the next turn
+// of the poll). Kept until that time has come.
+void WakeBy(int64_t monotonic_ms);
 // Until the monotonic time given (ms), the wait does not wake for the
 // registered descriptors: the link uses it while the rest of a reply is still
 // on its way over the line, so the console wakes once a turn instead of once

@@ -1,9 +1,11 @@
 #include "platform/serial_port.h"
 
 #include <fcntl.h>
-#include <linux/serial.h>
+#include <linux/major.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,13 +18,56 @@ namespace {
 
 static_assert(sizeof(termios) <= 128, "saved settings buffer too small");
 
-long ReadLineErrorCount(int fd) {
-  serial_icounter_struct counts {};
-  if (ioctl(fd, TIOCGICOUNT, &counts) != 0) return 0;
-  return static_cast<long>(counts.frame) + counts.parity + counts.overrun + counts.brk + counts.buf_overrun;
+termios LinkSettings(const termios& found) {
+  termios settings = found;
+  cfmakeraw(&settings);
+  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARODD | CRTSCTS);
+  settings.c_cflag |= CS8 | PARENB | CLOCAL | CREAD;
+  // Parity is sent but not checked on input: a byte with a parity or framing
+  // error is taken like any other and caught by the frame checksum, as the
+  // DOS driver did with only the received-data interrupt enabled.
+  settings.c_iflag &= ~static_cast<tcflag_t>(INPCK | IGNPAR | PARMRK | IXON | IXOFF);
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+  cfsetispeed(&settings, B19200);
+  cfsetospeed(&settings, B19200);
+  return settings;
 }
 
+// tcsetattr succeeds when any part of the settings could be applied, so the
+// device is asked again what it now runs at.
+bool LinkSettingsTook(int fd) {
+  termios now {};
+  if (tcgetattr(fd, &now) != 0) return false;
+  const tcflag_t frame = CSIZE | CSTOPB | PARENB | PARODD;
+  return cfgetispeed(&now) == B19200 && cfgetospeed(&now) == B19200 && (now.c_cflag & frame) == (CS8 | PARENB);
+}
+
+// Raw 8-bit without touching speed or parity, for a pseudo-terminal that
+// refuses line settings it cannot carry out.
+bool SetPlainBytes(int fd, const termios& found) {
+  termios plain = found;
+  cfmakeraw(&plain);
+  plain.c_cflag |= CLOCAL | CREAD;
+  plain.c_cc[VMIN] = 0;
+  plain.c_cc[VTIME] = 0;
+  return tcsetattr(fd, TCSANOW, &plain) == 0;
+}
+
+// Sets (TIOCMBIS) or clears (TIOCMBIC) modem lines. A device without them (a
+// pseudo-terminal, some adapters) refuses, which is fine.
+bool ChangeModemLines(int fd, unsigned long request, int lines) { return ioctl(fd, request, &lines) == 0; }
+
 }  // namespace
+
+bool IsPseudoTerminal(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+  const unsigned device_major = major(status.st_rdev);
+  // The slaves under /dev/pts, and the old BSD-style /dev/ttyp*.
+  return (device_major >= UNIX98_PTY_SLAVE_MAJOR && device_major < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT) ||
+         device_major == PTY_SLAVE_MAJOR;
+}
 
 std::string SerialDevicePath(bool com2) {
   const char* name = com2 ? "ZELO_COM2" : "ZELO_COM1";
@@ -37,43 +82,32 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::strin
     return nullptr;
   }
   std::unique_ptr<SerialPort> port(new SerialPort(fd));
-  termios settings {};
-  if (tcgetattr(fd, &settings) != 0) {
+  termios found {};
+  if (tcgetattr(fd, &found) != 0) {
     error = std::string("not a serial device: ") + std::strerror(errno);
     return nullptr;
   }
-  std::memcpy(port->saved_settings_, &settings, sizeof settings);
+  std::memcpy(port->saved_settings_, &found, sizeof found);
   port->have_saved_settings_ = true;
+  port->pseudo_terminal_ = IsPseudoTerminal(fd);
 
-  cfmakeraw(&settings);
-  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARODD | CRTSCTS);
-  settings.c_cflag |= CS8 | PARENB | CLOCAL | CREAD;
-  // Parity is sent but not checked on input: a byte with a parity error is
-  // taken like any other and caught by the frame checksum.
-  settings.c_iflag &= ~static_cast<tcflag_t>(INPCK | IGNPAR | PARMRK | IXON | IXOFF);
-  settings.c_cc[VMIN] = 0;
-  settings.c_cc[VTIME] = 0;
-  cfsetispeed(&settings, B19200);
-  cfsetospeed(&settings, B19200);
+  const termios settings = LinkSettings(found);
   if (tcsetattr(fd, TCSANOW, &settings) != 0) {
-    // Some pseudo-terminals refuse line settings they cannot carry out (speed,
-    // parity). Bytes pass through them unchanged anyway, so raw 8-bit is
-    // enough there; a real UART that refuses 19200 8E1 is an error.
+    // A pseudo-terminal carries bytes unchanged whatever its settings say, so
+    // raw 8-bit is enough there; a serial device must run the line as the
+    // unit does.
     const int refused = errno;
-    termios plain {};
-    std::memcpy(&plain, port->saved_settings_, sizeof plain);
-    cfmakeraw(&plain);
-    plain.c_cflag |= CLOCAL | CREAD;
-    plain.c_cc[VMIN] = 0;
-    plain.c_cc[VTIME] = 0;
-    if (refused != EINVAL || tcsetattr(fd, TCSANOW, &plain) != 0) {
+    if (!port->pseudo_terminal_ || !SetPlainBytes(fd, found)) {
       error = std::string("cannot set 19200 8E1: ") + std::strerror(refused);
       return nullptr;
     }
-    port->parity_settable_ = false;
+  } else if (!port->pseudo_terminal_ && !LinkSettingsTook(fd)) {
+    error = "cannot set 19200 8E1: the device keeps other line settings";
+    return nullptr;
   }
+  // After the line settings: leaving speed 0 would raise the lines again.
+  port->modem_lines_taken_ = ChangeModemLines(fd, TIOCMBIC, TIOCM_RTS);
   tcflush(fd, TCIOFLUSH);
-  port->line_error_base_ = ReadLineErrorCount(fd);
   return port;
 }
 
@@ -82,8 +116,12 @@ SerialPort::~SerialPort() {
   if (have_saved_settings_) {
     termios settings {};
     std::memcpy(&settings, saved_settings_, sizeof settings);
+    // With HUPCL the kernel drops DTR and RTS when the device is closed;
+    // the console leaves them set.
+    if (modem_lines_taken_) settings.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
     tcsetattr(fd_, TCSANOW, &settings);
   }
+  if (modem_lines_taken_) ChangeModemLines(fd_, TIOCMBIS, TIOCM_DTR | TIOCM_RTS);
   ::close(fd_);
 }
 
@@ -121,7 +159,7 @@ std::size_t SerialPort::ReadAvailable(uint8_t* buffer, std::size_t capacity) {
 }
 
 void SerialPort::SetOddParity(bool odd) {
-  if (!parity_settable_) return;
+  if (pseudo_terminal_) return;  // no parity bit travels over a pseudo-terminal
   termios settings {};
   if (tcgetattr(fd_, &settings) != 0) return;
   if (odd) {
@@ -130,17 +168,6 @@ void SerialPort::SetOddParity(bool odd) {
     settings.c_cflag &= ~static_cast<tcflag_t>(PARODD);
   }
   tcsetattr(fd_, TCSADRAIN, &settings);
-}
-
-long SerialPort::LineErrors() const {
-  if (!line_errors_counted_) return 0;
-  serial_icounter_struct counts {};
-  if (ioctl(fd_, TIOCGICOUNT, &counts) != 0) {
-    line_errors_counted_ = false;  // a pseudo-terminal or adapter that does not count
-    return 0;
-  }
-  return static_cast<long>(counts.frame) + counts.parity + counts.overrun + counts.brk + counts.buf_overrun -
-         line_error_base_;
 }
 
 }  // namespace platform

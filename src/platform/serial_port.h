@@ -1,6 +1,10 @@
 // A serial device for the link to the weighing unit: raw mode, 19200 baud,
 // 8 data bits, even parity, 1 stop bit. The old settings of the device are
 // restored when the port is closed.
+//
+// The modem lines are left as the DOS driver left them: RTS is cleared while
+// the port is open (DTR stays as found), and DTR and RTS are both set when it
+// is closed. Some RS-232/RS-485 converters take their direction from RTS.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +17,10 @@ namespace platform {
 
 class SerialPort {
  public:
-  // Opens and configures the device; nullptr with the reason in error.
+  // Opens and configures the device; nullptr with the reason in error. A
+  // serial device that does not take 19200 8E1 is refused; only a
+  // pseudo-terminal (a simulated unit), which carries bytes and no line
+  // settings, is used as raw 8-bit when it refuses them.
   static std::unique_ptr<SerialPort> Open(const std::string& path, std::string& error);
   ~SerialPort();
   SerialPort(const SerialPort&) = delete;
@@ -25,22 +32,23 @@ class SerialPort {
   // Waits until everything written has left the device.
   void Drain();
   // Reads what has arrived, without waiting; returns the number of bytes.
+  // Bytes with a parity or framing error are delivered like any other.
   std::size_t ReadAvailable(uint8_t* buffer, std::size_t capacity);
   // Odd parity for one resynchronisation byte, even parity otherwise.
   void SetOddParity(bool odd);
-  // Receiver line errors (framing, parity, overrun, break) counted by the
-  // device since it was opened; 0 where the device does not count them.
-  long LineErrors() const;
 
  private:
   explicit SerialPort(int fd) : fd_(fd) {}
   int fd_ = -1;
+  bool pseudo_terminal_ = false;
   bool have_saved_settings_ = false;
   unsigned char saved_settings_[128] = {};  // the device's termios found at open time
-  long line_error_base_ = 0;
-  bool parity_settable_ = true;
-  mutable bool line_errors_counted_ = true;
+  bool modem_lines_taken_ = false;          // RTS was cleared at open: set DTR and RTS at close
 };
+
+// Whether an open descriptor is the slave side of a pseudo-terminal rather
+// than a serial device.
+bool IsPseudoTerminal(int fd);
 
 // The device for COM1 or COM2: ZELO_COM1 / ZELO_COM2, else /dev/ttyS0, /dev/ttyS1.
 std::string SerialDevicePath(bool com2);

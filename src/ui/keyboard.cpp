@@ -1,5 +1,7 @@
 #include "ui/keyboard.h"
 
+#include <algorithm>
+
 #include "link/link_statistics.h"
 #include "platform/keyboard.h"
 #include "ui/key_codes.h"
@@ -7,10 +9,9 @@
 namespace ui {
 namespace {
 
-// The longest sleep between two turns of the wait: short enough that the poll
-// hook runs many times a second and a reply is taken up promptly, long
-// enough that an idle console costs almost no CPU.
-constexpr int kTurnSleepMs = 5;
+// A wait between two turns without a time-out of its own: it lasts until a
+// key, a byte from the unit or anything else falls due.
+constexpr int kNoTimeOut = -1;
 
 void NoPollHook() {}
 
@@ -20,6 +21,15 @@ int16_t alt_number = 0;
 bool alt_pending = false;
 
 int HundredthsOfMinute(const platform::TimeOfDay& t) { return t.second * 100 + t.hundredths; }
+
+// How long to sleep before the time-out can have come: the clock has passed
+// the deadline hundredth, or its minute has changed. The clock shows whole
+// hundredths, so the wait ends half-way into the hundredth in which that
+// happens at the earliest.
+int MsUntilTimeOut(const platform::TimeOfDay& now, int deadline) {
+  const int hundredths_left = std::min(deadline + 1, 6000) - HundredthsOfMinute(now);
+  return std::max(1, hundredths_left) * 10 - 5;
+}
 
 }  // namespace
 
@@ -31,7 +41,7 @@ KeyboardServices PlatformKeyboardServices() {
   platform_services.alt_held = platform::AltHeld;
   platform_services.break_requested = platform::BreakRequested;
   platform_services.time_of_day = platform::LocalTimeOfDay;
-  platform_services.wait_for_input = platform::WaitForInput;
+  platform_services.wait_for_input = platform::WaitForKeyOrInput;
   platform_services.break_stop = unit_link::LinkStatisticsStop;
   return platform_services;
 }
@@ -64,11 +74,13 @@ int16_t ReadKey(int16_t timeout_hundredths) {
       alt_pending = false;
       return alt_number == 0 ? KEY_ALT_0 : static_cast<int16_t>(519 + alt_number);
     }
+    int wait_ms = kNoTimeOut;
     if (timeout_hundredths != 0) {
       const platform::TimeOfDay now = services.time_of_day();
       if (HundredthsOfMinute(now) > deadline || now.minute != start_minute) return KEY_NONE;
+      wait_ms = MsUntilTimeOut(now, deadline);
     }
-    services.wait_for_input(kTurnSleepMs);
+    services.wait_for_input(wait_ms);
   }
 
   const int16_t key = services.take_key();

@@ -34,6 +34,8 @@ struct KeyboardServices {
   bool (*alt_held)() = nullptr;
   bool (*break_requested)() = nullptr;
   platform::TimeOfDay (*time_of_day)() = nullptr;
+  // Sleeps until a key, input or anything else may be due, at most max_ms
+  // milliseconds (max_ms < 0: no limit of the caller's).
   void (*wait_for_input)(int max_ms) = nullptr;
   // Ends the console with the link statistics ('@', Ctrl-C, signals).
   void (*break_stop)() = nullptr;

@@ -73,9 +73,6 @@ TEST(ReplyReceiver, SilenceCountsFromTheLastByteAndStartsLongAfterOpening) {
   r.receiver.Receive(0x32, r.now);  // a byte restarts the countdown
   r.Silence(1000);
   EXPECT_EQ(r.receiver.state(), RX_WAITING);
-  r.receiver.LineError();
-  EXPECT_EQ(r.receiver.state(), RX_LINE_ERROR);
-  EXPECT_EQ(r.counters.line, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // reader did.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -19,7 +20,6 @@ struct FakeKeyboard {
   int64_t now_ms = 0;
   int break_stops = 0;
   int waits = 0;
-  int minute_offset = 0;  // added to the clock's minute, to make it change
   std::function<void()> on_poll;
 };
 
@@ -42,7 +42,6 @@ inline void UseScript(const std::string& script) {
   fake.now_ms = 0;
   fake.break_stops = 0;
   fake.waits = 0;
-  fake.minute_offset = 0;
   fake.on_poll = nullptr;
 
   ui::KeyboardServices services;
@@ -53,12 +52,16 @@ inline void UseScript(const std::string& script) {
   services.break_requested = [] { return Fake().player->Finished(); };
   services.time_of_day = [] {
     const int64_t ms = Fake().now_ms;
-    return platform::TimeOfDay{static_cast<int>(ms / 60000) + Fake().minute_offset,
-                               static_cast<int>(ms / 1000 % 60), static_cast<int>(ms / 10 % 100)};
+    return platform::TimeOfDay{static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60),
+                               static_cast<int>(ms / 10 % 100)};
   };
+  // As the platform's key wait: until the script's next step or the
+  // reader's limit, and a second at most.
   services.wait_for_input = [](int max_ms) {
     ++Fake().waits;
-    Fake().now_ms += max_ms;
+    int ms = std::min(Fake().player->MsUntilNextStep(Fake().now_ms), 1000);
+    if (max_ms >= 0) ms = std::min(ms, max_ms);
+    Fake().now_ms += ms;
   };
   services.break_stop = [] {
     ++Fake().break_stops;

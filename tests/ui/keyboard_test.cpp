@@ -44,26 +44,40 @@ TEST_F(ReadKeyTest, ASingleAltDigitComesWhenAltIsReleased) {
 }
 
 TEST_F(ReadKeyTest, TimeOutAfterThirtyHundredthsOrAtAMinuteChange) {
-  UseScript("wait 100000\n");
-  EXPECT_EQ(ReadKey(30), KEY_NONE);
-  EXPECT_GE(Fake().now_ms, 300);
-  EXPECT_LE(Fake().now_ms, 320);
-
-  UseScript("wait 100000\n");
-  Fake().on_poll = [] {
-    if (Fake().now_ms >= 50) Fake().minute_offset = 1;
+  struct Case {
+    int64_t start_ms;
+    int16_t timeout_hundredths;
+    int64_t earliest_ms;
+    int64_t latest_ms;
   };
-  EXPECT_EQ(ReadKey(3000), KEY_NONE);
-  EXPECT_LE(Fake().now_ms, 60);
+  const Case cases[] = {
+      {0, 30, 300, 310},
+      {12'345, 30, 12'645, 12'655},
+      {59'500, 3000, 60'000, 60'005},  // the minute changes first
+      {59'990, 1, 60'000, 60'005},
+  };
+  for (const Case& c : cases) {
+    UseScript("wait 100000\n");
+    Fake().now_ms = c.start_ms;
+    EXPECT_EQ(ReadKey(c.timeout_hundredths), KEY_NONE) << c.start_ms;
+    EXPECT_GE(Fake().now_ms, c.earliest_ms) << c.start_ms;
+    EXPECT_LE(Fake().now_ms, c.latest_ms) << c.start_ms;
+    EXPECT_LE(Fake().waits, 3) << c.start_ms;  // it sleeps until then, not in many short turns
+  }
 }
 
-TEST_F(ReadKeyTest, PollHookRunsOnEveryTurnAndTheWaitSleeps) {
-  UseScript("wait 200\nF2\n");
+TEST_F(ReadKeyTest, PollHookRunsOnEveryTurnAndTheWaitSleepsUntilTheNextKey) {
+  UseScript("wait 200\nF2\nwait 50\naltup\nF3\n");
   int polls = 0;
   Fake().on_poll = [&polls] { ++polls; };
   EXPECT_EQ(ReadKey(0), KEY_F2);
-  EXPECT_GE(polls, 40);  // 200 ms in turns of at most 5 ms
+  EXPECT_EQ(Fake().now_ms, 200);
+  EXPECT_EQ(polls, 2);
   EXPECT_EQ(polls, Fake().waits + 1);
+  // Steps that are no keys are played without a pause of their own.
+  EXPECT_EQ(ReadKey(0), KEY_F3);
+  EXPECT_EQ(Fake().now_ms, 250);
+  EXPECT_EQ(polls, Fake().waits + 2);
 }
 
 TEST_F(ReadKeyTest, AtSignAndBreakEndTheConsole) {
