@@ -15,6 +15,7 @@
 #include "link/protocol_constants.h"
 #include "link/serial_link.h"
 #include "link/status_poll.h"
+#include "link/weighing_log.h"
 #include "screens/main_screen.h"
 #include "service/info_window.h"
 #include "service/machine_config.h"
@@ -73,6 +74,8 @@ void InitialiseGraphics() {
 
 void ExitDuties() {
   if (save_changed != 0) WriteSaveFile();
+  if (service::machine_config.McBakLog != 0 && unit_link::log_flush_mark != 0) unit_link::FlushWeighingLog();
+  unit_link::CloseWeighingLog();
 }
 
 int RunProgram(const std::vector<std::string>& arguments) {
@@ -94,6 +97,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   ReadSaveFile();
   const char* usb = std::getenv("USB");
   switches.UsbOn = (usb != nullptr && std::strcmp(usb, "ON") == 0) ? 1 : 0;
+  if (service::machine_config.McBakLog != 0) unit_link::OpenWeighingLog();
   RegisterExitFunction(ExitDuties);
   if (switches.LinkEnabled != 0) unit_link::SerialOpen();
   gfx::ClearDevice();

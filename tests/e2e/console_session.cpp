@@ -51,6 +51,8 @@ std::string ConsoleSession::VxworkFile(const std::string& name) const {
   return dir_.path() + "/root/vxwork/" + name;
 }
 
+std::string ConsoleSession::RootFile(const std::string& name) const { return dir_.path() + "/root/" + name; }
+
 void ConsoleSession::WriteProgram(int file_number, uint16_t target_weight, const std::string& name,
                                   uint16_t flags, uint16_t format_version) {
   std::vector<unsigned char> record(117, 0);
@@ -86,6 +88,7 @@ void ConsoleSession::WriteMachineConfig(const MachineSettings& machine) const {
       {7, 10},    {9, machine.nominal_buckets}, {11, 40},   {17, 2002}, {19, 100},  {21, 5000},
       {23, 100},  {25, 5200}, {27, machine.min_sol_g}, {29, 25}, {31, 7100}, {33, 3955},
       {35, 200},  {37, 5000}, {39, 1200}, {41, 1200}, {75, 1}, {71, machine.flash_only ? 1 : 0},
+      {51, machine.weighing_log ? 1 : 0},
       {81, machine.pounds ? 1 : 0}, {93, machine.discharge_belts ? 1 : 0},
   };
   for (const auto& [offset, value] : words) put(offset, value);
@@ -94,10 +97,12 @@ void ConsoleSession::WriteMachineConfig(const MachineSettings& machine) const {
   test_support::WriteFileBytes(VxworkFile("mach.cfg"), file);
 }
 
-void ConsoleSession::WriteSaveFile(const std::string& program_file, bool selected) const {
+void ConsoleSession::WriteSaveFile(const std::string& program_file, bool selected, int log_slot) const {
   std::vector<unsigned char> record(512, 0);
   for (std::size_t i = 0; i < program_file.size(); ++i) record[i] = static_cast<unsigned char>(program_file[i]);
   record[13] = selected ? 1 : 0;
+  record[33] = static_cast<unsigned char>(log_slot);
+  record[34] = static_cast<unsigned char>(log_slot >> 8);
   test_support::WriteFileBytes(VxworkFile("save.vxw"), record);
 }
 
@@ -115,6 +120,7 @@ void ConsoleSession::Start(const std::string& script, const std::vector<std::str
   std::ofstream(keys) << resolved;
   auto environment = ConsoleEnvironment(dir_.path() + "/root", keys);
   environment["ZELO_COM1"] = sim_->link();
+  for (const auto& [name, value] : environment_) environment[name] = value;
   console_ = test_support::StartConsole(environment, arguments, dir_.file("console-output.txt"));
 }
 

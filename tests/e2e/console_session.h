@@ -42,6 +42,7 @@ struct MachineSettings {
   int nominal_buckets = 5;       // B Nominaal
   int min_sol_g = 2500;          // lowest target weight
   bool pounds = false;           // Lbs
+  bool weighing_log = false;     // MC Bak Log
 };
 
 class ConsoleSession {
@@ -55,13 +56,20 @@ class ConsoleSession {
   test_support::Simulator& sim() { return *sim_; }
   // A file in the console's working directory (c:\vxwork).
   std::string VxworkFile(const std::string& name) const;
+  // A path under the console's drive C ($ZELO_ROOT).
+  std::string RootFile(const std::string& name) const;
+  // A path in the session's own directory (key scripts, dumps).
+  std::string SessionFile(const std::string& name) const { return dir_.file(name); }
+  // The environment every later Start adds (USB=ON, ZELO_DRIVE_A, ...).
+  void SetEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
   void WriteProgram(int file_number, uint16_t target_weight, const std::string& name, uint16_t flags = 0,
                     uint16_t format_version = 0x0507);
 
   // mach.cfg of version "05.07" (97 bytes, written here byte by byte).
   void WriteMachineConfig(const MachineSettings& machine) const;
-  // save.vxw naming a program file, selected (to be restored) or not.
-  void WriteSaveFile(const std::string& program_file, bool selected) const;
+  // save.vxw naming a program file, selected (to be restored) or not, and
+  // the slot of the next weighing-log record.
+  void WriteSaveFile(const std::string& program_file, bool selected, int log_slot = 0) const;
 
   // Starts the console with the script (script paths in "dump", "await" and
   // "snap" are names in the session's directory).
@@ -80,6 +88,7 @@ class ConsoleSession {
  private:
   test_support::TempDir dir_;
   std::unique_ptr<test_support::Simulator> sim_;
+  std::map<std::string, std::string> environment_;
   pid_t console_ = -1;
 };
 
