@@ -17,6 +17,7 @@
 #include "link/status_poll.h"
 #include "link/weighing_log.h"
 #include "screens/main_screen.h"
+#include "service/backup_tab.h"
 #include "service/info_window.h"
 #include "service/machine_config.h"
 #include "platform/key_script.h"
@@ -109,6 +110,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
 
 void RunConsole() {
   ui::PrepareMessageTable();
+  service::SetUsbEntryText();
   screens::RestoreRunningProgram();
   ui::DrawScreenBackground();
   do {

@@ -4,6 +4,7 @@
 
 #include "screens/main_screen.h"
 #include "screens/program_edit_screen.h"
+#include "service/backup_tab.h"
 #include "ui/render.h"
 
 namespace screens {
@@ -16,6 +17,7 @@ struct TabDefinition {
 };
 
 ui::ScreenTable* ProgramEditPage() { return &ProgramEditTable(); }
+ui::ScreenTable* BackupPage() { return &service::BackupTable(); }
 
 // The tabs in their order; screens not built into this console yet have no
 // handler and no page.
@@ -25,7 +27,7 @@ const TabDefinition kTabs[] = {
     {"IJken", nullptr, nullptr},
     {"Taal", nullptr, nullptr},
     {"Basis", nullptr, nullptr},
-    {"Backup", nullptr, nullptr},
+    {"Backup", service::RunBackupTab, BackupPage},
 };
 
 std::array<ui::TabEntry, 10>& Entries() {
