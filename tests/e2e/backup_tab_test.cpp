@@ -17,9 +17,6 @@
 namespace e2e {
 namespace {
 
-// From the main screen to the Backup tab: F6 opens the options menu on
-// "Wijzig", and Tab goes on tab by tab (it stays on the last one).
-constexpr const char* kToBackupTab = "F6\nTab\nTab\nTab\nTab\nTab\n";
 constexpr int kFirmwareEntry = 492;
 constexpr int kUsbEntry = 498;
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -42,6 +43,8 @@ ConsoleSession::ConsoleSession(const std::vector<std::string>& simulator_options
 
 ConsoleSession::~ConsoleSession() {
   if (console_ > 0) {
+    // The whole group: a session runner's console goes with it.
+    kill(-console_, SIGKILL);
     kill(console_, SIGKILL);
     waitpid(console_, nullptr, 0);
   }
@@ -106,7 +109,7 @@ void ConsoleSession::WriteSaveFile(const std::string& program_file, bool selecte
   test_support::WriteFileBytes(VxworkFile("save.vxw"), record);
 }
 
-void ConsoleSession::Start(const std::string& script, const std::vector<std::string>& arguments) {
+void ConsoleSession::WriteScript(const std::string& script) {
   // Names after dump, await and snap are files of the session.
   std::istringstream in(script);
   std::string resolved;
@@ -116,12 +119,32 @@ void ConsoleSession::Start(const std::string& script, const std::vector<std::str
     }
     resolved += line + "\n";
   }
+  // Whole or not at all, for a console that starts while it is replaced.
   const std::string keys = dir_.file("keys.txt");
-  std::ofstream(keys) << resolved;
-  auto environment = ConsoleEnvironment(dir_.path() + "/root", keys);
+  std::ofstream(keys + ".new") << resolved;
+  std::rename((keys + ".new").c_str(), keys.c_str());
+}
+
+std::map<std::string, std::string> ConsoleSession::Environment() const {
+  auto environment = ConsoleEnvironment(dir_.path() + "/root", dir_.file("keys.txt"));
   environment["ZELO_COM1"] = sim_->link();
   for (const auto& [name, value] : environment_) environment[name] = value;
-  console_ = test_support::StartConsole(environment, arguments, dir_.file("console-output.txt"));
+  return environment;
+}
+
+void ConsoleSession::Start(const std::string& script, const std::vector<std::string>& arguments) {
+  WriteScript(script);
+  console_ = test_support::StartConsole(Environment(), arguments, dir_.file("console-output.txt"));
+}
+
+void ConsoleSession::StartSession(const std::string& script, const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& launcher) {
+  WriteScript(script);
+  std::vector<std::string> argv = launcher;
+  argv.push_back(ZELO_SESSION_BINARY);
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const std::string output = dir_.file("console-output.txt");
+  console_ = test_support::StartProgram(argv, Environment(), output, output);
 }
 
 ScreenDump ConsoleSession::WaitForDump(const std::string& name, int timeout_ms) {
@@ -167,6 +190,7 @@ test_support::ConsoleRun ConsoleSession::Finish(int timeout_ms) {
     return true;
   });
   if (!ended) {
+    kill(-console_, SIGKILL);
     kill(console_, SIGKILL);
     waitpid(console_, nullptr, 0);
   }

@@ -74,11 +74,19 @@ class ConsoleSession {
   // Starts the console with the script (script paths in "dump", "await" and
   // "snap" are names in the session's directory).
   void Start(const std::string& script, const std::vector<std::string>& arguments = {});
+  // Starts zelo-session instead, which runs the console with the arguments
+  // and starts it again after the backup tab's batch file; `launcher` goes
+  // before it on the command line (prlimit, for example).
+  void StartSession(const std::string& script, const std::vector<std::string>& arguments = {},
+                    const std::vector<std::string>& launcher = {});
+  // Replaces the key script for the console's next start.
+  void WriteScript(const std::string& script);
   ScreenDump WaitForDump(const std::string& name, int timeout_ms = 20000);
   void Go(const std::string& name);
   // Sends a signal to the running console (SIGINT stands for Ctrl-C).
   void Signal(int signal_number) const;
-  // Waits for the console to end; its output and exit code.
+  // Waits for the console (or the session runner) to end; its output and
+  // exit code.
   test_support::ConsoleRun Finish(int timeout_ms = 30000);
 
   // Sends a control line and waits until the console has polled the live
@@ -89,6 +97,7 @@ class ConsoleSession {
   test_support::TempDir dir_;
   std::unique_ptr<test_support::Simulator> sim_;
   std::map<std::string, std::string> environment_;
+  std::map<std::string, std::string> Environment() const;
   pid_t console_ = -1;
 };
 
