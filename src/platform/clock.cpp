@@ -33,9 +33,9 @@ std::string LocalIsoTime(int64_t seconds) {
   char text[40];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
   // strftime gives +0100; ISO 8601 writes the offset as +01:00.
-  std::string iso = text;
-  if (iso.size() >= 5) iso.insert(iso.size() - 2, ":");
-  return iso;
+  const std::string iso = text;
+  if (iso.size() < 5) return iso;
+  return iso.substr(0, iso.size() - 2) + ":" + iso.substr(iso.size() - 2);
 }
 
 std::optional<int64_t> ParseLocalTime(std::string_view text) {

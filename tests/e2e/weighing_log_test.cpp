@@ -253,6 +253,27 @@ TEST(WeighingLogE2E, RecordsLieAtSlotTimes69AndTheRingWrapsFrom998To0) {
   EXPECT_EQ(listing.rows[1][5], "A");
   EXPECT_EQ(listing.rows[2][5], "B");
   EXPECT_EQ(listing.rows[1][1].size(), std::string("2024-03-05T14:07:09+01:00").size()) << listing.rows[1][1];
+
+  // The records' own times choose with --since and --until.
+  EXPECT_EQ(RunZeloLog(session, {"--since", "2000-01-01"}).rows.size(), 3u);
+  const LogListing old = RunZeloLog(session, {"--until", "2000-01-01T00:00"});
+  ASSERT_EQ(old.rows.size(), 1u);
+  EXPECT_EQ(old.rows[0][0], "1");
+
+  // The same log with a damaged record and cut short: what can be read is
+  // listed, the rest is named with its offset.
+  std::vector<unsigned char> damaged = log.bytes;
+  damaged[997 * kRecordSize] = 9;
+  damaged.resize(998 * kRecordSize + 20);
+  const std::string copy = session.SessionFile("damaged.vxw");
+  test_support::WriteFileBytes(copy, damaged);
+  const LogListing read = RunZeloLog(session, {"--log", copy});
+  EXPECT_EQ(read.exit_code, 2);
+  ASSERT_EQ(read.rows.size(), 2u);
+  EXPECT_EQ(read.rows[0][0], "1");
+  EXPECT_EQ(read.rows[1][0], "0");
+  EXPECT_NE(read.errors.find("offset 68793: damaged record in slot 997: kind 9"), std::string::npos) << read.errors;
+  EXPECT_NE(read.errors.find("offset 68882: short file"), std::string::npos) << read.errors;
 }
 
 // A console stopped between writing a record and writing its slot into the
