@@ -15,7 +15,9 @@
 #include "link/protocol_constants.h"
 #include "link/serial_link.h"
 #include "link/status_poll.h"
+#include "link/weighing_log.h"
 #include "screens/main_screen.h"
+#include "service/backup_tab.h"
 #include "service/info_window.h"
 #include "service/machine_config.h"
 #include "platform/key_script.h"
@@ -73,6 +75,8 @@ void InitialiseGraphics() {
 
 void ExitDuties() {
   if (save_changed != 0) WriteSaveFile();
+  if (service::machine_config.McBakLog != 0 && unit_link::log_flush_mark != 0) unit_link::FlushWeighingLog();
+  unit_link::CloseWeighingLog();
 }
 
 int RunProgram(const std::vector<std::string>& arguments) {
@@ -94,6 +98,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   ReadSaveFile();
   const char* usb = std::getenv("USB");
   switches.UsbOn = (usb != nullptr && std::strcmp(usb, "ON") == 0) ? 1 : 0;
+  if (service::machine_config.McBakLog != 0) unit_link::OpenWeighingLog();
   RegisterExitFunction(ExitDuties);
   if (switches.LinkEnabled != 0) unit_link::SerialOpen();
   gfx::ClearDevice();
@@ -105,6 +110,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
 
 void RunConsole() {
   ui::PrepareMessageTable();
+  service::SetUsbEntryText();
   screens::RestoreRunningProgram();
   ui::DrawScreenBackground();
   do {

@@ -16,6 +16,7 @@
 #include "link/serial_link.h"
 #include "link/status_block.h"
 #include "link/status_line.h"
+#include "link/weighing_log.h"
 #include "platform/clock.h"
 #include "screens/main_screen.h"
 #include "service/info_window.h"
@@ -198,7 +199,10 @@ void RunPage1Steps() {
 
 void RunPage2Steps() {
   // The page-2 record is for the weighing log; back to the live page.
-  if (service::machine_config.McBakLog != 0) RequestStatusPage(0);
+  if (service::machine_config.McBakLog != 0) {
+    WriteLogRecord();
+    RequestStatusPage(0);
+  }
 }
 
 void BuildStatusLineOfCurrentScreen(int page) {
@@ -345,7 +349,11 @@ bool HandleReply() {
 }
 
 void PollTurn() {
-  if (app::save_changed != 0) app::WriteSaveFile();
+  if (app::save_changed != 0) {
+    app::WriteSaveFile();
+  } else if (log_flush_mark != 0 && service::machine_config.McBakLog != 0) {
+    FlushWeighingLog();
+  }
   if (app::switches.LinkEnabled == 0) return;
   ServiceSerial();
   if (poll_state.resend != 0) {

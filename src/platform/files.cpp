@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace platform {
 namespace {
@@ -24,6 +26,16 @@ bool WriteAll(int fd, std::span<const uint8_t> contents) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Makes a rename or a new entry in the file's directory durable.
+void SyncDirectoryOf(const std::string& path) {
+  std::string directory = std::filesystem::path(path).parent_path().string();
+  int dir_fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    ::fsync(dir_fd);
+    ::close(dir_fd);
+  }
 }
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -110,30 +122,160 @@ bool FileExists(const std::string& path) {
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> contents) {
-  std::string temporary = path + ".tmp-XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return ErrnoText("cannot create " + temporary);
-  bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
-  ::fchmod(fd, 0644);
-  ok = (::close(fd) == 0) && ok;
-  if (!ok) {
-    std::string error = ErrnoText("cannot write " + path);
-    ::unlink(temporary.c_str());
+  ReplacingFile file;
+  std::string error = file.Create(path);
+  if (error.empty()) error = file.Write(contents);
+  if (error.empty()) error = file.Commit();
+  return error;
+}
+
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+void ReplacingFile::Abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(temporary_.c_str());
+}
+
+std::string ReplacingFile::Create(const std::string& path) {
+  Abandon();
+  path_ = path;
+  temporary_ = path + ".tmp-XXXXXX";
+  fd_ = ::mkstemp(temporary_.data());
+  if (fd_ < 0) return ErrnoText("cannot create " + temporary_);
+  ::fchmod(fd_, 0644);
+  return {};
+}
+
+std::string ReplacingFile::Write(std::span<const uint8_t> contents) {
+  if (fd_ < 0) return "cannot write " + path_ + ": not open";
+  if (!WriteAll(fd_, contents)) {
+    std::string error = ErrnoText("cannot write " + path_);
+    Abandon();
     return error;
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::string error = ErrnoText("cannot replace " + path);
-    ::unlink(temporary.c_str());
-    return error;
-  }
-  // Make the rename itself durable.
-  std::string directory = std::filesystem::path(path).parent_path().string();
-  int dir_fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
   }
   return {};
+}
+
+std::string ReplacingFile::Commit() {
+  if (fd_ < 0) return "cannot write " + path_ + ": not open";
+  const bool synced = ::fsync(fd_) == 0;
+  const int fd = fd_;
+  fd_ = -1;
+  if (!(::close(fd) == 0 && synced)) {
+    std::string error = ErrnoText("cannot write " + path_);
+    ::unlink(temporary_.c_str());
+    return error;
+  }
+  if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    std::string error = ErrnoText("cannot replace " + path_);
+    ::unlink(temporary_.c_str());
+    return error;
+  }
+  SyncDirectoryOf(path_);
+  return {};
+}
+
+UpdateFile::~UpdateFile() { Close(); }
+
+bool UpdateFile::Open(const std::string& path) {
+  Close();
+  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  return fd_ >= 0;
+}
+
+bool UpdateFile::Seek(int64_t offset) {
+  return fd_ >= 0 && offset >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
+}
+
+bool UpdateFile::Write(std::span<const uint8_t> contents) { return fd_ >= 0 && WriteAll(fd_, contents); }
+
+std::vector<uint8_t> UpdateFile::ReadAt(int64_t offset, std::size_t size) {
+  std::vector<uint8_t> contents(size);
+  std::size_t done = 0;
+  while (fd_ >= 0 && done < size) {
+    const ssize_t n = ::pread(fd_, contents.data() + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  contents.resize(done);
+  return contents;
+}
+
+bool UpdateFile::Sync() { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+
+bool UpdateFile::Close() {
+  if (fd_ < 0) return true;
+  const int fd = fd_;
+  fd_ = -1;
+  return ::close(fd) == 0;
+}
+
+std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& path) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(path, error);
+  if (error) return std::nullopt;
+  std::vector<DirectoryEntry> entries;
+  for (const auto& entry : it) {
+    DirectoryEntry listed;
+    listed.name = entry.path().filename().string();
+    const auto status = entry.symlink_status(error);
+    if (error) continue;
+    if (std::filesystem::is_regular_file(status)) listed.kind = DirectoryEntry::Kind::File;
+    else if (std::filesystem::is_directory(status)) listed.kind = DirectoryEntry::Kind::Directory;
+    entries.push_back(std::move(listed));
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string MakeDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0755) != 0) return ErrnoText("cannot make " + path);
+  SyncDirectoryOf(path);
+  return {};
+}
+
+std::string CopyFileReplacing(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (in < 0) return ErrnoText("cannot read " + from);
+  struct stat info {};
+  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(in);
+    return "cannot read " + from + ": not a plain file";
+  }
+  ReplacingFile out;
+  std::string error = out.Create(to);
+  std::vector<uint8_t> buffer(64 * 1024);
+  while (error.empty()) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = ErrnoText("cannot read " + from);
+    if (n <= 0) break;
+    error = out.Write(std::span<const uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+  }
+  ::close(in);
+  if (!error.empty()) return error;
+  error = out.Commit();
+  if (!error.empty()) return error;
+  // DOS copies keep the date of the source.
+  const timespec times[2] = {info.st_atim, info.st_mtim};
+  ::utimensat(AT_FDCWD, to.c_str(), times, 0);
+  return {};
+}
+
+bool AppendToFile(const std::string& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool ok = WriteAll(fd, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return (::close(fd) == 0) && ok;
 }
 
 std::vector<std::string> ListFilesWithExtension(const std::string& directory,
@@ -152,6 +294,32 @@ std::vector<std::string> ListFilesWithExtension(const std::string& directory,
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> RemovableMediaMounts() {
+  std::vector<std::string> mounts;
+  std::ifstream table("/proc/self/mounts");
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string device;
+    std::string mount_point;
+    if (!(fields >> device >> mount_point)) continue;
+    // The table writes blanks and other awkward bytes as octal escapes.
+    std::string decoded;
+    for (std::size_t i = 0; i < mount_point.size(); ++i) {
+      if (mount_point[i] == '\\' && i + 3 < mount_point.size()) {
+        const std::string digits = mount_point.substr(i + 1, 3);
+        if (digits.find_first_not_of("01234567") == std::string::npos) {
+          decoded += static_cast<char>(std::stoi(digits, nullptr, 8));
+          i += 3;
+          continue;
+        }
+      }
+      decoded += mount_point[i];
+    }
+    if (decoded.rfind("/media/", 0) == 0 || decoded.rfind("/run/media/", 0) == 0) mounts.push_back(decoded);
+  }
+  return mounts;
 }
 
 }  // namespace platform

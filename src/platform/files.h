@@ -42,6 +42,77 @@ bool RemoveFile(const std::string& path);
 // Returns an empty text or the error.
 std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> contents);
 
+// The same, in steps, for a file written piece by piece: Create makes the
+// temporary file beside the target, Write adds to it, Commit flushes it and
+// renames it over the target. A file never committed is removed when the
+// object goes away, and the target is left as it was. Each step returns an
+// empty text or the error.
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  std::string Create(const std::string& path);
+  std::string Write(std::span<const uint8_t> contents);
+  std::string Commit();
+  bool IsOpen() const { return fd_ >= 0; }
+
+ private:
+  void Abandon();
+  int fd_ = -1;
+  std::string path_;
+  std::string temporary_;
+};
+
+// A file kept open for reading and writing in place (never truncated, never
+// created): fixed-size records are rewritten where they lie.
+class UpdateFile {
+ public:
+  UpdateFile() = default;
+  ~UpdateFile();
+  UpdateFile(const UpdateFile&) = delete;
+  UpdateFile& operator=(const UpdateFile&) = delete;
+
+  bool Open(const std::string& path);  // an existing file only
+  bool IsOpen() const { return fd_ >= 0; }
+  bool Seek(int64_t offset);
+  // Writes all bytes at the current position; false on a short write.
+  bool Write(std::span<const uint8_t> contents);
+  // Reads up to size bytes at the offset; fewer at the end of the file.
+  std::vector<uint8_t> ReadAt(int64_t offset, std::size_t size);
+  // Puts what was written on the disk itself.
+  bool Sync();
+  bool Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Directories and copies for the session runner, which carries out the
+// backup tab's batch file. Nothing here follows a symbolic link out of the
+// directory it was found in, and no name is ever handed to a shell.
+struct DirectoryEntry {
+  enum class Kind { File, Directory, Other };
+  std::string name;
+  Kind kind = Kind::Other;  // a symbolic link counts as Other
+};
+// The entries of a directory sorted by name (byte order); nullopt when it is
+// not a readable directory.
+std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& path);
+bool IsDirectory(const std::string& path);
+// Creates one directory (its parent must exist); empty text or the error.
+std::string MakeDirectory(const std::string& path);
+// Copies a plain file, written beside the target and renamed over it, with
+// the source's modification time; empty text or the error.
+std::string CopyFileReplacing(const std::string& from, const std::string& to);
+// Appends the text to a file, creating it when missing.
+bool AppendToFile(const std::string& path, std::string_view text);
+// Mount points of removable media, as the desktop mounts them under /media
+// or /run/media, in the order they were mounted.
+std::vector<std::string> RemovableMediaMounts();
+
 // Plain files in a directory whose name ends in the extension (compared
 // without regard to case, as DOS did), sorted by name in byte order.
 std::vector<std::string> ListFilesWithExtension(const std::string& directory,

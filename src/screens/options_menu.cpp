@@ -6,6 +6,7 @@
 #include "screens/main_screen.h"
 #include "screens/program_edit_screen.h"
 #include "screens/test_screen.h"
+#include "service/backup_tab.h"
 #include "ui/render.h"
 
 namespace screens {
@@ -20,6 +21,7 @@ struct TabDefinition {
 ui::ScreenTable* ProgramEditPage() { return &ProgramEditTable(); }
 ui::ScreenTable* TestPage() { return &TestTable(); }
 ui::ScreenTable* CalibrationPage() { return &CalibrationTable(); }
+ui::ScreenTable* BackupPage() { return &service::BackupTable(); }
 
 // The tabs in their order; screens not built into this console yet have no
 // handler and no page.
@@ -29,7 +31,7 @@ const TabDefinition kTabs[] = {
     {"IJken", CalibrationScreen, CalibrationPage},
     {"Taal", nullptr, nullptr},
     {"Basis", nullptr, nullptr},
-    {"Backup", nullptr, nullptr},
+    {"Backup", service::RunBackupTab, BackupPage},
 };
 
 std::array<ui::TabEntry, 10>& Entries() {

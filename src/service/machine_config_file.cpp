@@ -19,6 +19,7 @@
 #include "platform/terminal_input.h"
 #include "screens/main_screen.h"
 #include "service/apply_config.h"
+#include "service/backup_tab.h"
 #include "service/config_pages.h"
 #include "service/derived_values.h"
 #include "service/machine_config.h"
@@ -335,7 +336,10 @@ std::vector<uint8_t> FileFromPages() {
 
 void LoadMachineConfig() {
   // The backup tab's entries for the firmware update and the USB stick
-  // follow the -u and -s switches on the first load; that tab joins here.
+  // follow the -u and -s switches on the first load.
+  static bool first_load = true;
+  if (first_load) ApplyBackupEntryVisibility();
+  first_load = false;
   const auto contents = platform::ReadFileBytes(platform::HostPath(kFileName), kFileSize);
   if (contents) ReadFile(*contents);
   ComputeDerivedValues(machine_config);

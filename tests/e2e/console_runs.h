@@ -14,6 +14,11 @@ namespace e2e {
 inline constexpr const char* kStatisticsStop =
     "\n\n@ line:0  time:0 chck:0 stat:0 min1:0 full:0\n\nERROR STOP\n\n";
 
+// Keys from the main screen to the "Backup" tab: F6 opens the options menu
+// on "Wijzig", and Tab goes on tab by tab (it stays on the last one), over
+// whichever tabs lie between.
+inline constexpr const char* kToBackupTab = "F6\nTab\nTab\nTab\nTab\nTab\n";
+
 // ZELO_ROOT is the directory given; the key script and the snapshot only
 // when given (empty means "not set" to the console). The display is headless
 // unless the caller sets ZELO_DISPLAY afterwards.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -42,6 +43,8 @@ ConsoleSession::ConsoleSession(const std::vector<std::string>& simulator_options
 
 ConsoleSession::~ConsoleSession() {
   if (console_ > 0) {
+    // The whole group: a session runner's console goes with it.
+    kill(-console_, SIGKILL);
     kill(console_, SIGKILL);
     waitpid(console_, nullptr, 0);
   }
@@ -50,6 +53,8 @@ ConsoleSession::~ConsoleSession() {
 std::string ConsoleSession::VxworkFile(const std::string& name) const {
   return dir_.path() + "/root/vxwork/" + name;
 }
+
+std::string ConsoleSession::RootFile(const std::string& name) const { return dir_.path() + "/root/" + name; }
 
 void ConsoleSession::WriteProgram(int file_number, uint16_t target_weight, const std::string& name,
                                   uint16_t flags, uint16_t format_version) {
@@ -87,6 +92,7 @@ void ConsoleSession::WriteMachineConfig(const MachineSettings& machine) const {
       {17, 2002}, {19, 100},  {21, 5000},
       {23, 100},  {25, 5200}, {27, machine.min_sol_g}, {29, 25}, {31, 7100}, {33, 3955},
       {35, 200},  {37, 5000}, {39, 1200}, {41, 1200}, {75, 1}, {71, machine.flash_only ? 1 : 0},
+      {51, machine.weighing_log ? 1 : 0},
       {81, machine.pounds ? 1 : 0}, {93, machine.discharge_belts ? 1 : 0},
       {49, machine.test_info ? 1 : 0}, {73, machine.dry_test ? 1 : 0},
   };
@@ -96,15 +102,16 @@ void ConsoleSession::WriteMachineConfig(const MachineSettings& machine) const {
   test_support::WriteFileBytes(VxworkFile("mach.cfg"), file);
 }
 
-void ConsoleSession::WriteSaveFile(const std::string& program_file, bool selected) const {
+void ConsoleSession::WriteSaveFile(const std::string& program_file, bool selected, int log_slot) const {
   std::vector<unsigned char> record(512, 0);
   for (std::size_t i = 0; i < program_file.size(); ++i) record[i] = static_cast<unsigned char>(program_file[i]);
   record[13] = selected ? 1 : 0;
+  record[33] = static_cast<unsigned char>(log_slot);
+  record[34] = static_cast<unsigned char>(log_slot >> 8);
   test_support::WriteFileBytes(VxworkFile("save.vxw"), record);
 }
 
-void ConsoleSession::Start(const std::string& script, const std::vector<std::string>& arguments,
-                           const std::map<std::string, std::string>& extra_environment) {
+void ConsoleSession::WriteScript(const std::string& script) {
   // Names after dump, await and snap are files of the session.
   std::istringstream in(script);
   std::string resolved;
@@ -114,12 +121,35 @@ void ConsoleSession::Start(const std::string& script, const std::vector<std::str
     }
     resolved += line + "\n";
   }
+  // Whole or not at all, for a console that starts while it is replaced.
   const std::string keys = dir_.file("keys.txt");
-  std::ofstream(keys) << resolved;
-  auto environment = ConsoleEnvironment(dir_.path() + "/root", keys);
+  std::ofstream(keys + ".new") << resolved;
+  std::rename((keys + ".new").c_str(), keys.c_str());
+}
+
+std::map<std::string, std::string> ConsoleSession::Environment() const {
+  auto environment = ConsoleEnvironment(dir_.path() + "/root", dir_.file("keys.txt"));
   environment["ZELO_COM1"] = sim_->link();
+  for (const auto& [name, value] : environment_) environment[name] = value;
+  return environment;
+}
+
+void ConsoleSession::Start(const std::string& script, const std::vector<std::string>& arguments,
+                           const std::map<std::string, std::string>& extra_environment) {
+  WriteScript(script);
+  auto environment = Environment();
   for (const auto& [name, value] : extra_environment) environment[name] = value;
   console_ = test_support::StartConsole(environment, arguments, dir_.file("console-output.txt"));
+}
+
+void ConsoleSession::StartSession(const std::string& script, const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& launcher) {
+  WriteScript(script);
+  std::vector<std::string> argv = launcher;
+  argv.push_back(ZELO_SESSION_BINARY);
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const std::string output = dir_.file("console-output.txt");
+  console_ = test_support::StartProgram(argv, Environment(), output, output);
 }
 
 ScreenDump ConsoleSession::WaitForDump(const std::string& name, int timeout_ms) {
@@ -165,6 +195,7 @@ test_support::ConsoleRun ConsoleSession::Finish(int timeout_ms) {
     return true;
   });
   if (!ended) {
+    kill(-console_, SIGKILL);
     kill(console_, SIGKILL);
     waitpid(console_, nullptr, 0);
   }

@@ -46,6 +46,7 @@ struct MachineSettings {
   int machine_number = 0;        // MachNr
   bool test_info = false;        // TestInfo
   bool dry_test = false;         // DroogTest
+  bool weighing_log = false;     // MC Bak Log
 };
 
 class ConsoleSession {
@@ -59,26 +60,39 @@ class ConsoleSession {
   test_support::Simulator& sim() { return *sim_; }
   // A file in the console's working directory (c:\vxwork).
   std::string VxworkFile(const std::string& name) const;
-  // A file of the session, as "dump", "await" and "snap" name them.
+  // A path under the console's drive C ($ZELO_ROOT).
+  std::string RootFile(const std::string& name) const;
+  // A path in the session's own directory (key scripts, dumps).
   std::string SessionFile(const std::string& name) const { return dir_.file(name); }
+  // The environment every later Start adds (USB=ON, ZELO_DRIVE_A, ...).
+  void SetEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
   void WriteProgram(int file_number, uint16_t target_weight, const std::string& name, uint16_t flags = 0,
                     uint16_t format_version = 0x0507);
 
   // mach.cfg of version "05.07" (97 bytes, written here byte by byte).
   void WriteMachineConfig(const MachineSettings& machine) const;
-  // save.vxw naming a program file, selected (to be restored) or not.
-  void WriteSaveFile(const std::string& program_file, bool selected) const;
+  // save.vxw naming a program file, selected (to be restored) or not, and
+  // the slot of the next weighing-log record.
+  void WriteSaveFile(const std::string& program_file, bool selected, int log_slot = 0) const;
 
   // Starts the console with the script (script paths in "dump", "await" and
   // "snap" are names in the session's directory).
   // The environment given is added to (or replaces) the usual one.
   void Start(const std::string& script, const std::vector<std::string>& arguments = {},
              const std::map<std::string, std::string>& environment = {});
+  // Starts zelo-session instead, which runs the console with the arguments
+  // and starts it again after the backup tab's batch file; `launcher` goes
+  // before it on the command line (prlimit, for example).
+  void StartSession(const std::string& script, const std::vector<std::string>& arguments = {},
+                    const std::vector<std::string>& launcher = {});
+  // Replaces the key script for the console's next start.
+  void WriteScript(const std::string& script);
   ScreenDump WaitForDump(const std::string& name, int timeout_ms = 20000);
   void Go(const std::string& name);
   // Sends a signal to the running console (SIGINT stands for Ctrl-C).
   void Signal(int signal_number) const;
-  // Waits for the console to end; its output and exit code.
+  // Waits for the console (or the session runner) to end; its output and
+  // exit code.
   test_support::ConsoleRun Finish(int timeout_ms = 30000);
 
   // Sends a control line and waits until the console has polled the live
@@ -88,6 +102,8 @@ class ConsoleSession {
  private:
   test_support::TempDir dir_;
   std::unique_ptr<test_support::Simulator> sim_;
+  std::map<std::string, std::string> environment_;
+  std::map<std::string, std::string> Environment() const;
   pid_t console_ = -1;
 };
 

@@ -1,0 +1,118 @@
+#include "link/weighing_log.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/byte_order.h"
+#include "app/console_files.h"
+#include "app/error_stop.h"
+#include "app/switches.h"
+#include "link/protocol_constants.h"
+#include "link/status_block.h"
+#include "link/weighing_log_ring.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "service/machine_config.h"
+
+namespace unit_link {
+
+int16_t log_flush_mark = 0;
+
+namespace {
+
+// The record being built; it keeps its contents between weighings.
+std::array<uint8_t, weighing_log::kRecordSize> log_record{};
+// The slot the record above was last written to: a flush writes it there.
+int16_t record_slot = 0;
+platform::UpdateFile log_file;
+
+std::string LogPath() { return platform::HostPath(weighing_log::kLogFile); }
+
+void StampRecord(uint8_t kind) {
+  log_record[weighing_log::kKindOffset] = kind;
+  bytes::write_u32_le(log_record.data() + weighing_log::kTimeOffset,
+                      static_cast<uint32_t>(static_cast<int32_t>(platform::CalendarSeconds())));
+}
+
+[[noreturn]] void MakeLogFile() {
+  StampRecord(weighing_log::kKindFiller);
+  std::fputs("/nCreating Logging file .....", stdout);
+  std::fflush(stdout);
+  app::save_record.SetLogSlot(0);
+  app::WriteSaveFile();
+  // Made whole beside its final name, so that a start that finds the file
+  // always finds all 1000 records.
+  platform::ReplacingFile file;
+  if (!file.Create(LogPath()).empty()) app::ErrorStop("Cannot make Logging file");
+  std::vector<uint8_t> contents;
+  contents.reserve(weighing_log::kFileSize);
+  for (int i = 0; i < weighing_log::kRecordsInFile; ++i) contents.insert(contents.end(), log_record.begin(), log_record.end());
+  if (!file.Write(contents).empty() || !file.Commit().empty()) app::ErrorStop("Error writing logfile");
+  app::ErrorStop("Made new Logging file  -Please restart-");
+}
+
+// A console stopped between writing a record and writing the save file
+// left the record at the saved slot; the ring goes on after it.
+void FollowUnsavedRecord() {
+  const int16_t saved = app::save_record.LogSlot();
+  const int16_t slot = weighing_log::RingSlot(saved);
+  const int16_t before = weighing_log::SlotBefore(slot);
+  const auto at_slot = log_file.ReadAt(weighing_log::SlotOffset(slot), weighing_log::kRecordSize);
+  const auto before_slot = log_file.ReadAt(weighing_log::SlotOffset(before), weighing_log::kRecordSize);
+  const int16_t next =
+      weighing_log::NextSlotAfterStop(slot, weighing_log::StampOf(at_slot), weighing_log::StampOf(before_slot));
+  if (next != saved) {
+    app::save_record.SetLogSlot(next);
+    app::save_changed = 1;
+  }
+}
+
+}  // namespace
+
+void OpenWeighingLog() {
+  if (!log_file.Open(LogPath())) {
+    // Only a missing log is made anew; one that is there but cannot be
+    // written is never replaced by an empty ring.
+    if (platform::FileExists(LogPath()) || platform::IsDirectory(LogPath())) app::ErrorStop("Cannot make Logging file");
+    MakeLogFile();
+  }
+  FollowUnsavedRecord();
+}
+
+void WriteLogRecord() {
+  if (!log_file.IsOpen()) return;  // McBakLog was switched on after start-up
+  if (service::machine_config.FlashOnly != 0 && app::switches.LoggingSwitch == 0) return;
+  StampRecord(weighing_log::kKindWeighing);
+  const auto& block = StatusBlock();
+  std::copy_n(block.begin() + protocol::status::kLogRecord, weighing_log::kDataSize,
+              log_record.begin() + weighing_log::kDataOffset);
+  const int16_t slot = weighing_log::RingSlot(app::save_record.LogSlot());
+  if (!log_file.Seek(weighing_log::SlotOffset(slot))) app::ErrorStop("Cannot seek logfile");
+  if (!log_file.Write(log_record)) app::ErrorStop("Error writing logfile");
+  record_slot = slot;
+  const int16_t next = weighing_log::SlotAfter(slot);
+  const bool flash_only = service::machine_config.FlashOnly != 0;
+  // On flash memory the log is flushed only when the ring wraps.
+  if (next == 0 && flash_only) log_flush_mark = 1;
+  if (!flash_only) log_flush_mark = 1;
+  app::save_record.SetLogSlot(next);
+  app::save_changed = 1;
+}
+
+void FlushWeighingLog() {
+  log_flush_mark = 0;
+  if (!log_file.IsOpen()) return;
+  if (!log_file.Close()) app::ErrorStop("Error closing logfile");
+  if (!log_file.Open(LogPath())) app::ErrorStop("Error reopening logfile");
+  // The latest record once more, where it already lies: no other record of
+  // the ring is touched.
+  if (!log_file.Seek(weighing_log::SlotOffset(record_slot)) || !log_file.Write(log_record) || !log_file.Sync())
+    app::ErrorStop("Error writing logfile");
+}
+
+void CloseWeighingLog() { log_file.Close(); }
+
+}  // namespace unit_link

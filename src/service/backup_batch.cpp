@@ -1,0 +1,151 @@
+#include "service/backup_batch.h"
+
+#include <span>
+
+#include "app/error_stop.h"
+#include "platform/files.h"
+
+namespace service {
+namespace {
+
+constexpr const char* kTempBatError = "c:\\BIN\\Temp.bat";
+
+// The lines of each action as the DOS console wrote them; "$d" stands for
+// the target drive's letter and "$D" for the same letter in upper case.
+struct ActionLines {
+  BackupAction action;
+  std::vector<const char*> lines;
+};
+
+const ActionLines kActions[] = {
+    {BackupAction::BackupSystem,
+     {
+         "md $d:\\bin",
+         "copy c:\\bin\\*.* $d:\\bin",
+         "copy c:\\config.sys $d:\\",
+         "copy c:\\autoexec.bat $d:\\",
+         "md $d:\\vxwork_c",
+         "copy c:\\vxwork\\*.msg $d:\\vxwork_c",
+         "copy c:\\vxwork\\*.cfg $d:\\vxwork_c",
+     }},
+    {BackupAction::BackupPrograms,
+     {
+         "md $d:\\vxwork",
+         "copy c:\\vxwork\\*.usr $d:\\vxwork",
+         "copy c:\\vxwork\\*.mc $d:\\vxwork",
+     }},
+    {BackupAction::RestorePrograms,
+     {
+         "echo --- OLD WEIGHING PROGRAMS WILL BE LOADED ---",
+         "echo ---       press CTRL-C to stop !!!       ---",
+         "pause",
+         "md c:\\vxwork",
+         "copy $d:\\vxwork\\*.usr c:\\vxwork",
+         "copy $d:\\vxwork\\*.mc c:\\vxwork",
+     }},
+    {BackupAction::InstallDiskette,
+     {
+         "cd $d:\\",
+         "if exist $d:\\install.bat goto batinstall",
+         "echo NO $D:\\INSTALL !!!",
+         "pause",
+         "goto tbend",
+         ":batinstall",
+         "$d:",
+         "cd\\",
+         "call install",
+     }},
+    {BackupAction::UpdateFirmware,
+     {
+         "cd c:\\bin",
+         "mirror flash_$d.xts",
+     }},
+    {BackupAction::UsbStickOn,
+     {
+         "cd c:\\usb",
+         "ctload USBASPI.SYS /V",
+         "if errorlevel 1 goto NOUSB",
+         "set USB=ON",
+         "if (%USBDISK%)==(DONE) goto tbend",
+         "set USBDISK=DONE",
+         "ctload ASPIDISK.SYS /D",
+         "goto tbend",
+         ":NOUSB",
+         "set USB=OFF",
+     }},
+    {BackupAction::UsbStickOff, {"FDAPM COLDBOOT"}},
+};
+
+std::string WithDrive(std::string_view line, char drive) {
+  std::string text;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '$' && i + 1 < line.size() && (line[i + 1] == 'd' || line[i + 1] == 'D')) {
+      text += line[i + 1] == 'd' ? drive : static_cast<char>(drive - 'a' + 'A');
+      ++i;
+    } else {
+      text += line[i];
+    }
+  }
+  return text;
+}
+
+platform::ReplacingFile& TempBat() {
+  static platform::ReplacingFile file;
+  return file;
+}
+
+void CheckWritten(const std::string& error) {
+  if (!error.empty()) app::ErrorStop(kTempBatError);
+}
+
+}  // namespace
+
+std::vector<std::string> BatchLines(BackupAction action, bool usb_on) {
+  const char drive = usb_on ? 'd' : 'a';
+  std::vector<std::string> lines;
+  for (const ActionLines& entry : kActions) {
+    if (entry.action != action) continue;
+    for (const char* line : entry.lines) lines.push_back(WithDrive(line, drive));
+  }
+  return lines;
+}
+
+const std::vector<std::string>& TrailerLines() {
+  static const std::vector<std::string> lines = {
+      "goto tbend", ":tberror", "echo ERROR in generated c:\\bin\\temp.bat (check it out)", "Pause", ":tbend",
+  };
+  return lines;
+}
+
+std::string TempBatPath() { return platform::DriveRoot() + "/BIN/Temp.bat"; }
+
+void OpenTempBat() {
+  if (TempBat().IsOpen()) app::ErrorStop("file tempbat nog open");
+  const std::string directory = platform::DriveRoot() + "/BIN";
+  if (!platform::IsDirectory(directory)) CheckWritten(platform::MakeDirectory(directory));
+  CheckWritten(TempBat().Create(TempBatPath()));
+}
+
+void WriteTempBatLine(std::string_view text) {
+  const std::string line = std::string(text) + "\r\n";
+  CheckWritten(TempBat().Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(line.data()), line.size())));
+}
+
+void EndWithTempBat() {
+  CheckWritten(TempBat().Commit());
+  app::ExitConsole(kBatchExitCode);
+}
+
+void FinishTempBat() {
+  for (const std::string& line : TrailerLines()) WriteTempBatLine(line);
+  EndWithTempBat();
+}
+
+void WriteBatchFileAndEnd(BackupAction action, bool usb_on) {
+  OpenTempBat();
+  for (const std::string& line : BatchLines(action, usb_on)) WriteTempBatLine(line);
+  if (action == BackupAction::UpdateFirmware) EndWithTempBat();
+  FinishTempBat();
+}
+
+}  // namespace service

@@ -1,0 +1,160 @@
+#include "service/backup_tab.h"
+
+#include "app/switches.h"
+#include "service/backup_batch.h"
+#include "ui/key_codes.h"
+#include "ui/keyboard.h"
+#include "ui/message_box.h"
+#include "ui/message_texts.h"
+#include "ui/render.h"
+
+namespace service {
+
+using namespace ui;
+
+namespace {
+
+constexpr int16_t kBackupSystem = 332;
+constexpr int16_t kBackupPrograms = 333;
+constexpr int16_t kRestorePrograms = 334;
+constexpr int16_t kInstallDiskette = 335;
+constexpr int16_t kUpdateFirmware = 492;
+constexpr int16_t kUsbStick = 498;
+// The F-buttons at the bottom, passed over by Up and Down.
+constexpr int16_t kFirstFunctionButton = 201;
+constexpr int16_t kLastFunctionButton = 209;
+
+constexpr int MSG_FLASH_UPDATE_TITLE = 314;
+constexpr int MSG_FLASH_UPDATE_TEXT = 315;
+constexpr int MSG_USB_INSERT = 316;
+constexpr int MSG_USB_REMOVE = 317;
+
+ScreenTable BuildBackupTable() {
+  auto entry = [](int16_t id, int16_t y, const char* text) {
+    return ScreenObject(id, OBJ_BUTTON, 200, y, 180, 20, 0, text);
+  };
+  auto function_button = [](int16_t id, int16_t x, int16_t key, const char* text) {
+    return ScreenObject(id, OBJ_BUTTON, x, 396, 122, 24, key, text);
+  };
+  return ScreenTable({
+      entry(kBackupSystem, 60, "Backup system"),
+      entry(kBackupPrograms, 90, "Backup programma's"),
+      entry(kRestorePrograms, 120, "Restore programma's"),
+      entry(kInstallDiskette, 150, "Install diskette"),
+      entry(kUpdateFirmware, 180, "Update CPU-software"),
+      entry(kUsbStick, 210, "USB stick activeren"),
+      function_button(201, 52, KEY_F1, "F1 Help"),
+      function_button(202, 190, KEY_F2, "F2 Ok"),
+      function_button(203, 328, KEY_F3, "F3 Annuleren"),
+      function_button(204, 466, KEY_F3, "F4 Toepassen"),
+  });
+}
+
+bool IsFunctionButton(const ScreenObject& object) {
+  return object.id >= kFirstFunctionButton && object.id <= kLastFunctionButton;
+}
+
+// The next (or previous) entry round the table, passing over hidden entries
+// and the F-buttons.
+int16_t MoveCursor(int16_t cursor, bool forward) {
+  ScreenTable& table = BackupTable();
+  for (int guard = 0; guard <= table.size(); ++guard) {
+    cursor = forward ? NextObject(table, cursor, OBJ_BUTTON) : PrevObject(table, cursor, OBJ_BUTTON);
+    if (cursor < 0 || !IsFunctionButton(table[cursor])) break;
+  }
+  return cursor;
+}
+
+bool Confirmed(const std::string& title, int body_message) {
+  return ShowMessageBox(BackupTable(), title, MessageText(body_message), BOX_OK_CANCEL) == 1;
+}
+
+void UpdateFirmware() {
+  if (RequireHandMode(BackupTable()) == 0) return;
+  if (!Confirmed(MessageText(MSG_FLASH_UPDATE_TITLE), MSG_FLASH_UPDATE_TEXT)) return;
+  WriteBatchFileAndEnd(BackupAction::UpdateFirmware, app::switches.UsbOn != 0);
+}
+
+void SwitchUsbStick() {
+  const bool usb_on = app::switches.UsbOn != 0;
+  const std::string title(TextOf(FindObject(BackupTable(), kUsbStick)));
+  if (!Confirmed(title, usb_on ? MSG_USB_REMOVE : MSG_USB_INSERT)) return;
+  WriteBatchFileAndEnd(usb_on ? BackupAction::UsbStickOff : BackupAction::UsbStickOn, usb_on);
+}
+
+// Every entry but the firmware update and the USB stick starts at once.
+void RunAction(int16_t id) {
+  const bool usb_on = app::switches.UsbOn != 0;
+  switch (id) {
+    case kBackupSystem:
+      WriteBatchFileAndEnd(BackupAction::BackupSystem, usb_on);
+    case kBackupPrograms:
+      WriteBatchFileAndEnd(BackupAction::BackupPrograms, usb_on);
+    case kRestorePrograms:
+      WriteBatchFileAndEnd(BackupAction::RestorePrograms, usb_on);
+    case kInstallDiskette:
+      WriteBatchFileAndEnd(BackupAction::InstallDiskette, usb_on);
+    case kUpdateFirmware:
+      UpdateFirmware();
+      return;
+    case kUsbStick:
+      SwitchUsbStick();
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+ScreenTable& BackupTable() {
+  static ScreenTable table = BuildBackupTable();
+  return table;
+}
+
+void ApplyBackupEntryVisibility() {
+  ScreenTable& table = BackupTable();
+  if (app::switches.FirmwareUpdateAllowed == 0) FindObject(table, kUpdateFirmware).type = OBJ_HIDDEN;
+  if (app::switches.UsbStickAllowed == 0) {
+    FindObject(table, kUsbStick).type = OBJ_HIDDEN;
+  } else if (app::switches.FirmwareUpdateAllowed == 0) {
+    FindObject(table, kUsbStick).y = 180;
+  }
+}
+
+void SetUsbEntryText() {
+  SetObjectText(BackupTable(), kUsbStick, app::switches.UsbOn != 0 ? "USB stick uitzetten" : "USB stick aanzetten");
+}
+
+int16_t RunBackupTab(int16_t /*entry_index*/) {
+  ScreenTable& table = BackupTable();
+  DrawTable(table);
+  int16_t cursor = MoveCursor(-1, true);
+  for (;;) {
+    if (cursor >= 0) DrawFocusFrame(table[cursor]);
+    const int16_t key = ReadKey(0);
+    FlushKeys();
+    switch (key) {
+      case KEY_TAB:
+      case KEY_SHIFT_TAB:
+        return key;
+      case KEY_ESC:
+      case KEY_F3:
+        return KEY_ESC;
+      case KEY_UP:
+      case KEY_DOWN:
+        if (cursor >= 0) table[cursor].redraw = 1;
+        cursor = MoveCursor(cursor, key == KEY_DOWN);
+        DrawTable(table);
+        break;
+      case KEY_ENTER:
+      case KEY_F2:
+        if (cursor >= 0) RunAction(table[cursor].id);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace service

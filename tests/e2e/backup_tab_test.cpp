@@ -1,0 +1,213 @@
+// The "Backup" tab of the options menu: its entries by the -u and -s
+// switches, moving over them, and the batch file each action writes before
+// the console ends with exit code 19, byte for byte, for the floppy drive
+// and for the USB stick; the firmware update behind hand operation and its
+// question.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console_runs.h"
+#include "console_session.h"
+#include "e2e/screen_picture.h"
+#include "support/backup_batch_files.h"
+#include "support/test_support.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kFirmwareEntry = 492;
+constexpr int kUsbEntry = 498;
+
+struct TabRun {
+  int exit_code = -1;
+  std::string output;
+  bool has_batch = false;
+  std::string batch;
+};
+
+TabRun Finished(ConsoleSession& session) {
+  TabRun run;
+  const auto end = session.Finish();
+  run.exit_code = end.exit_code;
+  run.output = end.output;
+  const std::string batch = session.RootFile("BIN/Temp.bat");
+  run.has_batch = test_support::FileExists(batch);
+  if (run.has_batch) run.batch = test_support::ReadFileText(batch);
+  return run;
+}
+
+std::string Downs(int count) {
+  std::string keys;
+  for (int i = 0; i < count; ++i) keys += "Down\n";
+  return keys;
+}
+
+// The entries in their order with -u and -s, as they stand on the tab.
+int EntryIndex(const std::string& text) {
+  const std::vector<std::string> entries = {"Backup system",       "Backup programma's", "Restore programma's",
+                                            "Install diskette",    "Update CPU-software", "USB stick aanzetten"};
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i] == text || (i == 5 && text == "USB stick uitzetten")) return static_cast<int>(i);
+  return -1;
+}
+
+TEST(BackupTabE2E, EveryActionWritesItsBatchFileByteForByteAndEndsWithCode19) {
+  for (const test_support::ExpectedBatch& expected : test_support::ExpectedBatches()) {
+    if (std::string(expected.action) == "Update CPU-software") continue;  // needs hand operation: below
+    SCOPED_TRACE(std::string(expected.action) + (expected.usb_on ? ", USB=ON" : ""));
+    ConsoleSession session;
+    if (expected.usb_on) session.SetEnvironment("USB", "ON");
+    const bool asks = std::string(expected.action).rfind("USB", 0) == 0;
+    session.Start(kToBackupTab + Downs(EntryIndex(expected.action)) + "Enter\n" + (asks ? "Enter\n" : "") + "quit\n",
+                  {"-n", "-u", "-s"});
+    const TabRun run = Finished(session);
+    EXPECT_EQ(run.exit_code, 19) << run.output;
+    EXPECT_EQ(run.output, "");
+    ASSERT_TRUE(run.has_batch);
+    EXPECT_EQ(run.batch, test_support::ExpectedBatchText(expected));
+  }
+}
+
+void WaitUntilLive(ConsoleSession& session) {
+  ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00 00 00 00 32", 20000));
+}
+
+TEST(BackupTabE2E, TheFirmwareUpdateInHandOperationAsksFirstAndHasNoTrailer) {
+  for (const test_support::ExpectedBatch& expected : test_support::ExpectedBatches()) {
+    if (std::string(expected.action) != "Update CPU-software") continue;
+    SCOPED_TRACE(expected.usb_on ? "USB=ON" : "floppy");
+    ConsoleSession session;
+    if (expected.usb_on) session.SetEnvironment("USB", "ON");
+    // The main screen takes the unit's hand operation over at its refresh.
+    session.Start(std::string("await go\nwait 1500\n") + kToBackupTab + Downs(4) + "Enter\ndump question\nEnter\nquit\n",
+                  {"-u"});
+    WaitUntilLive(session);
+    session.Control("hand on");
+    session.Go("go");
+    const ScreenDump question = session.WaitForDump("question");
+    EXPECT_TRUE(question.Shows("ColdFire flash update"));
+    const TabRun run = Finished(session);
+    EXPECT_EQ(run.exit_code, 19) << run.output;
+    ASSERT_TRUE(run.has_batch);
+    EXPECT_EQ(run.batch, test_support::ExpectedBatchText(expected));
+  }
+}
+
+TEST(BackupTabE2E, TheFirmwareUpdateOutsideHandOperationOrCancelledWritesNothing) {
+  struct Case {
+    const char* name;
+    bool hand;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"automatic operation", false, "Mag alleen in handbediening"},
+                        Case{"cancelled", true, "ColdFire flash update"}}) {
+    SCOPED_TRACE(c.name);
+    ConsoleSession session;
+    session.Start(std::string("await go\nwait 1500\n") + kToBackupTab + Downs(4) +
+                      "Enter\ndump box\nEsc\ndump after\nquit\n",
+                  {"-u", "-s"});
+    WaitUntilLive(session);
+    if (c.hand) session.Control("hand on");
+    session.Go("go");
+    EXPECT_TRUE(session.WaitForDump("box").Shows(c.shown));
+    const ScreenDump after = session.WaitForDump("after");
+    const TabRun run = Finished(session);
+    EXPECT_EQ(run.output, kStatisticsStop);
+    EXPECT_FALSE(run.has_batch);
+    // The tab is still open.
+    EXPECT_TRUE(after.Shows("Update CPU-software"));
+    EXPECT_TRUE(after.Shows("F4 Toepassen"));
+  }
+}
+
+// Whether a button is drawn in the rows of the tab's entries: a drawn one has
+// its dark bevel and text, an empty place is the light-grey page.
+bool ButtonDrawnAt(const ScreenPicture& picture, int y) {
+  for (int x = 200; x <= 380; ++x)
+    for (int row = y; row <= y + 20; ++row)
+      if (picture.At(x, row) == kBlack) return true;
+  return false;
+}
+
+TEST(BackupTabE2E, EntriesFollowTheSwitchesAndUpDownGoRoundTheVisibleOnes) {
+  struct Case {
+    std::vector<std::string> switches;
+    bool firmware;
+    bool usb;
+    bool drawn_at_180;
+    bool drawn_at_210;
+    int downs_to_backup_system;  // Down presses that go round to the first entry
+  };
+  const Case cases[] = {
+      {{}, false, false, false, false, 4},
+      {{"-s"}, false, true, true, false, 5},   // the USB entry in the firmware entry's place
+      {{"-u"}, true, false, true, false, 5},
+      {{"-u", "-s"}, true, true, true, true, 6},
+  };
+  for (const Case& c : cases) {
+    std::string name = "switches:";
+    for (const std::string& s : c.switches) name += " " + s;
+    SCOPED_TRACE(name);
+    ConsoleSession session;
+    std::vector<std::string> arguments = {"-n"};
+    arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+    session.Start(std::string(kToBackupTab) + "dump tab\nsnap tab.png\n" + Downs(c.downs_to_backup_system) +
+                      "Enter\nquit\n",
+                  arguments);
+    const ScreenDump tab = session.WaitForDump("tab");
+    const TabRun run = Finished(session);
+    for (int id : {332, 333, 334, 335}) EXPECT_EQ(tab.Find(id).type, 0) << id;
+    EXPECT_EQ(tab.Find(kFirmwareEntry).type, c.firmware ? 0 : 22);
+    EXPECT_EQ(tab.Find(kUsbEntry).type, c.usb ? 0 : 22);
+    EXPECT_EQ(tab.Find(kUsbEntry).text, "USB stick aanzetten");
+    const ScreenPicture picture = ReadScreenPicture(session.SessionFile("tab.png"));
+    ASSERT_TRUE(picture.ok) << picture.error;
+    EXPECT_TRUE(ButtonDrawnAt(picture, 150));
+    EXPECT_EQ(ButtonDrawnAt(picture, 180), c.drawn_at_180);
+    EXPECT_EQ(ButtonDrawnAt(picture, 210), c.drawn_at_210);
+    // Down went round the visible entries only, passing the F-buttons.
+    EXPECT_EQ(run.exit_code, 19);
+    EXPECT_EQ(run.batch, test_support::ExpectedBatchText(test_support::ExpectedBatches()[0]));
+  }
+}
+
+TEST(BackupTabE2E, KeysThatLeaveTheTabAndKeysThatDoNothing) {
+  ConsoleSession session;
+  session.SetEnvironment("USB", "ON");
+  // Up from the first entry goes round to the last, the USB stick's, whose
+  // question is cancelled; F4, F1 and Tab leave the tab as it is; F3 leaves
+  // the menu for the main screen; Shift+Tab goes back over the tabs whose
+  // screens are not built to "Wijzig".
+  session.Start(std::string(kToBackupTab) + "Up\nEnter\ndump question\nEsc\nF4\nF1\nTab\ndump stays\nF3\ndump main\n" + kToBackupTab +
+                    "Shift+Tab\ndump back\nquit\n",
+                {"-n", "-s"});
+  const ScreenDump question = session.WaitForDump("question");
+  const ScreenDump stays = session.WaitForDump("stays");
+  const ScreenDump main = session.WaitForDump("main");
+  const ScreenDump back = session.WaitForDump("back");
+  const TabRun run = Finished(session);
+  EXPECT_EQ(run.output, kStatisticsStop);
+  EXPECT_FALSE(run.has_batch);
+  EXPECT_TRUE(question.Shows("USB stick uitzetten"));
+  EXPECT_FALSE(question.Has(332));
+  EXPECT_TRUE(stays.Shows("Backup system"));
+  EXPECT_EQ(stays.Find(kUsbEntry).text, "USB stick uitzetten");
+  EXPECT_TRUE(main.Shows("F2 Hand / Auto"));
+  EXPECT_FALSE(main.Has(332));
+  EXPECT_TRUE(back.Shows("Knoptekst:"));
+}
+
+TEST(BackupTabE2E, AnUnwritableBinDirectoryStopsTheConsole) {
+  ConsoleSession session;
+  // A file where the directory should be.
+  test_support::WriteFileBytes(session.RootFile("BIN"), {'x'});
+  session.Start(std::string(kToBackupTab) + "Down\nEnter\nquit\n", {"-n"});
+  const TabRun run = Finished(session);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "\n\nc:\\BIN\\Temp.bat\n\nERROR STOP\n\n");
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,75 @@
+// Files replaced in steps, files updated in place, and the local times of
+// the log reader.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::vector<std::string> Names(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ReplacingFile, TheTargetChangesOnlyOnCommit) {
+  test_support::TempDir dir;
+  const std::string target = dir.file("Temp.bat");
+  test_support::WriteFileBytes(target, {'o', 'l', 'd'});
+  const std::vector<uint8_t> text = {'n', 'e', 'w'};
+  {
+    platform::ReplacingFile file;
+    ASSERT_EQ(file.Create(target), "");
+    ASSERT_EQ(file.Write(text), "");
+    EXPECT_EQ(test_support::ReadFileText(target), "old");
+    // Never committed: the target stays, nothing is left beside it.
+  }
+  EXPECT_EQ(test_support::ReadFileText(target), "old");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Temp.bat"});
+
+  platform::ReplacingFile file;
+  ASSERT_EQ(file.Create(target), "");
+  ASSERT_EQ(file.Write(text), "");
+  ASSERT_EQ(file.Commit(), "");
+  EXPECT_EQ(test_support::ReadFileText(target), "new");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Temp.bat"});
+  EXPECT_NE(platform::ReplacingFile().Create(dir.file("missing/Temp.bat")), "");
+}
+
+TEST(UpdateFile, RecordsAreRewrittenWhereTheyLie) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("LOGGING.vxw");
+  platform::UpdateFile file;
+  EXPECT_FALSE(file.Open(path)) << "an update never makes the file";
+  test_support::WriteFileBytes(path, std::vector<unsigned char>(10, 0));
+  ASSERT_TRUE(file.Open(path));
+  ASSERT_TRUE(file.Seek(4));
+  ASSERT_TRUE(file.Write(std::vector<uint8_t>{7, 8}));
+  EXPECT_EQ(file.ReadAt(3, 4), (std::vector<uint8_t>{0, 7, 8, 0}));
+  EXPECT_EQ(file.ReadAt(8, 5).size(), 2u);
+  EXPECT_TRUE(file.Sync());
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(test_support::ReadFileBytes(path), (std::vector<unsigned char>{0, 0, 0, 0, 7, 8, 0, 0, 0, 0}));
+}
+
+TEST(LocalTime, ThreeWaysOfWritingATimeAndNothingElse) {
+  const auto day = platform::ParseLocalTime("2024-03-05");
+  const auto minute = platform::ParseLocalTime("2024-03-05T14:07");
+  const auto second = platform::ParseLocalTime("2024-03-05 14:07:09");
+  ASSERT_TRUE(day && minute && second);
+  EXPECT_EQ(*minute - *day, 14 * 3600 + 7 * 60);
+  EXPECT_EQ(*second - *minute, 9);
+  EXPECT_EQ(platform::LocalIsoTime(*second).substr(0, 19), "2024-03-05T14:07:09");
+  for (const char* wrong : {"", "yesterday", "2024-03-05x", "2024-03-05T14:07x", "2024-13-05", "2024-03-05T25:00"})
+    EXPECT_FALSE(platform::ParseLocalTime(wrong)) << wrong;
+}
+
+}  // namespace
