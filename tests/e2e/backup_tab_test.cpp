@@ -178,10 +178,11 @@ TEST(BackupTabE2E, KeysThatLeaveTheTabAndKeysThatDoNothing) {
   session.SetEnvironment("USB", "ON");
   // Up from the first entry goes round to the last, the USB stick's, whose
   // question is cancelled; F4, F1 and Tab leave the tab as it is; F3 leaves
-  // the menu for the main screen; Shift+Tab goes back over the tabs whose
-  // screens are not built to "Wijzig".
+  // the menu for the main screen; Shift+Tab goes back tab by tab to
+  // "Wijzig" (it stays on the first one).
   session.Start(std::string(kToBackupTab) + "Up\nEnter\ndump question\nEsc\nF4\nF1\nTab\ndump stays\nF3\ndump main\n" + kToBackupTab +
-                    "Shift+Tab\ndump back\nquit\n",
+                    "Shift+Tab\nwait 500\nShift+Tab\nwait 500\nShift+Tab\nwait 500\nShift+Tab\nwait 500\nShift+Tab\nwait 500\n"
+                    "dump back\nquit\n",
                 {"-n", "-s"});
   const ScreenDump question = session.WaitForDump("question");
   const ScreenDump stays = session.WaitForDump("stays");
