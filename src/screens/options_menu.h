@@ -1,6 +1,6 @@
 // The options menu (main screen F6): a tab menu over the service screens
 // "Wijzig", "Testen", "IJken", "Taal", "Basis" and "Backup". A tab whose
-// screen is not there has no handler, so Tab cannot reach it.
+// screen is not there has no handler; Tab passes over it.
 #pragma once
 
 #include <cstdint>

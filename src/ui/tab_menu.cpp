@@ -117,11 +117,15 @@ int16_t TabMenuKey(TabMenu& menu, int16_t key) {
     case KEY_TAB:
       for (std::size_t i = 0; i < 9; ++i) {
         if (entries[i].state != 2) continue;
-        TabEntry& next = entries[i + 1];
-        if (next.name[0] != '\0' && next.page != nullptr && next.handler != nullptr) {
+        // A named tab without a screen of its own (one this console does not
+        // have yet) is passed over; an empty entry ends the row of tabs.
+        for (std::size_t j = i + 1; j < entries.size() && entries[j].name[0] != '\0'; ++j) {
+          TabEntry& next = entries[j];
+          if (next.page == nullptr || next.handler == nullptr) continue;
           entries[i].state = 0;
           next.state = 2;
           mark_page(next);
+          break;
         }
         break;
       }
