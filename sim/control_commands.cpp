@@ -226,6 +226,13 @@ const std::array kCommands{
                 c.report += " " + std::to_string(i) + "=" + std::to_string(c.state.machine_words[i]);
               return true;
             }},
+    Command{"settings-word", 2, 2, "settings-word WORD V", "word 0..63 of the settings block (type 6)",
+            [](Context& c, const Args& a) {
+              const auto index = number(a[0], 0, kSettingsWordCount - 1);
+              const auto value = word(a[1]);
+              if (index && value) c.state.settings_words[static_cast<std::size_t>(*index)] = *value;
+              return index && value;
+            }},
     Command{"machine-number", 1, 1, "machine-number N", "page 1 word 92 (machine word 0)",
             [](Context& c, const Args& a) {
               const auto value = word(a[0]);

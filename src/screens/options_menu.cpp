@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "screens/basic_settings_screen.h"
 #include "screens/calibration_screen.h"
 #include "screens/main_screen.h"
 #include "screens/program_edit_screen.h"
@@ -22,6 +23,7 @@ ui::ScreenTable* ProgramEditPage() { return &ProgramEditTable(); }
 ui::ScreenTable* TestPage() { return &TestTable(); }
 ui::ScreenTable* CalibrationPage() { return &CalibrationTable(); }
 ui::ScreenTable* BackupPage() { return &service::BackupTable(); }
+ui::ScreenTable* BasicSettingsPage() { return &BasicSettingsTable(); }
 
 // The tabs in their order; screens not built into this console yet have no
 // handler and no page.
@@ -30,7 +32,7 @@ const TabDefinition kTabs[] = {
     {"Testen", TestScreen, TestPage},
     {"IJken", CalibrationScreen, CalibrationPage},
     {"Taal", nullptr, nullptr},
-    {"Basis", nullptr, nullptr},
+    {"Basis", BasicSettingsScreen, BasicSettingsPage},
     {"Backup", service::RunBackupTab, BackupPage},
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/truncate_clamped.h"
+#include "screens/basic_settings_screen.h"
 #include "screens/bucket_rows.h"
 #include "screens/main_screen.h"
 #include "screens/program_edit_screen.h"
@@ -167,13 +168,10 @@ void ConvertPageWeightsToPounds() { ConvertPageWeights(true); }
 
 void ConvertPageWeightsToKilograms() { ConvertPageWeights(false); }
 
-// The basic settings screen (after the unit-dependent values) joins in when
-// it is built.
 void ApplyConfigToScreens() {
   LimitNominalBuckets();
   ShowUnitDependentValues();
-  // Not yet built: the basic settings screen's two ounce/gram fields (147 and
-  // 146 with their labels 449 and 450) follow the unit here.
+  screens::ApplyConfigToBasicSettingsScreen(machine_config.Lbs != 0);
   ShowScaleInterval();
   screens::ApplyConfigToProgramEditScreen();
   LockMachineNumber();

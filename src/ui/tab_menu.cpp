@@ -117,9 +117,9 @@ int16_t TabMenuKey(TabMenu& menu, int16_t key) {
     case KEY_TAB:
       for (std::size_t i = 0; i < 9; ++i) {
         if (entries[i].state != 2) continue;
-        // A named tab whose screen is not built into this console is passed
-        // over; an empty entry ends the row (there is no wrap-round).
-        for (std::size_t j = i + 1; j < 10 && entries[j].name[0] != '\0'; ++j) {
+        // A named tab without a screen of its own (one this console does not
+        // have yet) is passed over; an empty entry ends the row of tabs.
+        for (std::size_t j = i + 1; j < entries.size() && entries[j].name[0] != '\0'; ++j) {
           TabEntry& next = entries[j];
           if (next.page == nullptr || next.handler == nullptr) continue;
           entries[i].state = 0;

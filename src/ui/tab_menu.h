@@ -29,7 +29,8 @@ struct TabMenu {
 void DrawTabBar(TabMenu& menu);
 // Draws the bar and runs the active tab's handler; returns its KeyCode.
 int16_t RunActiveTab(TabMenu& menu);
-// Moves the active tab on Tab / Shift+Tab; 1 keeps the menu open, 0 leaves.
+// Moves the active tab on Tab / Shift+Tab (Tab passes over a named tab that
+// has no screen); 1 keeps the menu open, 0 leaves.
 int16_t TabMenuKey(TabMenu& menu, int16_t key);
 
 }  // namespace ui

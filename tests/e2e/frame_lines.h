@@ -21,4 +21,18 @@ inline std::string ReceivedCommand(int a, int b, int c, int d = 0) {
   return line + hex;
 }
 
+// Whether the trace shows `count` poll requests (command 1, any page) in a
+// row after the last frame with this prefix, and nothing else: the console
+// has gone past that frame and whatever it did next.
+inline bool PolledOnAfter(const std::string& trace, const std::string& prefix, std::size_t count) {
+  const auto last = trace.rfind(prefix);
+  if (last == std::string::npos) return false;
+  std::size_t polls = 0;
+  for (auto at = trace.find("\nRX ", last + 1); at != std::string::npos; at = trace.find("\nRX ", at + 1)) {
+    if (trace.compare(at + 1, 9, "RX 31 01 ") != 0) return false;
+    if (++polls >= count) return true;
+  }
+  return false;
+}
+
 }  // namespace e2e

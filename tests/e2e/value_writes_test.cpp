@@ -29,20 +29,6 @@ void WaitUntilLive(ConsoleSession& session) {
   ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00 00 00 00 32", 15000)) << session.sim().Trace();
 }
 
-// Whether the console has polled the live page `count` times in a row since
-// the last frame with this prefix: it has gone past that write.
-bool PolledOnAfter(ConsoleSession& session, const std::string& prefix, std::size_t count) {
-  const std::string trace = session.sim().Trace();
-  const auto last = trace.rfind(prefix);
-  if (last == std::string::npos) return false;
-  std::size_t polls = 0;
-  for (auto at = trace.find("\nRX ", last + 1); at != std::string::npos; at = trace.find("\nRX ", at + 1)) {
-    if (trace.compare(at + 1, 14, "RX 31 01 00 00") != 0) return false;
-    if (++polls >= count) return true;
-  }
-  return false;
-}
-
 // Five in a hundred answers lost and five spoiled, at the real line speed:
 // both counts still reach the unit, and the main screen shows them.
 TEST(ValueWritesE2E, CountsReachTheUnitOverAFaultyLine) {
@@ -53,7 +39,8 @@ TEST(ValueWritesE2E, CountsReachTheUnitOverAFaultyLine) {
     session.Start("await go\nF4\ntype 123\nDown\ntype 456\nF2\nawait written\ndump main\nquit\n");
     WaitUntilLive(session);
     session.Go("go");
-    EXPECT_TRUE(test_support::WaitUntil(60000, [&] { return PolledOnAfter(session, ValueWrite(1, 123), 5); }))
+    EXPECT_TRUE(test_support::WaitUntil(
+        60000, [&] { return PolledOnAfter(session.sim().Trace(), ValueWrite(1, 123), 5); }))
         << session.sim().Trace();
     session.Go("written");
     const ScreenDump main = session.WaitForDump("main");

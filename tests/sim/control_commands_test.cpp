@@ -134,6 +134,23 @@ TEST(SimControlCommands, MachineWordsReportsTheWordsTheConsoleSent) {
   EXPECT_TRUE(apply_control_line(driver.unit, "hand on", 0).report.empty());
 }
 
+// A settings word set by a line is in the next settings block, as one the
+// console wrote with command 17 would be; words outside the block are refused.
+TEST(SimControlCommands, SettingsWordShowsInTheSettingsBlock) {
+  UnitDriver driver;
+  auto settings_word = [&driver](std::size_t index) {
+    return read_u16_be(decode_block_frame(driver.command(12)).data, 2 * index);
+  };
+  ASSERT_TRUE(apply_control_line(driver.unit, "settings-word 3 1250", 0).ok);
+  ASSERT_TRUE(apply_control_line(driver.unit, "settings-word 63 0xFFFF", 0).ok);
+  EXPECT_EQ(settings_word(3), 1250);
+  EXPECT_EQ(settings_word(63), 0xFFFF);
+  EXPECT_EQ(settings_word(13), 1500);  // the start value stays
+  for (const char* line : {"settings-word 64 1", "settings-word -1 1", "settings-word 3 65536", "settings-word 3"})
+    EXPECT_FALSE(apply_control_line(driver.unit, line, 0).ok) << line;
+  EXPECT_EQ(settings_word(3), 1250);
+}
+
 TEST(SimControlCommands, RefusesBadLinesWithoutChangingAnything) {
   UnitDriver driver;
   const DataBlock before = driver.page(0);

@@ -1,0 +1,32 @@
+// The basic settings screen ("Basis", a tab of the options menu): six
+// machine-wide settings that the weighing unit keeps in its settings block.
+// They are read from the unit on every opening; "F4 Toepassen" and "F2 Ok"
+// write them back value by value and copy them into every program file.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/screen_object.h"
+
+namespace screens {
+
+ui::ScreenTable& BasicSettingsTable();
+
+// The tab's handler: returns Tab or Shift+Tab, or 27 after Esc, F3 and F2.
+int16_t BasicSettingsScreen(int16_t entry_index);
+
+// Writes the six fields to the unit, one value at a time. A value the unit
+// did not execute is named to the operator and ends the sequence: 0. 1 when
+// all six were executed.
+int16_t SendBasicSettings();
+
+// Stores the six fields in every program file that exists, each file
+// replaced whole; files that are missing, short or cannot be replaced are
+// left as they are.
+void ApplyBasicSettingsToPrograms();
+
+// What every configuration load sets here: the two weights in grams or in
+// ounces, with their masks, checks and range labels.
+void ApplyConfigToBasicSettingsScreen(bool pounds);
+
+}  // namespace screens

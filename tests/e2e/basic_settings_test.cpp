@@ -1,0 +1,307 @@
+// The basic settings screen ("Basis", a tab of the options menu) against the
+// simulated weighing unit: the six settings read from the unit's settings
+// block, shown in kilograms or pounds, written back value by value and copied
+// into the program files that exist; the ways out that write nothing; a
+// unit that does not take a value; and a console killed while it replaces
+// the program files.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bucket_screen_steps.h"
+
+namespace e2e {
+namespace {
+
+// The six fields, in the order the unit is written.
+constexpr int kBucketCloseTime = 143;
+constexpr int kProductWeight = 147;
+constexpr int kProductFillTime = 148;
+constexpr int kTimeWeight = 146;
+constexpr int kAutoTareInterval = 145;
+constexpr int kBufferCloseTime = 340;
+constexpr int kProductWeightRange = 449;
+constexpr int kTimeWeightRange = 450;
+constexpr int kProgramName = 130;  // on the main screen
+
+// Wijzig, Testen, IJken, Taal, Basis; the test and calibration screens queue
+// a command as they open, and keys sent meanwhile are lost.
+const std::string kToBasicSettings = "F6\nwait 500\nTab\nwait 1000\nTab\nwait 1000\nTab\nwait 1000\nTab\nwait 1500\n";
+
+// The files of programs 1, 5 and 90.
+constexpr std::array<int, 3> kProgramFiles = {0, 4, 89};
+
+std::string ValueWrite(int item, int value) { return ReceivedCommand(17, item, 0, value); }
+
+std::string ProgramFile(int file_number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "PRG_%02d.USR", file_number);
+  return name;
+}
+
+// The unit's settings written by the screen: (item, value) in the order sent.
+using Writes = std::vector<std::pair<int, int>>;
+
+std::vector<std::string> WriteLines(const Writes& writes) {
+  std::vector<std::string> lines;
+  for (const auto& [item, value] : writes) lines.push_back(ValueWrite(item, value));
+  return lines;
+}
+
+// Every value write the unit received, each once (a write goes out again on
+// every poll turn until the console has seen it executed).
+std::vector<std::string> ValueWritesReceived(ConsoleSession& session) {
+  std::vector<std::string> writes;
+  for (const std::string& line : CommandsReceived(session, {"RX 31 11"}))
+    if (writes.empty() || writes.back() != line) writes.push_back(line);
+  return writes;
+}
+
+// The console has gone past the write and what follows it (the copies into
+// the programs), and polls again.
+bool PastWrite(ConsoleSession& session, const std::string& write) {
+  return PolledOnAfter(session.sim().Trace(), write, 3);
+}
+
+std::vector<unsigned char> ReadProgram(const ConsoleSession& session, int file_number) {
+  return test_support::ReadFileBytes(session.VxworkFile(ProgramFile(file_number)));
+}
+
+using Records = std::vector<std::vector<unsigned char>>;
+
+// Programs 1, 5 and 90; their records as written.
+Records WritePrograms(ConsoleSession& session) {
+  Records records;
+  for (int file_number : kProgramFiles) {
+    session.WriteProgram(file_number, static_cast<uint16_t>(1000 + file_number), "Programma");
+    records.push_back(ReadProgram(session, file_number));
+  }
+  return records;
+}
+
+void ExpectProgramsUnchanged(const ConsoleSession& session, const Records& before) {
+  for (std::size_t i = 0; i < kProgramFiles.size(); ++i)
+    EXPECT_EQ(ReadProgram(session, kProgramFiles[i]), before[i]) << ProgramFile(kProgramFiles[i]);
+}
+
+// A record with the six settings at offsets 59 to 69 (bucket close time,
+// product weight, product fill time, time-weight, auto-tare interval, buffer
+// close time), little-endian.
+std::vector<unsigned char> WithSettings(std::vector<unsigned char> record, const std::array<uint16_t, 6>& settings) {
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    record.at(59 + 2 * i) = static_cast<unsigned char>(settings[i]);
+    record.at(60 + 2 * i) = static_cast<unsigned char>(settings[i] >> 8);
+  }
+  return record;
+}
+
+// The program files in the working directory, by name.
+std::vector<std::string> ProgramFilesPresent(const ConsoleSession& session) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(session.VxworkFile("")))
+    if (entry.path().filename().string().rfind("PRG_", 0) == 0) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Shown(const ScreenDump& dump, int id) { return Trimmed(dump.Find(id).text); }
+
+// Block word 3 = 1250 shows as 1,25 s and goes back as 1250; F4 writes the
+// six settings in their order, copies them into programs 1, 5 and 90 (and
+// creates no other program) and stays; F2 writes again and leaves; the unit
+// keeps what was written, so the next opening shows it.
+TEST(BasicSettingsE2E, TheUnitsSettingsAreShownWrittenBackAndCopiedIntoThePrograms) {
+  ConsoleSession session;
+  const Records before = WritePrograms(session);
+  session.Start("await go\n" + kToBasicSettings +
+                Script({"dump opened", "F4", "await go-applied", "dump applied", "type 045", "F2", "await go-left",
+                        "dump left"}) +
+                kToBasicSettings + Script({"dump reopened", "quit"}));
+  WaitUntilLive(session);
+  session.Control("settings-word 3 1250");
+  session.Go("go");
+
+  const ScreenDump opened = session.WaitForDump("opened");
+  ASSERT_TRUE(opened.Shows("Basisinstellingen (vast)"));
+  const std::vector<std::pair<int, const char*>> shown = {
+      {kBucketCloseTime, "1,25"}, {kProductWeight, "100"},  {kProductFillTime, "0,25"},
+      {kTimeWeight, "300"},       {kAutoTareInterval, "20"}, {kBufferCloseTime, "1,50"},
+      {kProductWeightRange, "g <0-500>"}, {kTimeWeightRange, "g <0-2000>"}};
+  for (const auto& [id, text] : shown) EXPECT_EQ(Shown(opened, id), text) << "object " << id;
+  EXPECT_EQ(opened.Find(kBucketCloseTime).highlight, 2);
+  EXPECT_EQ(opened.Find(kProductWeight).highlight, 0);
+
+  const Writes applied = {{3, 1250}, {7, 100}, {8, 250}, {6, 300}, {5, 20}, {13, 1500}};
+  ASSERT_TRUE(test_support::WaitUntil(30000, [&] { return PastWrite(session, ValueWrite(13, 1500)); }))
+      << session.sim().Trace();
+  session.Go("go-applied");
+  EXPECT_TRUE(session.WaitForDump("applied").Shows("Basisinstellingen (vast)")) << "F4 stays on the screen";
+  EXPECT_EQ(ValueWritesReceived(session), WriteLines(applied));
+  for (std::size_t i = 0; i < kProgramFiles.size(); ++i)
+    EXPECT_EQ(ReadProgram(session, kProgramFiles[i]), WithSettings(before[i], {1250, 100, 250, 300, 20, 1500}))
+        << ProgramFile(kProgramFiles[i]);
+  EXPECT_EQ(ProgramFilesPresent(session), (std::vector<std::string>{"PRG_00.USR", "PRG_04.USR", "PRG_89.USR"}));
+
+  // "045" typed over 1,25 makes 0,45 s.
+  Writes both = applied;
+  both.insert(both.end(), {{3, 450}, {7, 100}, {8, 250}, {6, 300}, {5, 20}, {13, 1500}});
+  ASSERT_TRUE(test_support::WaitUntil(30000, [&] {
+    return ValueWritesReceived(session) == WriteLines(both) && PastWrite(session, ValueWrite(13, 1500));
+  })) << session.sim().Trace();
+  session.Go("go-left");
+  EXPECT_TRUE(session.WaitForDump("left").Has(kProgramName)) << "F2 leaves for the main screen";
+  EXPECT_EQ(ReadProgram(session, 4), WithSettings(before[1], {450, 100, 250, 300, 20, 1500}));
+
+  const ScreenDump reopened = session.WaitForDump("reopened");
+  EXPECT_EQ(Shown(reopened, kBucketCloseTime), "0,45");
+  EXPECT_EQ(Shown(reopened, kAutoTareInterval), "20");
+  session.Finish();
+}
+
+// On a pound machine the two weights are ounces with one decimal: 100 g
+// shows 3.5, and 20.0 goes back as 567 g. A value outside a field's range is
+// refused when the cursor leaves the field, yet F4 sends the fields as they
+// stand.
+TEST(BasicSettingsE2E, WeightsAreOuncesOnAPoundMachine) {
+  ConsoleSession session;
+  MachineSettings machine;
+  machine.pounds = true;
+  session.WriteMachineConfig(machine);
+  session.Start("await go\n" + kToBasicSettings +
+                Script({"dump opened", "Down", "type 25", "Down", "dump refused", "Enter", "wait 300", "dump kept", "F4",
+                        "await go-typed", "type 20.0", "dump typed", "F4", "await go-quit", "quit"}));
+  WaitUntilLive(session);
+  session.Go("go");
+
+  const ScreenDump opened = session.WaitForDump("opened");
+  EXPECT_EQ(Shown(opened, kProductWeight), "3.5");
+  EXPECT_EQ(Shown(opened, kTimeWeight), "10.6");  // 300 g
+  EXPECT_EQ(Shown(opened, kProductWeightRange), "oz <0-20.0>");
+  EXPECT_EQ(Shown(opened, kTimeWeightRange), "oz <0-70.0>");
+  EXPECT_EQ(Shown(opened, kBucketCloseTime), "0,80");
+
+  // 25 ounces is more than the field's 20.
+  const ScreenDump refused = session.WaitForDump("refused");
+  EXPECT_TRUE(refused.Shows("Invoer niet geldig"));
+  const ScreenDump kept = session.WaitForDump("kept");
+  EXPECT_FALSE(kept.Shows("Invoer niet geldig"));
+  EXPECT_EQ(Shown(kept, kProductWeight), "25,");
+  EXPECT_EQ(kept.Find(kProductWeight).highlight, 2) << "the cursor stays in the refused field";
+
+  // 25 oz is 709 g; the time-weight goes back from its 10.6 oz.
+  const Writes refused_sent = {{3, 800}, {7, 709}, {8, 250}, {6, 301}, {5, 20}, {13, 1500}};
+  ASSERT_TRUE(test_support::WaitUntil(30000, [&] {
+    return ValueWritesReceived(session) == WriteLines(refused_sent) && PastWrite(session, ValueWrite(13, 1500));
+  })) << session.sim().Trace();
+  session.Go("go-typed");
+  EXPECT_EQ(Shown(session.WaitForDump("typed"), kProductWeight), "20,0");
+  ASSERT_TRUE(test_support::WaitUntil(30000, [&] {
+    return ValueWritesReceived(session).size() == 12 && PastWrite(session, ValueWrite(13, 1500));
+  })) << session.sim().Trace();
+  EXPECT_EQ(ValueWritesReceived(session).at(7), ValueWrite(7, 567));
+  session.Go("go-quit");
+  session.Finish();
+}
+
+// Tab and Shift+Tab go to the neighbouring tabs, F3 and Esc leave the menu:
+// none of them writes what was typed, to the unit or to the programs.
+TEST(BasicSettingsE2E, LeavingWithoutApplyingWritesNothing) {
+  ConsoleSession session;
+  const Records before = WritePrograms(session);
+  std::string script = "await go\n";
+  for (const char* key : {"Tab", "Shift+Tab", "F3", "Esc"}) {
+    script += kToBasicSettings + Script({"type 045", key, "wait 1500"});
+    // After Tab and Shift+Tab the menu is still open.
+    if (std::string(key).find("Tab") != std::string::npos) script += "Esc\nwait 500\n";
+    script += "dump main-after-" + std::string(key) + "\n";
+  }
+  session.Start(script + "quit\n");
+  WaitUntilLive(session);
+  session.Go("go");
+  for (const char* key : {"Tab", "Shift+Tab", "F3", "Esc"})
+    EXPECT_TRUE(session.WaitForDump(std::string("main-after-") + key, 40000).Has(kProgramName)) << key;
+  session.Finish();
+  EXPECT_TRUE(session.sim().TraceLines("RX 31 11").empty()) << session.sim().Trace();
+  // The screen did open each time: it read the settings block four times.
+  EXPECT_GE(session.sim().TraceLines(ReceivedCommand(12, 0, 0)).size(), 4u);
+  ExpectProgramsUnchanged(session, before);
+}
+
+// A unit that stops answering: the first setting is given up once the link
+// has stayed down for the limit, the operator is told which one, and neither
+// the other settings nor the program files are written.
+TEST(BasicSettingsE2E, ASettingTheUnitDidNotTakeIsNamedAndEndsTheSequence) {
+  ConsoleSession session;
+  const Records before = WritePrograms(session);
+  session.Start("await go\n" + kToBasicSettings +
+                Script({"dump opened", "await go-silent", "F4", "wait 9000", "dump box", "Enter", "wait 500",
+                        "dump closed", "quit"}));
+  WaitUntilLive(session);
+  session.Go("go");
+  ASSERT_TRUE(session.WaitForDump("opened").Shows("Basisinstellingen (vast)"));
+  session.sim().Control("silent on");
+  session.Go("go-silent");
+
+  const ScreenDump box = session.WaitForDump("box", 30000);
+  EXPECT_TRUE(box.Shows("Fout"));
+  EXPECT_TRUE(box.Shows("Sluittijd weegbak"));
+  EXPECT_TRUE(box.Shows("niet geschreven naar WEEGUNIT"));
+  const ScreenDump closed = session.WaitForDump("closed");
+  EXPECT_FALSE(closed.Shows("niet geschreven naar WEEGUNIT"));
+  EXPECT_TRUE(closed.Shows("Basisinstellingen (vast)")) << "the screen stays after F4";
+  session.Finish();
+  EXPECT_FALSE(session.sim().TraceLines(ValueWrite(3, 800)).empty());
+  EXPECT_TRUE(session.sim().TraceLines("RX 31 11 07").empty());
+  ExpectProgramsUnchanged(session, before);
+}
+
+// Ninety programs, and the console killed as soon as the first of them has
+// its new record, while it goes on to the others: every program file is
+// whole afterwards, with the old record or the new one, and no program
+// appears that was not there.
+TEST(BasicSettingsE2E, AConsoleKilledWhileCopyingLeavesEveryProgramWhole) {
+  ConsoleSession session;
+  Records before;
+  Records after;
+  for (int file_number = 0; file_number < 90; ++file_number) {
+    session.WriteProgram(file_number, static_cast<uint16_t>(1000 + file_number), "Programma");
+    before.push_back(ReadProgram(session, file_number));
+    after.push_back(WithSettings(before.back(), {450, 100, 250, 300, 20, 1500}));
+  }
+  session.Start("await go\n" + kToBasicSettings + Script({"type 045", "F4", "wait 60000"}));
+  WaitUntilLive(session);
+  session.Go("go");
+  ASSERT_TRUE(session.sim().WaitForTrace(ValueWrite(13, 1500), 40000)) << session.sim().Trace();
+  // Watched without a pause, so that the kill falls among the rewrites.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ReadProgram(session, 0) != after[0] && std::chrono::steady_clock::now() < deadline) {
+  }
+  session.Signal(SIGKILL);
+  session.Finish();
+
+  int rewritten = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const std::vector<unsigned char> now = ReadProgram(session, static_cast<int>(i));
+    EXPECT_TRUE(now == before[i] || now == after[i]) << ProgramFile(static_cast<int>(i)) << ": " << now.size()
+                                                     << " bytes of neither record";
+    if (now == after[i]) ++rewritten;
+  }
+  EXPECT_GE(rewritten, 1);
+  std::vector<std::string> programs;
+  for (const std::string& name : ProgramFilesPresent(session))
+    if (name.size() == 10 && name.substr(6) == ".USR") programs.push_back(name);
+  EXPECT_EQ(programs.size(), 90u);
+  RecordProperty("programs_rewritten_before_the_kill", rewritten);
+}
+
+}  // namespace
+}  // namespace e2e
