@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bucket_screen_steps.h"
+#include "console_runs.h"
 
 namespace e2e {
 namespace {
@@ -33,9 +34,9 @@ constexpr int kProductWeightRange = 449;
 constexpr int kTimeWeightRange = 450;
 constexpr int kProgramName = 130;  // on the main screen
 
-// Wijzig, Testen, IJken, Taal, Basis; the test and calibration screens queue
-// a command as they open, and keys sent meanwhile are lost.
-const std::string kToBasicSettings = "F6\nwait 500\nTab\nwait 1000\nTab\nwait 1000\nTab\nwait 1000\nTab\nwait 1500\n";
+// "Basis" is the tab before "Backup", the last one, where Tab stops
+// whichever tabs lie between.
+const std::string kToBasicSettings = std::string(kToBackupTab) + "Shift+Tab\nwait 1500\n";
 
 // The files of programs 1, 5 and 90.
 constexpr std::array<int, 3> kProgramFiles = {0, 4, 89};
