@@ -6,6 +6,7 @@
 #include "link/status_poll.h"
 #include "ui/key_codes.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "ui/keyboard.h"
 
 namespace unit_link {
@@ -67,6 +68,11 @@ int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
 }  // namespace
 
 int16_t WaitCommandSent() {
+  // Keys typed during this wait are dropped; a key script waits with them.
+  struct ScriptHold {
+    ScriptHold() { platform::HoldScriptedKeys(true); }
+    ~ScriptHold() { platform::HoldScriptedKeys(false); }
+  } hold;
   command_slot.pending = 1;
   for (;;) {
     if (poll_state.link_down != 0) {

@@ -30,6 +30,7 @@ constexpr int64_t kNoWakeTime = std::numeric_limits<int64_t>::max();
 
 KeySource source = KeySource::None;
 std::unique_ptr<KeyScriptPlayer> script;
+int script_holds = 0;  // waits of the console that drop typed keys
 std::vector<int> wait_descriptors;
 int64_t quiet_until_ms = 0;
 int64_t wake_by_ms = kNoWakeTime;
@@ -72,10 +73,12 @@ std::string StartKeyboard() {
   return {};
 }
 
+void HoldScriptedKeys(bool hold) { script_holds = std::max(0, script_holds + (hold ? 1 : -1)); }
+
 bool KeyWaiting() {
   switch (source) {
     case KeySource::Script:
-      return script->KeyWaiting(MonotonicMs());
+      return script_holds == 0 && script->KeyWaiting(MonotonicMs());
     case KeySource::Window:
       sdl::PumpEvents();
       return sdl::KeyWaiting();
@@ -88,7 +91,7 @@ bool KeyWaiting() {
 int16_t TakeKey() {
   switch (source) {
     case KeySource::Script:
-      return script->TakeKey(MonotonicMs());
+      return script_holds == 0 ? script->TakeKey(MonotonicMs()) : 0;
     case KeySource::Window:
       sdl::PumpEvents();
       return sdl::TakeKey();
@@ -135,7 +138,7 @@ namespace {
 int KeySourceDueMs(int64_t now_ms) {
   switch (source) {
     case KeySource::Script:
-      return script->MsUntilNextStep(now_ms);
+      return script_holds == 0 ? script->MsUntilNextStep(now_ms) : -1;
     case KeySource::Window:
       return kWindowEventCheckMs;
     case KeySource::None:

@@ -19,6 +19,14 @@ std::string StartKeyboard();
 // Drops the keys already typed and not yet read (type-ahead).
 void DiscardTypedKeys();
 
+// While a wait of the console drops typed keys (a command queued for the
+// unit waiting to go out), a key script holds its next steps, keys, dumps
+// and waits alike, and plays them once the console listens again. A person
+// sees the console busy and waits; a script must be played the same way on
+// a fast and on a loaded machine. Keys from the window are not held: a key
+// pressed during such a wait is lost, as it always was. Calls nest.
+void HoldScriptedKeys(bool hold);
+
 // A key is waiting in the keyboard buffer.
 bool KeyWaiting();
 // Takes the next waiting KeyCode; 0 when none waits.
