@@ -17,6 +17,8 @@
 #include "link/status_poll.h"
 #include "screens/main_screen.h"
 #include "service/info_window.h"
+#include "service/languages.h"
+#include "service/message_file.h"
 #include "service/machine_config.h"
 #include "platform/key_script.h"
 #include "ui/keyboard.h"
@@ -73,6 +75,7 @@ void InitialiseGraphics() {
 
 void ExitDuties() {
   if (save_changed != 0) WriteSaveFile();
+  service::CloseMessageFile();
 }
 
 int RunProgram(const std::vector<std::string>& arguments) {
@@ -105,6 +108,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
 
 void RunConsole() {
   ui::PrepareMessageTable();
+  service::ChooseStartupLanguage();
   screens::RestoreRunningProgram();
   ui::DrawScreenBackground();
   do {

@@ -6,6 +6,7 @@
 #include "screens/main_screen.h"
 #include "screens/program_edit_screen.h"
 #include "screens/test_screen.h"
+#include "service/language_tab.h"
 #include "ui/render.h"
 
 namespace screens {
@@ -20,6 +21,7 @@ struct TabDefinition {
 ui::ScreenTable* ProgramEditPage() { return &ProgramEditTable(); }
 ui::ScreenTable* TestPage() { return &TestTable(); }
 ui::ScreenTable* CalibrationPage() { return &CalibrationTable(); }
+ui::ScreenTable* LanguagePage() { return &service::LanguageTabTable(); }
 
 // The tabs in their order; screens not built into this console yet have no
 // handler and no page.
@@ -27,7 +29,7 @@ const TabDefinition kTabs[] = {
     {"Wijzig", ProgramEditScreen, ProgramEditPage},
     {"Testen", TestScreen, TestPage},
     {"IJken", CalibrationScreen, CalibrationPage},
-    {"Taal", nullptr, nullptr},
+    {"Taal", service::RunLanguageTab, LanguagePage},
     {"Basis", nullptr, nullptr},
     {"Backup", nullptr, nullptr},
 };
