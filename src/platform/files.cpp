@@ -82,23 +82,10 @@ std::string EnterWorkingDirectory() {
 }
 
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::size_t max_bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::vector<uint8_t> contents(max_bytes);
-  std::size_t done = 0;
-  while (done < max_bytes) {
-    ssize_t n = ::read(fd, contents.data() + done, max_bytes - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  contents.resize(done);
+  const std::optional<ReadOnlyFile> file = ReadOnlyFile::Open(path);
+  if (!file) return std::nullopt;
+  std::vector<uint8_t> contents(static_cast<std::size_t>(std::min<uint64_t>(max_bytes, file->size())));
+  contents.resize(file->ReadAt(0, contents));
   return contents;
 }
 
