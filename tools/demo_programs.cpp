@@ -1,10 +1,14 @@
 // Writes a few sample weighing programs into a directory that has none, so a
-// fresh demonstration console has products to start.
+// fresh demonstration console has products to start, and makes the console
+// start in Dutch: with no language in its save file it would take the first
+// message file of the directory listing, which is the German one.
 //
 //   demo_programs DIRECTORY
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "app/console_files.h"
 #include "platform/files.h"
 #include "screens/weighing_program.h"
 
@@ -25,14 +29,22 @@ constexpr Sample kSamples[] = {
     {9, "Aardappelen bulk", 25 * 32, screens::kFlagAccumulation},
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
-    return 2;
+// The save file keeps what it holds; only an empty language name is set.
+int StartInDutch(const std::string& directory) {
+  const std::string path = directory + "/save.vxw";
+  app::SaveRecord record;
+  if (auto bytes = platform::ReadFileBytes(path, app::SaveRecord::kSize); bytes && bytes->size() == app::SaveRecord::kSize)
+    std::copy(bytes->begin(), bytes->end(), record.bytes().begin());
+  if (!record.LanguageFileName().empty()) return 0;
+  record.SetLanguageFileName("ZELO_NL.MSG");
+  if (std::string error = platform::WriteFileAtomically(path, record.bytes()); !error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
   }
-  const std::string directory = argv[1];
+  return 0;
+}
+
+int WriteSamplePrograms(const std::string& directory) {
   for (int i = 0; i < screens::kProgramCount; ++i)
     if (platform::FileExists(directory + "/" + screens::ProgramFileName(i))) return 0;
   for (const Sample& sample : kSamples) {
@@ -58,4 +70,16 @@ int main(int argc, char** argv) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+    return 2;
+  }
+  const std::string directory = argv[1];
+  if (int result = WriteSamplePrograms(directory); result != 0) return result;
+  return StartInDutch(directory);
 }

@@ -19,6 +19,9 @@
 #include "screens/main_screen.h"
 #include "service/backup_tab.h"
 #include "service/info_window.h"
+#include "service/language_targets.h"
+#include "service/languages.h"
+#include "service/message_file.h"
 #include "service/machine_config.h"
 #include "platform/key_script.h"
 #include "ui/keyboard.h"
@@ -77,6 +80,7 @@ void ExitDuties() {
   if (save_changed != 0) WriteSaveFile();
   if (service::machine_config.McBakLog != 0 && unit_link::log_flush_mark != 0) unit_link::FlushWeighingLog();
   unit_link::CloseWeighingLog();
+  service::CloseMessageFile();
 }
 
 int RunProgram(const std::vector<std::string>& arguments) {
@@ -110,7 +114,9 @@ int RunProgram(const std::vector<std::string>& arguments) {
 
 void RunConsole() {
   ui::PrepareMessageTable();
-  service::SetUsbEntryText();
+  // The USB stick entry of the backup tab by UsbOn, also with no language.
+  service::ResetUsbStickEntryText();
+  service::ChooseStartupLanguage();
   screens::RestoreRunningProgram();
   ui::DrawScreenBackground();
   do {

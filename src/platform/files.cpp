@@ -94,6 +94,19 @@ std::string EnterWorkingDirectory() {
 }
 
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::size_t max_bytes) {
+  const std::optional<ReadOnlyFile> file = ReadOnlyFile::Open(path);
+  if (!file) return std::nullopt;
+  std::vector<uint8_t> contents(static_cast<std::size_t>(std::min<uint64_t>(max_bytes, file->size())));
+  contents.resize(file->ReadAt(0, contents));
+  return contents;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat info {};
@@ -101,22 +114,34 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::
     ::close(fd);
     return std::nullopt;
   }
-  std::vector<uint8_t> contents(max_bytes);
+  return ReadOnlyFile(fd, static_cast<uint64_t>(info.st_size));
+}
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
+
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    size_ = other.size_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t ReadOnlyFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
   std::size_t done = 0;
-  while (done < max_bytes) {
-    ssize_t n = ::read(fd, contents.data() + done, max_bytes - done);
+  while (fd_ >= 0 && done < out.size()) {
+    ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  ::close(fd);
-  contents.resize(done);
-  return contents;
-}
-
-bool FileExists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return done;
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -34,6 +34,30 @@ std::string EnterWorkingDirectory();
 // opened.
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::size_t max_bytes);
 bool FileExists(const std::string& path);  // a plain file
+
+// A plain file held open for reading, as the console keeps the message file
+// of its language open. Closed when the object goes away.
+class ReadOnlyFile {
+ public:
+  // Opens a plain file; nullopt when it cannot be opened.
+  static std::optional<ReadOnlyFile> Open(const std::string& path);
+  ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  ~ReadOnlyFile();
+
+  // The size when the file was opened.
+  uint64_t size() const { return size_; }
+  // Reads into out from offset; returns the bytes read, fewer at the end of
+  // the file (and none past it).
+  std::size_t ReadAt(uint64_t offset, std::span<uint8_t> out) const;
+
+ private:
+  ReadOnlyFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
 bool RemoveFile(const std::string& path);
 
 // Replaces a file whole: writes a temporary file in the same directory,

@@ -67,10 +67,11 @@ ScreenTable BuildMainScreenTable() {
       ScreenObject(126, OBJ_BIG_RED, 60, 135, 0, 0, 0, "0,000 kg"),
       ScreenObject(127, OBJ_BIG_RED, 20, 135, 0, 0, 0, "A"),
       ScreenObject(130, OBJ_LABEL, 60, 110, 0, 0, 0, "                    "),
-      // Supplier and machine title.
+      // Supplier and machine title. The country line shares its message
+      // with the Info window's.
       ScreenObject(181, OBJ_LABEL_BLUE, 37, 13, 160, 8, 0, "Weegtechniek Noord BV"),
-      ScreenObject(312, OBJ_LABEL, 37, 25, 160, 8, 0, "Industrieweg 12"),
-      ScreenObject(313, OBJ_LABEL, 37, 37, 160, 8, 0, "8013 NK Zwolle"),
+      ScreenObject(312, OBJ_LABEL, 37, 25, 160, 8, 0, "Industrieweg 12, 8013 NK Zwolle"),
+      ScreenObject(313, OBJ_LABEL, 37, 37, 160, 8, 0, "Nederland"),
       ScreenObject(182, OBJ_BIG_YELLOW, 310, 5, 160, 8, 0, "Multiheadweger"),
       // Frame lines around the value block (from x, y to w, h).
       ScreenObject(0, OBJ_LINE, 12, 56, 278, 56),

@@ -8,6 +8,7 @@
 #include "screens/program_edit_screen.h"
 #include "screens/test_screen.h"
 #include "service/backup_tab.h"
+#include "service/language_tab.h"
 #include "ui/render.h"
 
 namespace screens {
@@ -24,6 +25,7 @@ ui::ScreenTable* TestPage() { return &TestTable(); }
 ui::ScreenTable* CalibrationPage() { return &CalibrationTable(); }
 ui::ScreenTable* BackupPage() { return &service::BackupTable(); }
 ui::ScreenTable* BasicSettingsPage() { return &BasicSettingsTable(); }
+ui::ScreenTable* LanguagePage() { return &service::LanguageTabTable(); }
 
 // The tabs in their order; screens not built into this console yet have no
 // handler and no page.
@@ -31,7 +33,7 @@ const TabDefinition kTabs[] = {
     {"Wijzig", ProgramEditScreen, ProgramEditPage},
     {"Testen", TestScreen, TestPage},
     {"IJken", CalibrationScreen, CalibrationPage},
-    {"Taal", nullptr, nullptr},
+    {"Taal", service::RunLanguageTab, LanguagePage},
     {"Basis", BasicSettingsScreen, BasicSettingsPage},
     {"Backup", service::RunBackupTab, BackupPage},
 };

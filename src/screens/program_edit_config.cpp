@@ -82,6 +82,11 @@ void ApplyConfigToProgramEditScreen() {
   ScreenObject& buckets = FindObject(form, kFieldNominalBuckets);
   buckets.max = most_buckets;
   SetObjectText(form, 486, "<3-" + std::to_string(most_buckets) + ">");
+  ApplyProgramEditUnits();
+}
+
+void ApplyProgramEditUnits() {
+  ScreenTable& form = ProgramEditTable();
   ApplyUnits(form);
   ConfigureWeightField(form, false);
 }

@@ -28,5 +28,8 @@ int16_t ReadProgramRecord(int16_t button_key, int16_t page);
 // bucket count's limit, the unit-dependent fields and the rows that the
 // machine's options hide.
 void ApplyConfigToProgramEditScreen();
+// The unit labels, masks and limits of the fields in the configuration's
+// unit, written with the decimal separator (again after a language load).
+void ApplyProgramEditUnits();
 
 }  // namespace screens

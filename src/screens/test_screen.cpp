@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "link/bucket_screen_values.h"
 #include "link/command_queue.h"
@@ -30,27 +31,29 @@ constexpr int16_t kContinueAButton = 211;
 constexpr int16_t kContinueBButton = 212;
 
 // The internal values the unit can report per bucket in place of the weight
-// (unit item 9), and whether each is a weight, which pound mode converts.
-struct TestValue {
-  const char* name;
-  bool weight;
+// (unit item 9): their names, which a language may replace, and whether each
+// is a weight, which pound mode converts.
+constexpr std::array<const char*, kTestValueNameSlots> kTestValueDefaults = {
+    "Istgewicht (ALT 0-9)", "Sollgewicht", "Living tijd", "Living gewicht", "DAC nulpunt", "DAC gain",
+    "Vtarra",               "Status",      "IJkwaarde",   "Exact tijden",   "Delta gewicht", "Delta trillen [px]",
+    "",                     "",            "",            "",
 };
-constexpr std::array<TestValue, 12> kTestValues = {{
-    {"Istgewicht (ALT 0-9)", true},
-    {"Sollgewicht", true},
-    {"Living tijd", false},
-    {"Living gewicht", true},
-    {"DAC nulpunt", false},
-    {"DAC gain", false},
-    {"Vtarra", true},
-    {"Status", false},
-    {"IJkwaarde", true},
-    {"Exact tijden", false},
-    {"Delta gewicht", true},
-    {"Delta trillen [px]", false},
-}};
+constexpr std::array<bool, 12> kTestValueIsWeight = {true,  true,  false, true, false, false,
+                                                     true,  false, true,  false, true, false};
+// Entries of 50 bytes: 49 characters and the terminator.
+constexpr std::size_t kTestValueNameMax = 49;
+
+std::array<std::string, kTestValueNameSlots>& TestValueNames() {
+  static std::array<std::string, kTestValueNameSlots> names = [] {
+    std::array<std::string, kTestValueNameSlots> initial;
+    for (std::size_t i = 0; i < initial.size(); ++i) initial[i] = kTestValueDefaults[i];
+    return initial;
+  }();
+  return names;
+}
+
 constexpr uint8_t kItemTestValue = 9;
-constexpr int kLastTestValue = static_cast<int>(kTestValues.size()) - 1;
+constexpr int kLastTestValue = static_cast<int>(kTestValueIsWeight.size()) - 1;
 
 // Groups of the switch commands (13 on, 14 off) with the bucket as item.
 constexpr uint8_t kGroupBucketOn = 0;
@@ -179,14 +182,14 @@ bool RunAction(int16_t key) {
 // Tells the unit which value to report per bucket; the screen shows the
 // choice only once the unit has executed it.
 void SelectTestValue(int value) {
-  const TestValue& chosen = kTestValues[static_cast<std::size_t>(value)];
+  const std::string& name = TestValueNames()[static_cast<std::size_t>(value)];
   if (unit_link::WriteUnitValue(kItemTestValue, static_cast<int16_t>(value)) == 0) {
-    ShowValueNotWritten(Table(), chosen.name);
+    ShowValueNotWritten(Table(), name);
     return;
   }
-  unit_link::test_value_is_weight = chosen.weight ? 1 : 0;
+  unit_link::test_value_is_weight = kTestValueIsWeight[static_cast<std::size_t>(value)] ? 1 : 0;
   SetObjectInt(Table(), kTestValueNumber, static_cast<int16_t>(value));
-  SetObjectText(Table(), kTestValueName, chosen.name);
+  SetObjectText(Table(), kTestValueName, name);
   DrawTable(Table());
 }
 
@@ -246,6 +249,17 @@ void ShowTestValueChoice(bool shown) {
 }
 
 void SetTestWeightUnit(const char* unit) { SetBucketUnitLabels(Table(), kLook, unit); }
+
+void SetTestValueName(int index, std::string_view name) {
+  if (index < 0 || index >= kTestValueNameSlots) return;
+  TestValueNames()[static_cast<std::size_t>(index)] = std::string(name.substr(0, kTestValueNameMax));
+}
+
+const std::string& TestValueName(int index) {
+  static const std::string none;
+  if (index < 0 || index >= kTestValueNameSlots) return none;
+  return TestValueNames()[static_cast<std::size_t>(index)];
+}
 
 int16_t TestScreen(int16_t /*entry_index*/) {
   ScreenTable& table = Table();

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "ui/screen_object.h"
 
@@ -24,5 +26,11 @@ void ShowTestBuckets(int visible);
 void ShowTestValueChoice(bool shown);
 // "kg" or "lb" beside the weights.
 void SetTestWeightUnit(const char* unit);
+
+// The names of the test values, slots 0..15 (the screen offers the first
+// 12); a language replaces them while TestInfo is on. Cut to 49 characters.
+constexpr int kTestValueNameSlots = 16;
+void SetTestValueName(int index, std::string_view name);
+const std::string& TestValueName(int index);  // empty outside 0..15
 
 }  // namespace screens

@@ -122,10 +122,6 @@ void ApplyBackupEntryVisibility() {
   }
 }
 
-void SetUsbEntryText() {
-  SetObjectText(BackupTable(), kUsbStick, app::switches.UsbOn != 0 ? "USB stick uitzetten" : "USB stick aanzetten");
-}
-
 int16_t RunBackupTab(int16_t /*entry_index*/) {
   ScreenTable& table = BackupTable();
   DrawTable(table);

@@ -21,8 +21,4 @@ int16_t RunBackupTab(int16_t entry_index);
 // firmware entry's place.
 void ApplyBackupEntryVisibility();
 
-// The USB entry's built-in text, by whether the stick is active (a language
-// replaces it with its messages 254 and 255).
-void SetUsbEntryText();
-
 }  // namespace service

@@ -82,4 +82,8 @@ std::string SafeFormat(std::string_view format, std::initializer_list<FormatArgu
   return std::string(fallback);
 }
 
+std::optional<std::string> FormatIfFitting(std::string_view format, std::initializer_list<FormatArgument> arguments) {
+  return TryFormat(format, std::vector<FormatArgument>(arguments));
+}
+
 }  // namespace ui

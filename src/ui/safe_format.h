@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,5 +18,10 @@ using FormatArgument = std::variant<long, std::string>;
 // precision are allowed (no '*'); %% gives a '%'.
 std::string SafeFormat(std::string_view format, std::initializer_list<FormatArgument> arguments,
                        std::string_view fallback);
+
+// The format filled with the arguments, or nullopt when its conversions do
+// not fit them (for a language text that has no built-in text to fall back
+// on: the caller keeps what it showed).
+std::optional<std::string> FormatIfFitting(std::string_view format, std::initializer_list<FormatArgument> arguments);
 
 }  // namespace ui

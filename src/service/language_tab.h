@@ -1,0 +1,18 @@
+// The "Taal" tab of the options menu: six language buttons, of which those
+// whose message file is in the working directory can be reached; Enter marks
+// one, F4 loads it and stays, F2 loads it and leaves.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/screen_object.h"
+
+namespace service {
+
+ui::ScreenTable& LanguageTabTable();
+
+// The tab's handler: returns Tab, Shift+Tab or Esc to the tab menu, and Esc
+// after F2 and F3.
+int16_t RunLanguageTab(int16_t entry_index);
+
+}  // namespace service

@@ -1,0 +1,37 @@
+// The console's languages: six message files that replace the built-in Dutch
+// texts by number, the one chosen at start-up, and loading one.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace service {
+
+struct Language {
+  const char* name;  // code page 437, as the "Taal" tab shows it
+  const char* file;
+};
+
+constexpr std::array<Language, 6> kLanguages = {{
+    {"Nederlands", "ZELO_NL.MSG"},
+    {"English", "ZELO_GB.MSG"},
+    {"Deutsch", "ZELO_D.MSG"},
+    {"Fran\x87" "ais", "ZELO_F.MSG"},
+    {"Espa\xA4ol", "ZELO_E.MSG"},
+    {"Polski", "ZELO_PL.MSG"},
+}};
+
+// Loads a message file from the working directory: sets the backup menu's
+// USB stick entry, opens the file (it stays open) and writes every message
+// it holds into its places, then the pound labels and the weight formats.
+// A file that cannot be opened or read is reported ("%s not found": in a
+// message box once the display runs, before that on the text output) and
+// changes nothing but the USB stick entry. True when loaded.
+bool LoadLanguage(const std::string& file_name);
+
+// At start-up, after the message table is prepared: the language the save
+// record names, or else the first message file in the directory listing,
+// which the save record then keeps. Without either the Dutch texts stay.
+void ChooseStartupLanguage();
+
+}  // namespace service

@@ -1,0 +1,273 @@
+// Languages through the real console: the language chosen at start-up, the
+// "Taal" tab of the options menu relabelling the screens and remembering the
+// choice across a restart, languages whose files are missing, a file that
+// lacks a message, and a file that changes only the decimal separator.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "console_session.h"
+#include "screen_picture.h"
+#include "service/message_file_images.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kPageZeroPoll = "RX 31 01 00 00 00 00 32";
+
+// Objects of the "Taal" tab: the six language buttons come first, in the
+// order Nederlands, English, Deutsch, Français, Español, Polski.
+constexpr int kAvailable = 171;
+
+std::string Script(std::initializer_list<std::string> steps) {
+  std::string text;
+  for (const std::string& step : steps) text += step + "\n";
+  return text;
+}
+
+// F6 opens the menu on "Wijzig"; three tabs on is "Taal". The bucket
+// screens on the way wait for the line, so the keys are paced.
+const std::initializer_list<std::string> kToLanguageTab = {"F6", "wait 600", "Tab", "wait 600", "Tab", "wait 600",
+                                                           "Tab", "wait 600"};
+
+std::string WithLanguageTab(std::initializer_list<std::string> before, std::initializer_list<std::string> after) {
+  std::string text = Script(before);
+  text += Script(kToLanguageTab);
+  return text + Script(after);
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void InstallBuiltFile(const ConsoleSession& session, const std::string& name) {
+  const std::vector<unsigned char> file = test_support::ReadFileBytes(std::string(ZELO_MESSAGE_FILES_DIR) + "/" + name);
+  ASSERT_FALSE(file.empty()) << name;
+  test_support::WriteFileBytes(session.VxworkFile(name), file);
+}
+
+void InstallSourceAs(const ConsoleSession& session, const std::string& name, const std::string& source) {
+  message_file_test::WriteMessageFile(session.VxworkFile(name), source);
+}
+
+// save.vxw with no program and the language file named.
+void WriteSavedLanguage(const ConsoleSession& session, const std::string& language_file) {
+  std::vector<unsigned char> record(512, 0);
+  for (std::size_t i = 0; i < language_file.size(); ++i) record[20 + i] = static_cast<unsigned char>(language_file[i]);
+  test_support::WriteFileBytes(session.VxworkFile("save.vxw"), record);
+}
+
+std::string SavedLanguage(const ConsoleSession& session) {
+  const std::vector<unsigned char> record = test_support::ReadFileBytes(session.VxworkFile("save.vxw"));
+  if (record.size() < 33) return "(no save file)";
+  std::string name;
+  for (std::size_t i = 20; i < 33 && record[i] != 0; ++i) name += static_cast<char>(record[i]);
+  return name;
+}
+
+// Ids and highlights of the six language buttons.
+std::vector<std::pair<int, int>> LanguageButtons(const ScreenDump& tab) {
+  std::vector<std::pair<int, int>> buttons;
+  for (std::size_t k = 0; k < 6; ++k) buttons.emplace_back(tab.objects.at(k).id, tab.objects.at(k).highlight);
+  return buttons;
+}
+
+// Whether two screenshots show the same pixels in the band of the tab bar.
+bool SameTabBar(const ScreenPicture& a, const ScreenPicture& b) {
+  for (int y = 0; y < 42; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (!(a.At(x, y) == b.At(x, y))) return false;
+  return true;
+}
+
+void StartWhenLive(ConsoleSession& session, const std::string& script) {
+  session.Start("await live\n" + script);
+  ASSERT_TRUE(session.sim().WaitForTrace(kPageZeroPoll, 15000)) << session.sim().Trace();
+  session.Go("live");
+}
+
+// English chosen on the "Taal" tab relabels the tab itself at once (F4),
+// the main screen, the options menu's pages and tab names; save.vxw keeps
+// it, the next start comes up in English, and Nederlands brings the Dutch
+// texts back.
+TEST(LanguageTabE2E, EnglishRelabelsTheConsoleAndComesBackAfterARestart) {
+  ConsoleSession session;
+  for (const char* file : {"ZELO_NL.MSG", "ZELO_GB.MSG", "ZELO_D.MSG"}) InstallBuiltFile(session, file);
+  WriteSavedLanguage(session, "ZELO_NL.MSG");
+  session.WriteProgram(0, 2500, "Appels");
+  StartWhenLive(session, WithLanguageTab({"dump main-nl"},
+                                         {"dump tab-nl", "snap tab-nl.png", "Down", "Enter", "F4", "dump tab-en",
+                                          "snap tab-en.png", "F2", "wait 500", "dump main-en", "F6", "Enter",
+                                          "dump edit-en", "Esc", "wait 500", "quit"}));
+
+  const ScreenDump main_nl = session.WaitForDump("main-nl");
+  EXPECT_EQ(Trimmed(main_nl.Find(204).text), "F4 Aantallen");
+  const ScreenDump tab_nl = session.WaitForDump("tab-nl");
+  EXPECT_EQ(LanguageButtons(tab_nl), (std::vector<std::pair<int, int>>{
+                                         {kAvailable, 2}, {kAvailable, 0}, {kAvailable, 0}, {0, 0}, {0, 0}, {0, 0}}));
+  EXPECT_EQ(tab_nl.objects[3].text, "Fran\x87" "ais");
+  EXPECT_EQ(Trimmed(tab_nl.Find(203).text), "F3 Annuleren");
+
+  const ScreenDump tab_en = session.WaitForDump("tab-en");
+  EXPECT_EQ(LanguageButtons(tab_en)[1], std::make_pair(kAvailable, 2));
+  EXPECT_EQ(LanguageButtons(tab_en)[0], std::make_pair(kAvailable, 0));
+  EXPECT_EQ(Trimmed(tab_en.Find(203).text), "F3 Cancel");
+  EXPECT_EQ(Trimmed(tab_en.Find(204).text), "F4 Apply");
+
+  const ScreenDump main_en = session.WaitForDump("main-en");
+  EXPECT_EQ(Trimmed(main_en.Find(204).text), "F4 Counts");
+  EXPECT_EQ(Trimmed(main_en.Find(206).text), "F6 Options");
+  EXPECT_EQ(Trimmed(main_en.Find(132).text), "Page 1 of 9");
+  EXPECT_EQ(Trimmed(main_en.Find(179).text), "Avg. overweight [g]:");
+  EXPECT_EQ(Trimmed(main_en.Find(125).text), "0.000 kg");
+  const ScreenDump edit_en = session.WaitForDump("edit-en");
+  EXPECT_EQ(Trimmed(edit_en.Find(186).text), "Button text:");
+  EXPECT_EQ(Trimmed(edit_en.Find(204).text), "F4 Save");
+  EXPECT_EQ(edit_en.Find(134).text, "02.500");  // the target weight with the English separator
+  session.Finish();
+  EXPECT_EQ(SavedLanguage(session), "ZELO_GB.MSG");
+  EXPECT_FALSE(SameTabBar(ReadScreenPicture(session.SessionFile("tab-nl.png")),
+                          ReadScreenPicture(session.SessionFile("tab-en.png"))));
+
+  // The next start comes up in English; Nederlands is chosen again.
+  StartWhenLive(session, WithLanguageTab({"dump restarted"}, {"dump tab-restarted", "Enter", "F4", "snap tab-back.png",
+                                                              "F2", "wait 500", "dump main-back", "quit"}));
+  EXPECT_EQ(Trimmed(session.WaitForDump("restarted").Find(204).text), "F4 Counts");
+  EXPECT_EQ(LanguageButtons(session.WaitForDump("tab-restarted"))[1], std::make_pair(kAvailable, 2));
+  const ScreenDump main_back = session.WaitForDump("main-back");
+  EXPECT_EQ(Trimmed(main_back.Find(204).text), "F4 Aantallen");
+  EXPECT_EQ(Trimmed(main_back.Find(132).text), "Pagina 1 van 9");
+  EXPECT_EQ(Trimmed(main_back.Find(125).text), "0,000 kg");
+  session.Finish();
+  EXPECT_EQ(SavedLanguage(session), "ZELO_NL.MSG");
+  EXPECT_TRUE(SameTabBar(ReadScreenPicture(session.SessionFile("tab-nl.png")),
+                         ReadScreenPicture(session.SessionFile("tab-back.png"))));
+}
+
+// A second language that lacks message 273 leaves the English title of the
+// validation box; its 274 replaces the body.
+TEST(LanguageTabE2E, SecondFileWithoutMessage273KeepsTheEnglishTitle) {
+  ConsoleSession session;
+  InstallBuiltFile(session, "ZELO_GB.MSG");
+  InstallSourceAs(session, "ZELO_D.MSG", "274\tEingabe ung\xC3\xBCltig\n");
+  WriteSavedLanguage(session, "ZELO_GB.MSG");
+  // Belt speed 150 is out of range: F2 on the opened program is refused.
+  session.WriteProgram(0, 2500, "Appels");
+  std::vector<unsigned char> program = test_support::ReadFileBytes(session.VxworkFile("PRG_00.USR"));
+  program.at(29) = 150;
+  test_support::WriteFileBytes(session.VxworkFile("PRG_00.USR"), program);
+  // English is in use and has the cursor; Deutsch is the next one.
+  StartWhenLive(session, WithLanguageTab({}, {"Down", "Enter", "F2", "wait 500", "F6", "Enter",
+                                              "F2", "dump box", "Enter", "Esc", "wait 500", "quit"}));
+  const ScreenDump box = session.WaitForDump("box");
+  EXPECT_TRUE(box.Shows("Error"));
+  EXPECT_TRUE(box.Shows("Eingabe ung\x81ltig"));
+  session.Finish();
+  EXPECT_EQ(SavedLanguage(session), "ZELO_D.MSG");
+}
+
+// Without a language in save.vxw the first message file of the directory
+// listing is loaded and remembered.
+TEST(StartupLanguageE2E, FirstListedFileIsLoadedAndStored) {
+  ConsoleSession session;
+  InstallBuiltFile(session, "ZELO_NL.MSG");
+  InstallBuiltFile(session, "ZELO_GB.MSG");
+  StartWhenLive(session, Script({"dump main", "quit"}));
+  EXPECT_EQ(Trimmed(session.WaitForDump("main").Find(204).text), "F4 Counts");
+  session.Finish();
+  EXPECT_EQ(SavedLanguage(session), "ZELO_GB.MSG");
+}
+
+// A language named in save.vxw whose file is missing is reported in a box
+// once the display runs; the Dutch texts stay and the name is kept.
+TEST(StartupLanguageE2E, MissingNamedFileIsReportedAndTheDutchTextsStay) {
+  ConsoleSession session;
+  InstallBuiltFile(session, "ZELO_GB.MSG");
+  WriteSavedLanguage(session, "ZELO_F.MSG");
+  session.Start(Script({"dump box", "Enter", "dump main", "quit"}));
+  const ScreenDump box = session.WaitForDump("box");
+  EXPECT_TRUE(box.Shows("Fout"));
+  EXPECT_TRUE(box.Shows("ZELO_F.MSG not found"));
+  EXPECT_EQ(Trimmed(session.WaitForDump("main").Find(204).text), "F4 Aantallen");
+  const test_support::ConsoleRun run = session.Finish();
+  EXPECT_EQ(run.output.find("not found"), std::string::npos) << "shown in the box, not on the text output";
+  EXPECT_EQ(SavedLanguage(session), "ZELO_F.MSG");
+}
+
+// Up and Down move only over languages whose files are there, round the
+// list; F3 leaves without loading; F2 with no language pressed just closes.
+TEST(LanguageTabE2E, LanguagesWithoutTheirFileCannotBeReached) {
+  ConsoleSession session;
+  InstallBuiltFile(session, "ZELO_NL.MSG");
+  // In use: a file of no language of the tab, so no button starts pressed.
+  InstallBuiltFile(session, "ZELO_GB.MSG");
+  test_support::WriteFileBytes(session.VxworkFile("ZELO_X.MSG"),
+                               test_support::ReadFileBytes(session.VxworkFile("ZELO_NL.MSG")));
+  WriteSavedLanguage(session, "ZELO_X.MSG");
+  StartWhenLive(session, WithLanguageTab({}, {"dump first", "Down", "Down", "Enter", "dump round", "Up", "Enter",
+                                              "dump back", "F3", "wait 500", "dump main-after-f3"}) +
+                             WithLanguageTab({}, {"dump again", "F2", "wait 500", "dump main-after-f2", "quit"}));
+  const std::vector<std::pair<int, int>> none_pressed = {{kAvailable, 0}, {kAvailable, 0}, {0, 0},
+                                                         {0, 0},          {0, 0},          {0, 0}};
+  EXPECT_EQ(LanguageButtons(session.WaitForDump("first")), none_pressed);
+  // From Nederlands two down is Nederlands again: Deutsch to Polski are
+  // skipped.
+  EXPECT_EQ(LanguageButtons(session.WaitForDump("round")),
+            (std::vector<std::pair<int, int>>{{kAvailable, 2}, {kAvailable, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}));
+  EXPECT_EQ(LanguageButtons(session.WaitForDump("back")),
+            (std::vector<std::pair<int, int>>{{kAvailable, 0}, {kAvailable, 2}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}));
+  EXPECT_EQ(Trimmed(session.WaitForDump("main-after-f3").Find(204).text), "F4 Aantallen");
+  EXPECT_EQ(LanguageButtons(session.WaitForDump("again")), none_pressed);
+  EXPECT_EQ(Trimmed(session.WaitForDump("main-after-f2").Find(204).text), "F4 Aantallen");
+  session.Finish();
+  EXPECT_EQ(SavedLanguage(session), "ZELO_X.MSG");
+}
+
+// ---------------------------------------------- a file of one message: 184
+
+// Every object of two dumps, the second being the first with each decimal
+// comma (between two digits) a point. Returns how many objects differ.
+int ExpectOnlyDecimalSeparatorChanged(const ScreenDump& comma, const ScreenDump& point) {
+  EXPECT_EQ(comma.objects.size(), point.objects.size());
+  int changed = 0;
+  for (std::size_t i = 0; i < comma.objects.size() && i < point.objects.size(); ++i) {
+    std::string expected = comma.objects[i].text;
+    for (std::size_t k = 1; k + 1 < expected.size(); ++k)
+      if (expected[k] == ',' && std::isdigit(static_cast<unsigned char>(expected[k - 1])) &&
+          std::isdigit(static_cast<unsigned char>(expected[k + 1])))
+        expected[k] = '.';
+    EXPECT_EQ(Trimmed(point.objects[i].text), Trimmed(expected)) << "object " << comma.objects[i].id;
+    if (Trimmed(point.objects[i].text) != Trimmed(comma.objects[i].text)) ++changed;
+  }
+  return changed;
+}
+
+TEST(SeparatorFileE2E, MessageFileOfOnlyTheSeparatorChangesTheDecimalCommasAndNothingElse) {
+  const std::string script = Script({"dump main", "F6", "Enter", "dump edit", "Esc", "wait 500", "quit"});
+  std::vector<ScreenDump> main;
+  std::vector<ScreenDump> edit;
+  for (bool with_file : {false, true}) {
+    SCOPED_TRACE(with_file ? "with the file" : "without a file");
+    ConsoleSession session;
+    if (with_file) InstallSourceAs(session, "ZELO_GB.MSG", "# only the separator\n184\t.\n");
+    session.WriteProgram(0, 2500, "Appels");
+    StartWhenLive(session, script);
+    main.push_back(session.WaitForDump("main"));
+    edit.push_back(session.WaitForDump("edit"));
+    session.Finish();
+  }
+  // The two weight displays and the button of program 01.
+  EXPECT_EQ(ExpectOnlyDecimalSeparatorChanged(main[0], main[1]), 3);
+  EXPECT_EQ(Trimmed(main[1].Find(126).text), "0.000 kg");
+  EXPECT_EQ(Trimmed(main[1].Find(101).text), "01  2.500 kg");
+  EXPECT_GE(ExpectOnlyDecimalSeparatorChanged(edit[0], edit[1]), 4);  // weight, times, limits
+  EXPECT_EQ(edit[1].Find(134).text, "02.500");
+}
+
+}  // namespace
+}  // namespace e2e
