@@ -17,6 +17,8 @@
 #include "link/status_poll.h"
 #include "link/weighing_log.h"
 #include "screens/main_screen.h"
+#include "screens/ui_connections.h"
+#include "service/config_pages.h"
 #include "service/backup_tab.h"
 #include "service/info_window.h"
 #include "service/language_targets.h"
@@ -93,6 +95,8 @@ int RunProgram(const std::vector<std::string>& arguments) {
   CheckProgramFiles();
   ui::SetObjectText(service::InfoWindowTable(), 497, InfoVersionText());
 
+  screens::ConnectScreensToUi();
+  service::ConnectConfigPagesToUi();
   InitialiseGraphics();
   // Ctrl-C, Ctrl-Break and the termination signals end the console through
   // the link statistics, as the DOS break handler did.

@@ -10,6 +10,7 @@
 #include "screens/bucket_rows.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
+#include "screens/hand_mode_guard.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"

@@ -13,6 +13,7 @@
 #include "service/machine_config.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
+#include "screens/hand_mode_guard.h"
 #include "ui/message_box.h"
 #include "ui/render.h"
 

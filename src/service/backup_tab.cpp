@@ -4,6 +4,7 @@
 #include "service/backup_batch.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
+#include "screens/hand_mode_guard.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
@@ -70,7 +71,7 @@ bool Confirmed(const std::string& title, int body_message) {
 }
 
 void UpdateFirmware() {
-  if (RequireHandMode(BackupTable()) == 0) return;
+  if (screens::RequireHandMode(BackupTable()) == 0) return;
   if (!Confirmed(MessageText(MSG_FLASH_UPDATE_TITLE), MSG_FLASH_UPDATE_TEXT)) return;
   WriteBatchFileAndEnd(BackupAction::UpdateFirmware, app::switches.UsbOn != 0);
 }

@@ -4,6 +4,8 @@
 #include "service/config_pages.h"
 
 #include "ui/key_codes.h"
+#include "ui/render.h"
+#include "ui/screen_hooks.h"
 
 namespace service {
 
@@ -161,6 +163,17 @@ ScreenTable& ConfigPage3() {
 
 bool IsConfigPage(const ScreenTable& table) {
   return &table == &ConfigPage1() || &table == &ConfigPage2() || &table == &ConfigPage3();
+}
+
+void ConnectConfigPagesToUi() {
+  static bool connected = false;
+  if (connected) return;
+  connected = true;
+  ui::AddRestoreHook([](ScreenTable& under) {
+    if (!IsConfigPage(under)) return false;
+    ui::RedrawTable(under);
+    return true;
+  });
 }
 
 }  // namespace service

@@ -9,6 +9,8 @@ ui::ScreenTable& ConfigPage1();
 ui::ScreenTable& ConfigPage2();
 ui::ScreenTable& ConfigPage3();
 bool IsConfigPage(const ui::ScreenTable& table);
+// A configuration page under a pop-up is drawn again without a tab bar.
+void ConnectConfigPagesToUi();
 
 // Info window F5: the service password, then the pages from Config (1),
 // paged round with PgUp/PgDn, until they are left with F2 (saved), F3 or Esc.

@@ -6,14 +6,11 @@
 
 #include "app/error_stop.h"
 #include "platform/graphics.h"
-#include "screens/main_screen.h"
-#include "screens/options_menu.h"
-#include "service/config_pages.h"
+#include "ui/screen_hooks.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
-#include "ui/tab_menu.h"
 
 namespace ui {
 namespace {
@@ -169,17 +166,7 @@ int16_t ShowMessageBox(ScreenTable& under, std::string_view title, std::string_v
   return result;
 }
 
-void RestoreScreenUnder(ScreenTable& under) {
-  if (&under == &screens::MainScreenTable()) {
-    DrawScreenBackground();
-    DrawTable(under);
-  } else if (service::IsConfigPage(under)) {
-    RedrawTable(under);
-  } else {
-    DrawTabBar(screens::OptionsMenu());
-    RedrawTable(under);
-  }
-}
+void RestoreScreenUnder(ScreenTable& under) { RunRestoreHooks(under); }
 
 ScreenTable& KeyPopupTable() { return KeyPopup(); }
 
@@ -216,12 +203,6 @@ int16_t ShowKeyPopup(std::string_view text) {
 void ShowValueNotWritten(ScreenTable& under, std::string_view what) {
   const std::string body = std::string(what) + "\nniet geschreven naar WEEGUNIT";
   ShowMessageBox(under, MessageText(MSG_ERROR_TITLE), body, BOX_OK + BOX_RED_TITLE);
-}
-
-int16_t RequireHandMode(ScreenTable& under) {
-  if (screens::hand_mode == 0)
-    ShowMessageBox(under, MessageText(MSG_ERROR_TITLE), MessageText(MSG_HAND_ONLY), BOX_OK);
-  return screens::hand_mode;
 }
 
 }  // namespace ui

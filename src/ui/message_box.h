@@ -31,12 +31,9 @@ int16_t ShowKeyPopup(std::string_view text);
 // sent either.
 void ShowValueNotWritten(ScreenTable& under, std::string_view what);
 
-// The guard of the service screens that may only run in hand operation:
-// shows "Mag alleen in handbediening" outside it. Returns the hand flag.
-int16_t RequireHandMode(ScreenTable& under);
-
-// Draws again the screen a pop-up covered: the main screen with its
-// background, a configuration page, or an options tab with the tab bar.
+// Draws again the screen a pop-up covered, as the screen that owns the table
+// registered (see screen_hooks.h): the main screen with its background, a
+// configuration page, an options tab with its tab bar.
 void RestoreScreenUnder(ScreenTable& under);
 
 // The table of the key pop-up (its texts can be replaced by a language).

@@ -4,13 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "app/error_stop.h"
 #include "platform/graphics.h"
-#include "screens/main_screen.h"
-#include "screens/weighing_program.h"
-#include "service/machine_config.h"
-#include "ui/page_label.h"
+#include "ui/screen_hooks.h"
 
 namespace ui {
 namespace {
@@ -177,8 +175,8 @@ void SplitLinesInObject(ScreenObject& object, std::string& line1, std::string& l
   CopyText(object.text, kMaxText, line1);
 }
 
-// The program name beside a program button, the button's caption from the
-// program file (number and target weight), read afresh on every draw.
+// The program name beside a program button and the button's caption, read
+// afresh on every draw from the screen that owns the buttons.
 void PrepareProgramButton(ScreenTable& table, ScreenObject& object, int fill_colour) {
   const double s = scale_factor;
   const double right_of_button = object.x * s + object.w * s + 5;
@@ -192,39 +190,11 @@ void PrepareProgramButton(ScreenTable& table, ScreenObject& object, int fill_col
   while (!spaces.empty() && Trunc(gfx::TextWidth(spaces) + right_of_button) > right_limit) spaces.pop_back();
   gfx::Bar(name_x, name_y, Trunc(gfx::TextWidth(spaces) + right_of_button), Trunc(th + object.y * s + 5));
 
-  std::string label;
-  GetObjectText(table, 132, label);
-  int page = ScanPageLabel(label);
-  if (page < 1) page = 1;
-  const int file_number = (page - 1) * 10 + (object.key - 520);
-
-  std::string name(20, ' ');
-  char caption[48];
-  auto program = screens::ReadProgramFile(file_number);
-  if (!program) {
-    std::snprintf(caption, sizeof caption, "%02d", file_number + 1);
-  } else {
-    screens::current_program = *program;
-    name = program->ButtonText();
-    const uint16_t w = program->targetWeight;
-    const bool pounds = service::machine_config.Lbs != 0;
-    const char sep = DecimalSeparator();
-    if (pounds) {
-      const long v = static_cast<long>(std::trunc(w * service::kPoundsPerKilogram));
-      if (program->IsAccumulation()) {
-        std::snprintf(caption, sizeof caption, "%02d %4ld lb", file_number + 1, v >> 5);
-      } else {
-        std::snprintf(caption, sizeof caption, "%02d %3ld%c%03ld lb", file_number + 1, v / 1000, sep,
-                      v % 1000);
-      }
-    } else if (program->IsAccumulation()) {
-      std::snprintf(caption, sizeof caption, "%02d %4ld kg", file_number + 1, static_cast<long>(w >> 5));
-    } else {
-      std::snprintf(caption, sizeof caption, "%02d %2u%c%03u kg", file_number + 1, w / 1000u, sep,
-                    w % 1000u);
-    }
-  }
-  CopyText(object.text, kMaxText, caption);
+  const ProgramButtonSource& source = ProgramButtons();
+  if (!source) return;
+  ProgramButtonText text = source(table, object);
+  CopyText(object.text, kMaxText, text.caption);
+  std::string name = std::move(text.name);
 
   while (!name.empty() && Trunc(gfx::TextWidth(name) + right_of_button) > right_limit) name.pop_back();
   TextAt(name_x, name_y, name, kBlack);
@@ -482,7 +452,7 @@ void DrawScreenBackground() {
   gfx::Rectangle(0, 0, maxx - 1, maxy - 1);
   gfx::SetColor(kBlue);
   DrawLogo(Scaled(20), Scaled(12), Scaled(10));
-  for (ScreenObject& object : screens::MainScreenTable()) object.redraw = 1;
+  RunBackgroundHook();
 }
 
 void DrawLogo(int size, int x, int y) {

@@ -7,7 +7,9 @@
 
 #include "fake_keyboard.h"
 #include "platform/graphics.h"
+#include "screens/hand_mode_guard.h"
 #include "screens/main_screen.h"
+#include "screens/ui_connections.h"
 #include "ui/key_codes.h"
 #include "ui/render.h"
 
@@ -29,6 +31,7 @@ class MessageBoxTest : public testing::Test {
     gfx::InitGraphics(640, 480);
     SetConsolePalette();
     gfx::ClearDevice();
+    screens::ConnectScreensToUi();
   }
   void TearDown() override { test_keyboard::RestorePlatformKeyboard(); }
 
@@ -130,14 +133,14 @@ TEST_F(MessageBoxTest, KeyPopupIsCentredAndPutsThePixelsBack) {
 TEST_F(MessageBoxTest, RequireHandModeGuardsOnlyOutsideHandOperation) {
   screens::hand_mode = 0;
   Keys("Enter\n");
-  EXPECT_EQ(RequireHandMode(under_), 0);
+  EXPECT_EQ(screens::RequireHandMode(under_), 0);
   ASSERT_TRUE(seen_.table.has_value());
   EXPECT_EQ(std::string(Seen(4).text), "Mag alleen in handbediening");
 
   screens::hand_mode = 1;
   seen_.table.reset();
   Keys("");
-  EXPECT_EQ(RequireHandMode(under_), 1);
+  EXPECT_EQ(screens::RequireHandMode(under_), 1);
   EXPECT_FALSE(seen_.table.has_value() && std::string(Seen(1).text) == "Fout");
   screens::hand_mode = 0;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/graphics.h"
 #include "screens/main_screen.h"
+#include "screens/ui_connections.h"
 #include "screens/weighing_program.h"
 #include "support/test_support.h"
 #include "ui/tab_menu.h"
@@ -30,7 +31,10 @@ int CountColour(int left, int top, int right, int bottom, uint8_t colour) {
 
 class RenderTest : public testing::Test {
  protected:
-  void SetUp() override { UseScreen(false); }
+  void SetUp() override {
+    UseScreen(false);
+    screens::ConnectScreensToUi();
+  }
   void TearDown() override { SetScreenGeometry(false); }
 
   void UseScreen(bool large) {
