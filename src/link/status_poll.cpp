@@ -391,7 +391,7 @@ void RequestStatusPage(int16_t page) {
 }
 
 void ShowDeliveredWeight(uint16_t weight, const char* lane_label) {
-  ui::BuildWeightFormat();
+  ui::BuildWeightFormat(service::machine_config.Lbs != 0);
   const auto& config = service::machine_config;
   ui::ScreenTable& main_table = screens::MainScreenTable();
   ui::SetObjectText(main_table, 126,

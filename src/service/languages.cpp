@@ -75,7 +75,7 @@ bool LoadLanguage(const std::string& file_name) {
   ShowWeightsWithSeparator(old_separator);
   // The weight format carries the separator; so do the edit screen's weight
   // field and its range labels.
-  ui::BuildWeightFormat();
+  ui::BuildWeightFormat(service::machine_config.Lbs != 0);
   screens::ApplyProgramEditUnits();
   return true;
 }

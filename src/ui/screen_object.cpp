@@ -10,7 +10,6 @@
 
 #include "app/error_stop.h"
 #include "link/status_poll.h"
-#include "service/machine_config.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 
@@ -123,8 +122,7 @@ void SetDecimalSeparator(char separator) { decimal_separator = separator; }
 
 const std::string& WeightFormat() { return weight_format.text; }
 
-void BuildWeightFormat() {
-  const bool pounds = service::machine_config.Lbs != 0;
+void BuildWeightFormat(bool pounds) {
   weight_format.unit = pounds ? "lb" : "kg";
   weight_format.separator = decimal_separator;
   weight_format.style = unit_link::gram_weights ? WeightStyle::Grams : WeightStyle::Tenths;

@@ -118,7 +118,8 @@ void SetDecimalSeparator(char separator);
 const std::string& WeightFormat();
 // Formats a weight with the current WeightFormat.
 std::string FormatWeight(long whole, long fraction);
-void BuildWeightFormat();
+// Weights in pounds or kilograms, as the machine configuration says.
+void BuildWeightFormat(bool pounds);
 
 // Index of the first record with the id, or -1.
 int16_t FindIndex(ScreenTable& table, int16_t id);

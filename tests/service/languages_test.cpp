@@ -172,7 +172,7 @@ void LoadDutchOverTheBuiltInTexts() {
   WriteMessageFile(dir.file("ZELO_NL.MSG"), LanguageSource("nl"));
   if (chdir(dir.path().c_str()) != 0) std::exit(2);
   service::machine_config.TestInfo = 1;
-  ui::BuildWeightFormat();
+  ui::BuildWeightFormat(service::machine_config.Lbs != 0);
   screens::ApplyProgramEditUnits();
   service::ResetUsbStickEntryText();
   const std::map<std::string, std::string> before = Snapshot();
