@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,6 +53,38 @@ inline bool WaitForReady(const std::string& output_path, pid_t pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
+}
+
+// What a process's threads have used so far: time on a processor (from
+// /proc/PID/task/*/schedstat, in nanoseconds) and wake-ups (voluntary
+// context switches).
+struct CpuSample {
+  std::chrono::steady_clock::time_point when;
+  double cpu_ns = 0;
+  double wake_ups = 0;
+};
+
+inline CpuSample TakeCpuSample(pid_t pid) {
+  CpuSample sample;
+  sample.when = std::chrono::steady_clock::now();
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    double ns = 0;
+    if (schedstat >> ns) sample.cpu_ns += ns;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sample.wake_ups += std::atof(line.c_str() + 24);
+    }
+  }
+  return sample;
+}
+
+// Percent of one core used between two samples.
+inline double CpuPercent(const CpuSample& first, const CpuSample& last) {
+  const double wall_s = std::chrono::duration<double>(last.when - first.when).count();
+  return wall_s > 0 ? 100.0 * (last.cpu_ns - first.cpu_ns) / 1e9 / wall_s : 0;
 }
 
 }  // namespace bench

@@ -47,30 +47,6 @@ struct Mode {
   double target_percent;
 };
 
-struct Sample {
-  std::chrono::steady_clock::time_point when;
-  double cpu_ns = 0;
-  double wake_ups = 0;
-};
-
-// What the process's threads have used so far.
-Sample TakeSample(pid_t pid) {
-  Sample sample;
-  sample.when = std::chrono::steady_clock::now();
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream schedstat(task.path() / "schedstat");
-    double ns = 0;
-    if (schedstat >> ns) sample.cpu_ns += ns;
-    std::ifstream status(task.path() / "status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sample.wake_ups += std::atof(line.c_str() + 24);
-    }
-  }
-  return sample;
-}
-
 struct Result {
   double percent = 0;
   double wake_ups_per_s = 0;
@@ -104,9 +80,9 @@ Result Measure(const std::string& work, const Mode& mode, int seconds) {
   const std::string console_output = work + "/console-output.txt";
   const pid_t console = bench::Start(console_argv, environment, console_output);
   std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
-  const Sample first = TakeSample(console);
+  const bench::CpuSample first = bench::TakeCpuSample(console);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const Sample last = TakeSample(console);
+  const bench::CpuSample last = bench::TakeCpuSample(console);
   int status = 0;
   waitpid(console, &status, 0);
   if (simulator > 0) {
@@ -116,7 +92,7 @@ Result Measure(const std::string& work, const Mode& mode, int seconds) {
 
   Result result;
   const double wall_s = std::chrono::duration<double>(last.when - first.when).count();
-  result.percent = 100.0 * (last.cpu_ns - first.cpu_ns) / 1e9 / wall_s;
+  result.percent = bench::CpuPercent(first, last);
   result.wake_ups_per_s = (last.wake_ups - first.wake_ups) / wall_s;
   const std::string output = bench::ReadText(console_output);
   result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 1 && output.find("@ line:") != std::string::npos;
