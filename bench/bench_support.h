@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,6 +55,28 @@ inline bool WaitForReady(const std::string& output_path, pid_t pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
+}
+
+// The one optional argument of a benchmark that runs for a while: SECONDS,
+// a whole number above 0. nullopt (after the usage) when it is something
+// else.
+inline std::optional<int> SecondsArgument(int argc, char** argv, int default_seconds) {
+  if (argc > 2 || (argc == 2 && std::atoi(argv[1]) <= 0)) {
+    std::fprintf(stderr, "usage: %s [SECONDS]\n", argv[0]);
+    return std::nullopt;
+  }
+  return argc == 2 ? std::atoi(argv[1]) : default_seconds;
+}
+
+// A fresh directory under the system's temporary directory, named after the
+// prefix; empty (after the reason) when it cannot be made.
+inline std::string MakeWorkDirectory(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return {};
+  }
+  return pattern;
 }
 
 // What a process's threads have used so far: time on a processor (from

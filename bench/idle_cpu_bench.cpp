@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -106,19 +107,11 @@ Result Measure(const std::string& work, const Mode& mode, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = kDefaultSeconds;
-  if (argc > 2 || (argc == 2 && std::atoi(argv[1]) <= 0)) {
-    std::fprintf(stderr, "usage: %s [SECONDS]\n", argv[0]);
-    return 2;
-  }
-  if (argc == 2) seconds = std::atoi(argv[1]);
-
-  std::string pattern = (std::filesystem::temp_directory_path() / "zelo-idle-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const std::string work = pattern;
+  const std::optional<int> seconds_argument = bench::SecondsArgument(argc, argv, kDefaultSeconds);
+  if (!seconds_argument) return 2;
+  const int seconds = *seconds_argument;
+  const std::string work = bench::MakeWorkDirectory("zelo-idle");
+  if (work.empty()) return 1;
 
   const Mode modes[] = {
       {"-n, no link", false, 0.3},

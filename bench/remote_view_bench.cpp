@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -213,24 +214,18 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = kDefaultSeconds;
-  if (argc > 2 || (argc == 2 && std::atoi(argv[1]) <= 0)) {
-    std::fprintf(stderr, "usage: %s [SECONDS]\n", argv[0]);
-    return 2;
-  }
-  if (argc == 2) seconds = std::atoi(argv[1]);
-  std::string pattern = (std::filesystem::temp_directory_path() / "zelo-remote-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
+  const std::optional<int> seconds_argument = bench::SecondsArgument(argc, argv, kDefaultSeconds);
+  if (!seconds_argument) return 2;
+  const int seconds = *seconds_argument;
+  const std::string work_root = bench::MakeWorkDirectory("zelo-remote");
+  if (work_root.empty()) return 1;
   bool all_ok = true;
   std::printf("Browser view of a console in live production, measured over %d s, median of %d runs\n", seconds,
               kRuns);
   for (const Mode& mode : kModes) {
     std::vector<double> served, size, drawn, cpu, exchanges;
     for (int run = 0; run < kRuns; ++run) {
-      const std::string work = pattern + "/" + std::to_string(&mode - kModes) + "-" + std::to_string(run);
+      const std::string work = work_root + "/" + std::to_string(&mode - kModes) + "-" + std::to_string(run);
       const Figures figures = Measure(work, mode, seconds);
       all_ok = all_ok && figures.ok;
       served.push_back(figures.served_per_s);
@@ -249,6 +244,6 @@ int main(int argc, char** argv) {
                 mode.name, Median(served), Median(size), Median(drawn), Median(cpu), Median(exchanges));
   }
   std::error_code ignored;
-  std::filesystem::remove_all(pattern, ignored);
+  std::filesystem::remove_all(work_root, ignored);
   return all_ok ? 0 : 1;
 }
