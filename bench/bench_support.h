@@ -8,7 +8,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,6 +55,60 @@ inline bool WaitForReady(const std::string& output_path, pid_t pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
+}
+
+// The one optional argument of a benchmark that runs for a while: SECONDS,
+// a whole number above 0. nullopt (after the usage) when it is something
+// else.
+inline std::optional<int> SecondsArgument(int argc, char** argv, int default_seconds) {
+  if (argc > 2 || (argc == 2 && std::atoi(argv[1]) <= 0)) {
+    std::fprintf(stderr, "usage: %s [SECONDS]\n", argv[0]);
+    return std::nullopt;
+  }
+  return argc == 2 ? std::atoi(argv[1]) : default_seconds;
+}
+
+// A fresh directory under the system's temporary directory, named after the
+// prefix; empty (after the reason) when it cannot be made.
+inline std::string MakeWorkDirectory(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return {};
+  }
+  return pattern;
+}
+
+// What a process's threads have used so far: time on a processor (from
+// /proc/PID/task/*/schedstat, in nanoseconds) and wake-ups (voluntary
+// context switches).
+struct CpuSample {
+  std::chrono::steady_clock::time_point when;
+  double cpu_ns = 0;
+  double wake_ups = 0;
+};
+
+inline CpuSample TakeCpuSample(pid_t pid) {
+  CpuSample sample;
+  sample.when = std::chrono::steady_clock::now();
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    double ns = 0;
+    if (schedstat >> ns) sample.cpu_ns += ns;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sample.wake_ups += std::atof(line.c_str() + 24);
+    }
+  }
+  return sample;
+}
+
+// Percent of one core used between two samples.
+inline double CpuPercent(const CpuSample& first, const CpuSample& last) {
+  const double wall_s = std::chrono::duration<double>(last.when - first.when).count();
+  return wall_s > 0 ? 100.0 * (last.cpu_ns - first.cpu_ns) / 1e9 / wall_s : 0;
 }
 
 }  // namespace bench

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -46,30 +47,6 @@ struct Mode {
   bool with_simulator;
   double target_percent;
 };
-
-struct Sample {
-  std::chrono::steady_clock::time_point when;
-  double cpu_ns = 0;
-  double wake_ups = 0;
-};
-
-// What the process's threads have used so far.
-Sample TakeSample(pid_t pid) {
-  Sample sample;
-  sample.when = std::chrono::steady_clock::now();
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream schedstat(task.path() / "schedstat");
-    double ns = 0;
-    if (schedstat >> ns) sample.cpu_ns += ns;
-    std::ifstream status(task.path() / "status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sample.wake_ups += std::atof(line.c_str() + 24);
-    }
-  }
-  return sample;
-}
 
 struct Result {
   double percent = 0;
@@ -104,9 +81,9 @@ Result Measure(const std::string& work, const Mode& mode, int seconds) {
   const std::string console_output = work + "/console-output.txt";
   const pid_t console = bench::Start(console_argv, environment, console_output);
   std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
-  const Sample first = TakeSample(console);
+  const bench::CpuSample first = bench::TakeCpuSample(console);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const Sample last = TakeSample(console);
+  const bench::CpuSample last = bench::TakeCpuSample(console);
   int status = 0;
   waitpid(console, &status, 0);
   if (simulator > 0) {
@@ -116,7 +93,7 @@ Result Measure(const std::string& work, const Mode& mode, int seconds) {
 
   Result result;
   const double wall_s = std::chrono::duration<double>(last.when - first.when).count();
-  result.percent = 100.0 * (last.cpu_ns - first.cpu_ns) / 1e9 / wall_s;
+  result.percent = bench::CpuPercent(first, last);
   result.wake_ups_per_s = (last.wake_ups - first.wake_ups) / wall_s;
   const std::string output = bench::ReadText(console_output);
   result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 1 && output.find("@ line:") != std::string::npos;
@@ -130,19 +107,11 @@ Result Measure(const std::string& work, const Mode& mode, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seconds = kDefaultSeconds;
-  if (argc > 2 || (argc == 2 && std::atoi(argv[1]) <= 0)) {
-    std::fprintf(stderr, "usage: %s [SECONDS]\n", argv[0]);
-    return 2;
-  }
-  if (argc == 2) seconds = std::atoi(argv[1]);
-
-  std::string pattern = (std::filesystem::temp_directory_path() / "zelo-idle-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const std::string work = pattern;
+  const std::optional<int> seconds_argument = bench::SecondsArgument(argc, argv, kDefaultSeconds);
+  if (!seconds_argument) return 2;
+  const int seconds = *seconds_argument;
+  const std::string work = bench::MakeWorkDirectory("zelo-idle");
+  if (work.empty()) return 1;
 
   const Mode modes[] = {
       {"-n, no link", false, 0.3},

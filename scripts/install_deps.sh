@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the console, its simulator and its tests need,
 # but only those that are missing, so a second run costs nothing.
+#
+#   scripts/install_deps.sh          what building and running need
+#   scripts/install_deps.sh --test   and what the tests need besides: the
+#                                    browser that looks at the browser view
+#                                    (large, so ./run does not ask for it)
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev
+  libcpp-httplib-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux hershey-fonts-data
   xvfb xauth xdotool
 )
+if [ "${1:-}" = "--test" ]; then
+  packages+=(chromium chromium-driver)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

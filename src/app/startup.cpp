@@ -6,12 +6,14 @@
 
 #include "app/command_line.h"
 #include "app/console_files.h"
+#include "app/console_state.h"
 #include "app/error_stop.h"
 #include "app/switches.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/remote_view.h"
 #include "link/protocol_constants.h"
 #include "link/serial_link.h"
 #include "link/status_poll.h"
@@ -67,6 +69,17 @@ std::string InfoVersionText() {
 
 void StopGraphics() { platform::StopDisplay(); }
 
+void StopRemoteView() { platform::StopRemoteView(); }
+
+// The browser view, when ZELO_REMOTE asks for it: after the display (it
+// serves copies of the screen) and the keyboard (its keys join the
+// keyboard's), and stopped before the display is left.
+void StartRemoteView() {
+  platform::SetConsoleStateSource(CurrentConsoleStateJson);
+  if (std::string error = platform::StartRemoteViewFromEnvironment(); !error.empty()) ErrorStop(error);
+  RegisterExitFunction(StopRemoteView);
+}
+
 void InitialiseGraphics() {
   ui::SetScreenGeometry(switches.LargeScreen != 0);
   const int width = switches.LargeScreen ? 800 : 640;
@@ -102,6 +115,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   // the link statistics, as the DOS break handler did.
   if (std::string error = platform::StartKeyboard(); !error.empty()) ErrorStop(error);
   platform::SetScreenDumper(ui::DumpCurrentScreen);
+  StartRemoteView();
   OpenParameterFile();
   ReadSaveFile();
   const char* usb = std::getenv("USB");

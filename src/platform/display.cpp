@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/graphics.h"
+#include "platform/remote_view_console.h"
 #include "platform/sdl_backend.h"
 
 namespace platform {
@@ -71,6 +72,7 @@ bool DisplayRunning() { return Running() != Backend::None; }
 
 void PresentDisplay() {
   if (Running() == Backend::Sdl) sdl::PresentWindow();
+  MirrorScreenForRemoteView();
 }
 
 }  // namespace platform

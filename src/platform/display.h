@@ -18,8 +18,8 @@ void StopDisplay();
 
 bool DisplayRunning();
 
-// Shows what was drawn since the last call (window backend); cheap when
-// nothing changed, a no-op headless.
+// Shows what was drawn since the last call (window backend) and copies it for
+// the browser view when that runs; cheap when nothing changed.
 void PresentDisplay();
 
 // Writes the current screen as a PNG. Returns an empty text or the error.

@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/key_script.h"
+#include "platform/remote_view_console.h"
 #include "platform/sdl_backend.h"
 
 namespace platform {
@@ -75,7 +76,24 @@ std::string StartKeyboard() {
 
 void HoldScriptedKeys(bool hold) { script_holds = std::max(0, script_holds + (hold ? 1 : -1)); }
 
+namespace {
+
+// Keys from the browser view come before the source's: they are played as a
+// script plays its keys, one each time the console asks, and are held with
+// a script's while the console drops typed keys, so that every key a browser
+// was told was taken reaches the screen it was meant for.
+bool RemoteKeyPlayable() { return script_holds == 0 && RemoteKeyWaiting(); }
+
+// A remote key session is reported before its first key acts, and its end
+// is looked for on every turn of the wait.
+void DeliverKeySessionEvents() {
+  if (const int64_t session_end_ms = DeliverRemoteKeySessionEvents(); session_end_ms >= 0) WakeBy(session_end_ms);
+}
+
+}  // namespace
+
 bool KeyWaiting() {
+  if (RemoteKeyPlayable()) return true;
   switch (source) {
     case KeySource::Script:
       return script_holds == 0 && script->KeyWaiting(MonotonicMs());
@@ -89,6 +107,10 @@ bool KeyWaiting() {
 }
 
 int16_t TakeKey() {
+  if (RemoteKeyPlayable()) {
+    DeliverKeySessionEvents();
+    return TakeRemoteKey();
+  }
   switch (source) {
     case KeySource::Script:
       return script_holds == 0 ? script->TakeKey(MonotonicMs()) : 0;
@@ -151,9 +173,13 @@ int KeySourceDueMs(int64_t now_ms) {
 // given, or earlier for a wake time or input.
 void SleepUntil(int64_t until_ms) {
   PresentDisplay();
+  DeliverKeySessionEvents();
   int64_t now = MonotonicMs();
   until_ms = std::min({until_ms, wake_by_ms, now + kLongestWaitMs});
   std::vector<pollfd> fds;
+  // A key from the browser ends any wait, the link's quiet time included.
+  const int remote_keys_fd = RemoteKeyWakeDescriptor();
+  if (remote_keys_fd >= 0) fds.push_back(pollfd{remote_keys_fd, POLLIN, 0});
   if (now >= quiet_until_ms) {
     for (int fd : wait_descriptors) fds.push_back(pollfd{fd, POLLIN, 0});
   } else {
@@ -168,7 +194,10 @@ void SleepUntil(int64_t until_ms) {
     // what it still held is taken up on the next turn.
     bool input = false;
     for (pollfd& waiting : fds) {
-      if ((waiting.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      if (waiting.fd == remote_keys_fd && (waiting.revents & POLLIN) != 0) {
+        ClearRemoteKeyWake();
+        input = true;
+      } else if ((waiting.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         waiting.fd = -1;
       } else if ((waiting.revents & POLLIN) != 0) {
         input = true;

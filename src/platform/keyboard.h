@@ -3,7 +3,9 @@
 // Keys are delivered as DOS KeyCodes: 1..255 for characters (code page 437),
 // 400 + scan code for extended keys (F1 459, Up 472, Alt+1 520, ...). The
 // source is the SDL window's key events, or the key script named by ZELO_KEYS
-// on the headless display.
+// on the headless display; keys typed in the browser view (remote_view.h)
+// come before either, one each time a key is asked for, and are held as a
+// script's are.
 #pragma once
 
 #include <cstdint>

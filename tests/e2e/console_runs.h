@@ -35,6 +35,8 @@ inline std::map<std::string, std::string> ConsoleEnvironment(const std::string& 
       {"ZELO_FULLSCREEN", ""},
       {"USB", ""},
       {"ZELO_SERVICE_PASSWORD", ""},
+      {"ZELO_REMOTE", ""},
+      {"ZELO_REMOTE_TOKEN", ""},
   };
   // A sanitizer build reports leaks at exit; those inside the system's
   // display libraries are not ours and must not change what the run prints.

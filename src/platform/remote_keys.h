@@ -1,0 +1,23 @@
+// The keys a browser sends to the console: one a line, each a key name as a
+// key script writes it ("F3", "Enter", "Esc", "Alt+5", "Shift+Tab", ...), a
+// single character, or "type TEXT". The text is UTF-8; the console gets code
+// page 437. Nothing else of the key script is taken from the network: no
+// waits, snapshots, dumps or quit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// At most this many keys in one request.
+inline constexpr std::size_t kMostKeysPerRequest = 64;
+
+// The KeyCodes of the lines, in order (blank lines are skipped). On a line it
+// cannot take, returns false with the reason and leaves codes empty: a
+// request is entered whole or not at all.
+bool ParseRemoteKeys(std::string_view text, std::vector<int16_t>& codes, std::string& error);
+
+}  // namespace platform

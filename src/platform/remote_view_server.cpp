@@ -1,0 +1,330 @@
+#include "platform/remote_view_server.h"
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <httplib.h>
+
+#include "platform/clock.h"
+#include "platform/png_encoding.h"
+#include "platform/remote_access.h"
+#include "platform/remote_keys.h"
+#include "platform/remote_view_page.h"
+
+namespace platform {
+
+namespace {
+
+// Threads that serve connections: one for each viewer's event stream, a few
+// for everything else (pages, pictures, keys, refusals being held back).
+constexpr std::size_t kServerThreads = kMostViewers + kMostKeyChecks + 4;
+// An event stream with nothing new says so this often, which is also how a
+// viewer that went away is noticed.
+constexpr int64_t kHeartbeatMs = 15'000;
+constexpr int kStartWaitMs = 2000;
+constexpr time_t kKeepAliveSeconds = 2;
+constexpr time_t kReadTimeoutSeconds = 5;
+constexpr time_t kWriteTimeoutSeconds = 5;
+
+const char* const kTextPlain = "text/plain; charset=utf-8";
+
+struct EncodedScreen {
+  uint64_t frame = 0;
+  std::string png;
+};
+
+// What one viewer's event stream has been sent.
+struct ViewerStream {
+  bool started = false;
+  uint64_t changes_seen = 0;
+  uint64_t frame_sent = 0;
+  std::string state_sent;
+  int64_t frame_sent_ms = 0;
+  int64_t written_ms = 0;
+};
+
+// Holds one of the viewers' places while its stream lasts.
+class ViewerPlace {
+ public:
+  explicit ViewerPlace(std::atomic<int>& viewers) : viewers_(viewers) {}
+  ~ViewerPlace() { --viewers_; }
+  ViewerPlace(const ViewerPlace&) = delete;
+  ViewerPlace& operator=(const ViewerPlace&) = delete;
+
+ private:
+  std::atomic<int>& viewers_;
+};
+
+// Nothing is cached, nothing is guessed, no address is passed on.
+void SetCommonHeaders(httplib::Response& response) {
+  response.set_header("Cache-Control", "no-store");
+  response.set_header("X-Content-Type-Options", "nosniff");
+  response.set_header("Referrer-Policy", "no-referrer");
+}
+
+void Answer(httplib::Response& response, int status, const std::string& text) {
+  response.status = status;
+  response.set_content(text + "\n", kTextPlain);
+}
+
+// One server-sent event; each line of the data on a data line of its own.
+std::string ServerSentEvent(const std::string& name, const std::string& data) {
+  std::string event = "event: " + name + "\n";
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = data.find('\n', begin);
+    event += "data: " + data.substr(begin, end == std::string::npos ? std::string::npos : end - begin) + "\n";
+    if (end == std::string::npos) break;
+    begin = end + 1;
+  }
+  return event + "\n";
+}
+
+// No other program may listen on our port beside us (the library's default
+// would allow that with SO_REUSEPORT); SO_REUSEADDR lets a restarted console
+// listen again at once.
+void ListeningSocketOptions(socket_t socket) {
+  const int yes = 1;
+  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+}  // namespace
+
+struct RemoteViewServer::Impl {
+  Impl(RemoteViewShared& shared_parts, std::string token) : shared(shared_parts), key_token(std::move(token)) {}
+
+  RemoteViewShared& shared;
+  const std::string key_token;
+  httplib::Server http;
+  std::thread thread;
+  int port = 0;
+
+  std::atomic<int> viewers{0};
+
+  std::mutex stop_mutex;
+  std::condition_variable stop_signal;
+  bool stopping = false;
+
+  std::mutex encode_mutex;
+  std::shared_ptr<const EncodedScreen> encoded;
+
+  std::mutex access_mutex;
+  KeyCheckGate key_checks{kMostKeyChecks};
+  KeyRateLimit key_rate{kKeyBurst, kKeysPerSecond};
+
+  void Routes();
+  void Events(httplib::Response& response);
+  bool StreamTurn(ViewerStream& stream, httplib::DataSink& sink);
+  void ScreenPng(httplib::Response& response);
+  void Keys(const httplib::Request& request, httplib::Response& response);
+  void CheckedKeys(const httplib::Request& request, httplib::Response& response);
+
+  // Sleeps, but not past the stop. False when the server stops.
+  bool Pause(int64_t ms) {
+    std::unique_lock lock(stop_mutex);
+    return !stop_signal.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping; });
+  }
+  bool Stopping() {
+    std::lock_guard lock(stop_mutex);
+    return stopping;
+  }
+
+  // The PNG of the latest copy of the screen, encoded once for all viewers.
+  std::shared_ptr<const EncodedScreen> Encoded() {
+    const std::shared_ptr<const MirroredScreen> screen = shared.mirror.Screen();
+    if (!screen) return nullptr;
+    std::lock_guard lock(encode_mutex);
+    if (encoded && encoded->frame == screen->frame) return encoded;
+    std::string error;
+    std::string png = EncodePalettePng(screen->width, screen->height, screen->pixels, screen->palette, error);
+    if (png.empty()) return nullptr;
+    encoded = std::make_shared<const EncodedScreen>(EncodedScreen{screen->frame, std::move(png)});
+    return encoded;
+  }
+};
+
+void RemoteViewServer::Impl::Routes() {
+  const bool keys_enabled = !key_token.empty();
+  http.Get("/", [keys_enabled](const httplib::Request&, httplib::Response& response) {
+    SetCommonHeaders(response);
+    // The page runs only its own script and may not be framed by another
+    // site, which could otherwise trick a user into typing on the console.
+    response.set_header("Content-Security-Policy",
+                        "default-src 'self'; img-src 'self'; script-src 'unsafe-inline'; "
+                        "style-src 'unsafe-inline'; frame-ancestors 'none'");
+    response.set_header("X-Frame-Options", "DENY");
+    response.set_content(RemoteViewPage(keys_enabled), "text/html; charset=utf-8");
+  });
+  http.Get("/screen.png", [this](const httplib::Request&, httplib::Response& response) { ScreenPng(response); });
+  http.Get("/status.json", [this](const httplib::Request&, httplib::Response& response) {
+    SetCommonHeaders(response);
+    const std::string state = shared.mirror.State();
+    response.set_content(state.empty() ? "{}" : state, "application/json");
+  });
+  http.Get("/events", [this](const httplib::Request&, httplib::Response& response) { Events(response); });
+  http.Post("/keys", [this](const httplib::Request& request, httplib::Response& response) { Keys(request, response); });
+}
+
+void RemoteViewServer::Impl::ScreenPng(httplib::Response& response) {
+  SetCommonHeaders(response);
+  const std::shared_ptr<const EncodedScreen> screen = Encoded();
+  if (!screen) {
+    Answer(response, 503, "no screen yet");
+    return;
+  }
+  response.set_header("X-Screen-Frame", std::to_string(screen->frame));
+  response.set_content(screen->png, "image/png");
+}
+
+void RemoteViewServer::Impl::Events(httplib::Response& response) {
+  SetCommonHeaders(response);
+  if (viewers.fetch_add(1) >= kMostViewers) {
+    --viewers;
+    Answer(response, 503, "too many viewers at once");
+    return;
+  }
+  auto place = std::make_shared<ViewerPlace>(viewers);
+  auto stream = std::make_shared<ViewerStream>();
+  response.set_chunked_content_provider(
+      "text/event-stream",
+      [this, place, stream](std::size_t, httplib::DataSink& sink) { return StreamTurn(*stream, sink); });
+}
+
+// One turn of a viewer's stream: waits for a change of the screen or the
+// state and sends what is new. A viewer gets the latest screen, at most one
+// every kFrameIntervalMs; copies made in between are skipped.
+bool RemoteViewServer::Impl::StreamTurn(ViewerStream& stream, httplib::DataSink& sink) {
+  std::string out;
+  if (!stream.started) {
+    stream.started = true;
+    stream.changes_seen = shared.mirror.Changes();
+    out = "retry: 3000\n\n";
+  } else {
+    stream.changes_seen = shared.mirror.WaitForChange(stream.changes_seen, kHeartbeatMs);
+  }
+  if (Stopping() || shared.mirror.Closed()) return false;
+  std::shared_ptr<const MirroredScreen> screen = shared.mirror.Screen();
+  if (screen && screen->frame != stream.frame_sent) {
+    const int64_t early_ms = stream.frame_sent_ms + kFrameIntervalMs - MonotonicMs();
+    if (stream.frame_sent != 0 && early_ms > 0) {
+      if (!Pause(early_ms)) return false;
+      stream.changes_seen = shared.mirror.Changes();
+      screen = shared.mirror.Screen();
+    }
+    out += ServerSentEvent("screen", std::to_string(screen->frame));
+    stream.frame_sent = screen->frame;
+    stream.frame_sent_ms = MonotonicMs();
+  }
+  if (std::string state = shared.mirror.State(); state != stream.state_sent) {
+    out += ServerSentEvent("status", state.empty() ? "{}" : state);
+    stream.state_sent = std::move(state);
+  }
+  const int64_t now = MonotonicMs();
+  if (out.empty()) {
+    if (now - stream.written_ms < kHeartbeatMs) return true;
+    out = ": still here\n\n";
+  }
+  stream.written_ms = now;
+  return sink.write(out.data(), out.size());
+}
+
+void RemoteViewServer::Impl::Keys(const httplib::Request& request, httplib::Response& response) {
+  SetCommonHeaders(response);
+  if (key_token.empty()) {
+    Answer(response, 403, "this view is read-only: no key token is set");
+    return;
+  }
+  if (!request.has_header("Authorization")) {
+    Answer(response, 403, "keys need the token");
+    return;
+  }
+  const std::string& peer = request.remote_addr;
+  {
+    std::lock_guard lock(access_mutex);
+    if (!key_checks.Begin(peer)) {
+      // Refused before the token is looked at: asking again sooner tells
+      // nothing.
+      Answer(response, 429, "another key request is being answered; send again later");
+      return;
+    }
+  }
+  CheckedKeys(request, response);
+  std::lock_guard lock(access_mutex);
+  key_checks.End(peer);
+}
+
+void RemoteViewServer::Impl::CheckedKeys(const httplib::Request& request, httplib::Response& response) {
+  if (!BearerTokenMatches(request.get_header_value("Authorization"), key_token)) {
+    Pause(kRefusalDelayMs);
+    Answer(response, 403, "wrong token");
+    return;
+  }
+  std::vector<int16_t> codes;
+  std::string error;
+  if (!ParseRemoteKeys(request.body, codes, error)) {
+    Answer(response, 400, error);
+    return;
+  }
+  {
+    std::lock_guard lock(access_mutex);
+    if (!key_rate.Take(static_cast<int>(codes.size()), MonotonicMs())) {
+      Answer(response, 429, "too many keys; send more slowly");
+      return;
+    }
+  }
+  if (!shared.keys.Enter(codes)) {
+    Answer(response, 503, "the console has not yet taken the keys sent before");
+    return;
+  }
+  if (!codes.empty()) shared.NoteAcceptedKeys(request.remote_addr, request.get_header_value("User-Agent"), static_cast<int>(codes.size()));
+  Answer(response, 202, std::to_string(codes.size()) + " keys");
+}
+
+RemoteViewServer::RemoteViewServer(RemoteViewShared& shared, std::string key_token)
+    : impl_(std::make_unique<Impl>(shared, std::move(key_token))) {}
+
+RemoteViewServer::~RemoteViewServer() { Stop(); }
+
+std::string RemoteViewServer::Start(const ListenAddress& address) {
+  httplib::Server& http = impl_->http;
+  http.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  http.set_socket_options(ListeningSocketOptions);
+  http.set_keep_alive_timeout(kKeepAliveSeconds);
+  http.set_read_timeout(kReadTimeoutSeconds, 0);
+  http.set_write_timeout(kWriteTimeoutSeconds, 0);
+  http.set_payload_max_length(kLargestRequestBytes);
+  impl_->Routes();
+  if (address.port == 0) {
+    impl_->port = http.bind_to_any_port(address.host);
+  } else {
+    impl_->port = http.bind_to_port(address.host, address.port) ? address.port : -1;
+  }
+  if (impl_->port <= 0) {
+    impl_->port = 0;
+    return "cannot listen there (the port is taken, or the address is not one of this machine's)";
+  }
+  impl_->thread = std::thread([&http] { http.listen_after_bind(); });
+  // A stop that came before the server runs would not reach it.
+  for (int waited_ms = 0; !http.is_running() && waited_ms < kStartWaitMs; ++waited_ms)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return {};
+}
+
+void RemoteViewServer::Stop() {
+  {
+    std::lock_guard lock(impl_->stop_mutex);
+    impl_->stopping = true;
+  }
+  impl_->stop_signal.notify_all();
+  impl_->http.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+int RemoteViewServer::port() const { return impl_->port; }
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// What the launcher says about the browser view: where it listens
+// (ZELO_REMOTE) and the token that lets a browser send keys
+// (ZELO_REMOTE_TOKEN). Pure text rules, testable on their own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The view listens only where it is told; a bare port means this machine's
+// loopback address, so nothing is reachable from the network by accident.
+inline constexpr const char* kDefaultRemoteHost = "127.0.0.1";
+
+struct ListenAddress {
+  std::string host;  // a name or an address literal, IPv6 without brackets
+  int port = 0;      // 1..65535
+};
+
+// "PORT", ":PORT", "HOST:PORT" or "[IPv6]:PORT". nullopt with the reason when
+// the text is none of these.
+std::optional<ListenAddress> ParseListenAddress(std::string_view text, std::string& error);
+
+// Shortest token accepted: the refusal delay slows guessing, the length makes
+// it hopeless.
+inline constexpr std::size_t kShortestKeyToken = 16;
+inline constexpr std::size_t kLongestKeyToken = 256;
+
+// Empty when the token may be used, else why not. The reason never repeats
+// the token.
+std::string KeyTokenProblem(std::string_view token);
+
+}  // namespace platform

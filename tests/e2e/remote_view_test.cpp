@@ -1,0 +1,375 @@
+// The console's screen in a browser: the real console, headless, against the
+// simulated unit, with ZELO_REMOTE on a free loopback port. A headless
+// Chromium shows the page and types on it; other requests are made here as a
+// browser or a script on the network would make them.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <future>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console_runs.h"
+#include "console_session.h"
+#include "platform/remote_view_server.h"
+#include "screen_picture.h"
+#include "support/network.h"
+#include "web_browser.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kToken = "e2e-view-token-0123456789";
+constexpr int kInfoTitle = 327;
+constexpr int kStatusLine = 131;
+constexpr int kHandAutoButton = 202;
+constexpr const char* kPageZeroPoll = "RX 31 01 00 00 00 00 32";
+constexpr const char* kPageOnePoll = "RX 31 01 01 00 00 00 33";
+constexpr const char* kF3 = "\xee\x80\xb3";  // U+E033, WebDriver's F3
+constexpr int kPageShowsMs = 30000;
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The console with its browser view on a free port; with the key token or
+// read-only.
+int StartWithView(ConsoleSession& session, const std::string& script, bool with_token) {
+  const int port = test_support::FreeLoopbackPort();
+  session.SetEnvironment("ZELO_REMOTE", "127.0.0.1:" + std::to_string(port));
+  session.SetEnvironment("ZELO_REMOTE_TOKEN", with_token ? kToken : "");
+  session.Start(script);
+  return port;
+}
+
+// The live page has been polled a few times: the values on the screen are
+// the unit's and stay as they are while its production is stopped.
+void WaitUntilSettled(ConsoleSession& session) {
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return session.sim().TraceLines(kPageZeroPoll).size() >= 4; }))
+      << session.sim().Trace();
+}
+
+// Two page-1 polls in a row since `polls_before`: the Info window's values
+// have come in.
+void WaitUntilInfoFilled(ConsoleSession& session) {
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] {
+    std::string pages;
+    for (const std::string& line : session.sim().TraceLines("RX 31 01 0")) pages += line == kPageOnePoll ? '1' : '0';
+    return pages.find("11") != std::string::npos;
+  })) << session.sim().Trace();
+}
+
+// How the browser's picture differs from the console's, laid over its top
+// left corner; empty when every pixel of the console's picture is there.
+std::string Difference(const ScreenPicture& console, const ScreenPicture& page) {
+  if (!console.ok) return "console picture: " + console.error;
+  if (!page.ok) return "browser picture: " + page.error;
+  if (page.width < console.width || page.height < console.height) return "the browser's window is too small";
+  int differing = 0;
+  std::string first;
+  for (int y = 0; y < console.height; ++y) {
+    for (int x = 0; x < console.width; ++x) {
+      if (console.At(x, y) == page.At(x, y)) continue;
+      if (differing++ == 0)
+        first = "at (" + std::to_string(x) + ", " + std::to_string(y) + ") the console shows " +
+                Describe(console.At(x, y)) + ", the browser " + Describe(page.At(x, y));
+    }
+  }
+  return differing == 0 ? "" : std::to_string(differing) + " pixels differ; first " + first;
+}
+
+// Looks at the browser until it shows the console's picture pixel for pixel
+// (the page follows the screen as it changes); the last difference seen
+// when it does not.
+std::string WaitUntilPageShows(WebBrowser& browser, ConsoleSession& session, const std::string& console_png) {
+  const std::string shot = session.SessionFile("browser.png");
+  std::string difference = "no screenshot";
+  test_support::WaitUntil(kPageShowsMs, [&] {
+    if (!browser.Screenshot(shot)) return false;
+    difference = Difference(ReadScreenPicture(session.SessionFile(console_png)), ReadScreenPicture(shot));
+    return difference.empty();
+  });
+  return difference;
+}
+
+httplib::Result PostKeys(int port, const std::string& keys, const httplib::Headers& headers) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(30, 0);
+  return client.Post("/keys", headers, keys, "text/plain");
+}
+
+httplib::Headers WithToken(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
+
+// ------------------------------------------------------- the page itself
+
+// What the shift leader sees is what the console shows, and the engineer who
+// has the token types F3 on the page: the Info window opens, on the console
+// and in the browser.
+TEST(RemoteViewE2E, PageShowsTheScreenPixelForPixelAndItsKeysOpenTheInfoWindow) {
+  if (!WebBrowserInstalled()) GTEST_SKIP() << "chromium and chromium-driver are not installed; "
+                                             "scripts/install_deps.sh --test (run by ./test) installs them";
+  ConsoleSession session;
+  const int port = StartWithView(session,
+                                 "await settled\ndump main\nsnap main.png\nawait typed\n"
+                                 "dump info\nsnap info.png\nawait done\nquit\n",
+                                 true);
+  WaitUntilSettled(session);
+  session.Go("settled");
+  ASSERT_FALSE(session.WaitForDump("main").Has(kInfoTitle));
+  ASSERT_TRUE(test_support::WaitUntil(10000, [&] { return test_support::FileExists(session.SessionFile("main.png")); }));
+
+  // Room for the whole page: typing in the token field must not scroll it.
+  WebBrowser browser(session.SessionFile(""), 900, 1000);
+  ASSERT_EQ(browser.error(), "");
+  ASSERT_TRUE(browser.Open("http://127.0.0.1:" + std::to_string(port) + "/"));
+  EXPECT_EQ(WaitUntilPageShows(browser, session, "main.png"), "");
+
+  ASSERT_TRUE(browser.Type(browser.Element("#token"), kToken));
+  ASSERT_TRUE(browser.Click(browser.Element("#screen")));
+  ASSERT_TRUE(browser.PressKey(kF3));
+  const std::string key_state = browser.Element("#key-state");
+  // The console has taken the key when the page is told it was accepted.
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return browser.Text(key_state) == "sent: F3"; }))
+      << browser.Text(key_state);
+  WaitUntilInfoFilled(session);
+  session.Go("typed");
+  EXPECT_EQ(Trimmed(session.WaitForDump("info").Find(kInfoTitle).text), "Info");
+  ASSERT_TRUE(test_support::WaitUntil(10000, [&] { return test_support::FileExists(session.SessionFile("info.png")); }));
+  EXPECT_EQ(WaitUntilPageShows(browser, session, "info.png"), "");
+
+  session.Go("done");
+  EXPECT_EQ(session.Finish().exit_code, 1);
+}
+
+// ------------------------------------------------------- refused keys
+
+struct RefusalCase {
+  const char* name;
+  httplib::Headers headers;
+  bool held_back;  // a wrong token is answered only after the refusal delay
+};
+
+// Without the token, or with a wrong one, no key reaches the console: each
+// is answered 403 and the screen stays as it was, pixel for pixel. Wrong
+// tokens are answered late, and meanwhile the view answers everyone else.
+TEST(RemoteViewE2E, KeysWithoutOrWithAWrongTokenAreRefusedAndTheScreenStays) {
+  ConsoleSession session;
+  const int port = StartWithView(
+      session, "await settled\ndump before\nsnap before.png\nawait tried\ndump after\nsnap after.png\nquit\n", true);
+  WaitUntilSettled(session);
+  session.Go("settled");
+  ASSERT_FALSE(session.WaitForDump("before").Has(kInfoTitle));
+
+  const RefusalCase cases[] = {
+      {"no token", {}, false},
+      {"a wrong token", WithToken("e2e-view-token-0123456780"), true},
+      {"the token and more", WithToken(std::string(kToken) + "0"), true},
+      {"the token without Bearer", {{"Authorization", kToken}}, true},
+      {"the token as Basic", {{"Authorization", std::string("Basic ") + kToken}}, true},
+      {"the token in lower-case bearer", {{"Authorization", std::string("bearer ") + kToken}}, true},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
+    auto refusal = std::async(std::launch::async, [&] { return PostKeys(port, "F3", c.headers); });
+    if (c.held_back) {
+      // The view goes on answering while the refusal is held back.
+      httplib::Client client("127.0.0.1", port);
+      const auto status = client.Get("/status.json");
+      ASSERT_TRUE(status);
+      EXPECT_EQ(status->status, 200);
+      EXPECT_EQ(refusal.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+          << "the refusal came before the other answer";
+    }
+    const httplib::Result result = refusal.get();
+    const auto elapsed_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 403) << result->body;
+    if (c.held_back) {
+      EXPECT_GE(elapsed_ms, platform::kRefusalDelayMs - 50);
+    }
+  }
+  session.Go("tried");
+  EXPECT_FALSE(session.WaitForDump("after").Has(kInfoTitle));
+  ASSERT_TRUE(test_support::WaitUntil(10000, [&] { return test_support::FileExists(session.SessionFile("after.png")); }));
+  EXPECT_EQ(Difference(ReadScreenPicture(session.SessionFile("before.png")),
+                       ReadScreenPicture(session.SessionFile("after.png"))),
+            "");
+  EXPECT_EQ(session.Finish().exit_code, 1);
+}
+
+// Without ZELO_REMOTE_TOKEN the view is read-only: the page says so, and no
+// token opens the keyboard.
+TEST(RemoteViewE2E, WithoutAKeyTokenTheViewIsReadOnly) {
+  ConsoleSession session;
+  const int port = StartWithView(session, "await settled\nawait tried\ndump after\nquit\n", false);
+  WaitUntilSettled(session);
+  session.Go("settled");
+  httplib::Client client("127.0.0.1", port);
+  const auto page = client.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("read-only view"), std::string::npos);
+  EXPECT_EQ(page->body.find("id=\"token\""), std::string::npos);
+  for (const std::string& token : {std::string(kToken), std::string("")}) {
+    const auto result = PostKeys(port, "F3", WithToken(token));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 403);
+  }
+  session.Go("tried");
+  EXPECT_FALSE(session.WaitForDump("after").Has(kInfoTitle));
+  EXPECT_EQ(session.Finish().exit_code, 1);
+}
+
+// ------------------------------------------------------- limits
+
+// A handful of viewers at once, small requests only, and no more keys at
+// once than a person types; what is refused enters no key.
+TEST(RemoteViewE2E, ViewersRequestSizeAndKeyRateAreLimited) {
+  ConsoleSession session;
+  const int port = StartWithView(session, "await settled\nawait tried\ndump after\nquit\n", true);
+  WaitUntilSettled(session);
+  session.Go("settled");
+
+  // The viewers' event streams, each held open by a thread of its own.
+  struct Viewer {
+    std::unique_ptr<httplib::Client> client;
+    std::promise<int> opened;
+    std::thread thread;
+  };
+  std::vector<std::unique_ptr<Viewer>> viewers;
+  for (int i = 0; i < platform::kMostViewers; ++i) {
+    auto viewer = std::make_unique<Viewer>();
+    viewer->client = std::make_unique<httplib::Client>("127.0.0.1", port);
+    auto opened = viewer->opened.get_future();
+    viewer->thread = std::thread([v = viewer.get()] {
+      bool told = false;
+      v->client->Get("/events", [&](const char*, std::size_t) {
+        if (!told) v->opened.set_value(200);
+        told = true;
+        return true;
+      });
+      if (!told) v->opened.set_value(-1);
+    });
+    ASSERT_EQ(opened.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(opened.get(), 200);
+    viewers.push_back(std::move(viewer));
+  }
+  httplib::Client extra("127.0.0.1", port);
+  const auto refused = extra.Get("/events");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503) << "one viewer more than the view takes";
+  for (auto& viewer : viewers) {
+    viewer->client->stop();
+    viewer->thread.join();
+  }
+  // The places are given back once the streams are seen closed.
+  EXPECT_TRUE(test_support::WaitUntil(30000, [&] {
+    httplib::Client again("127.0.0.1", port);
+    bool opened = false;
+    again.Get("/events", [&](const char*, std::size_t) {
+      opened = true;
+      return false;
+    });
+    return opened;
+  }));
+
+  std::string too_large;
+  while (too_large.size() <= platform::kLargestRequestBytes) too_large += "Down\n";
+  std::string too_many_at_once;
+  for (int i = 0; i <= platform::kKeyBurst; ++i) too_many_at_once += "F3\n";
+  struct Case {
+    const char* name;
+    std::string keys;
+    int status;
+  };
+  const Case cases[] = {
+      {"a request larger than the view takes", too_large, 413},
+      {"more keys than a burst", too_many_at_once, 429},
+      {"a name that is no key", "F3\nF99\n", 400},
+  };
+  for (const Case& c : cases) {
+    const auto result = PostKeys(port, c.keys, WithToken(kToken));
+    ASSERT_TRUE(result) << c.name;
+    EXPECT_EQ(result->status, c.status) << c.name << ": " << result->body;
+  }
+  session.Go("tried");
+  EXPECT_FALSE(session.WaitForDump("after").Has(kInfoTitle)) << "a refused request entered a key";
+  EXPECT_EQ(session.Finish().exit_code, 1);
+}
+
+// ------------------------------------------------------- state
+
+// /status.json holds what the screen shows: the program running, hand or
+// automatic, the status line, the link.
+TEST(RemoteViewE2E, StatusJsonHoldsTheProgramModeStatusLineAndLink) {
+  ConsoleSession session;
+  session.WriteProgram(4, 500, "KAAS 500G");
+  session.WriteSaveFile("PRG_04.USR", true);
+  const int port = StartWithView(session, "await settled\ndump main\nawait read\nquit\n", false);
+  WaitUntilSettled(session);
+  session.Go("settled");
+  const ScreenDump main = session.WaitForDump("main");
+  httplib::Client client("127.0.0.1", port);
+  nlohmann::json state;
+  // The state goes out with the next copy of the screen, at the latest a
+  // second after the dump.
+  ASSERT_TRUE(test_support::WaitUntil(10000, [&] {
+    const auto result = client.Get("/status.json");
+    if (!result || result->status != 200) return false;
+    state = nlohmann::json::parse(result->body, nullptr, false);
+    return !state.is_discarded() && state["status_line"]["text"] == Trimmed(main.Find(kStatusLine).text);
+  })) << state.dump() << " / " << main.Find(kStatusLine).text;
+  EXPECT_EQ(state["program"]["number"], 5);
+  EXPECT_EQ(state["program"]["name"], "KAAS 500G");
+  EXPECT_EQ(state["mode"], main.Find(kHandAutoButton).highlight == 2 ? "hand" : "automatic");
+  EXPECT_EQ(state["status_line"]["alarm"], false);
+  EXPECT_EQ(state["link"], "up");
+  session.Go("read");
+  EXPECT_EQ(session.Finish().exit_code, 1);
+}
+
+// ------------------------------------------------------- start-up
+
+// A view that cannot be what it was asked to be stops the console before it
+// starts, with the reason; the token is never shown.
+TEST(RemoteViewE2E, AViewThatCannotStartEndsTheConsoleWithTheReason) {
+  test_support::TakenLoopbackPort taken;
+  const std::string taken_address = "127.0.0.1:" + std::to_string(taken.port());
+  struct Case {
+    std::string remote;
+    std::string token;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"80x", "", "ZELO_REMOTE=80x: the port must be a number from 1 to 65535"},
+      {"::1:8080", "", "ZELO_REMOTE=::1:8080: an IPv6 address is written [ADDRESS]:PORT"},
+      {":" + std::to_string(test_support::FreeLoopbackPort()), "short-secret",
+       "ZELO_REMOTE_TOKEN: the token must have 16 to 256 characters"},
+      {taken_address, "", "ZELO_REMOTE=" + taken_address + ": cannot listen there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remote);
+    test_support::TempDir root;
+    auto environment = ConsoleEnvironment(root.path());
+    environment["ZELO_REMOTE"] = c.remote;
+    environment["ZELO_REMOTE_TOKEN"] = c.token;
+    const test_support::ConsoleRun run = test_support::RunConsole(environment, {"-n"}, 30000);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ERROR STOP"), std::string::npos) << run.output;
+    if (!c.token.empty()) {
+      EXPECT_EQ(run.output.find(c.token), std::string::npos) << "the token was shown";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e

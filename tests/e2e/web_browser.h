@@ -1,0 +1,55 @@
+// A headless Chromium, driven through chromedriver (WebDriver over HTTP), as
+// a person at a browser would use the console's browser view: open the page,
+// click, type, look at it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace httplib {
+class Client;
+}
+
+namespace e2e {
+
+// Whether Debian's chromium and chromium-driver are installed (the test
+// step's install script puts them there).
+bool WebBrowserInstalled();
+
+class WebBrowser {
+ public:
+  // Starts chromedriver and a browser of width x height pixels; its files go
+  // under the directory. error() says why when it could not.
+  WebBrowser(const std::string& directory, int width, int height);
+  ~WebBrowser();
+  WebBrowser(const WebBrowser&) = delete;
+  WebBrowser& operator=(const WebBrowser&) = delete;
+
+  const std::string& error() const { return error_; }
+  bool Open(const std::string& url);
+  // The element's WebDriver id; empty when there is none.
+  std::string Element(const std::string& css_selector);
+  bool Click(const std::string& element);
+  bool Type(const std::string& element, const std::string& text);
+  // Presses and releases one key on the element that has the focus; keys
+  // beyond characters by their WebDriver code ("\xee\x80\xb3" is F3).
+  bool PressKey(const std::string& key);
+  std::string Text(const std::string& element);
+  // The browser's window as a PNG file.
+  bool Screenshot(const std::string& path);
+
+ private:
+  nlohmann::json Call(const std::string& method, const std::string& path, const nlohmann::json& body);
+
+  pid_t driver_ = -1;
+  std::unique_ptr<httplib::Client> client_;
+  std::string session_;
+  std::string error_;
+  std::string log_path_;
+};
+
+}  // namespace e2e

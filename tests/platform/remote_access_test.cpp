@@ -1,0 +1,65 @@
+// The token check, the key rate limit and the gate that lets one key request
+// from each address, and only a few in all, be answered at a time.
+#include "platform/remote_access.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(RemoteAccessTest, OnlyTheBearerTokenItselfMatches) {
+  const std::string token = "0123456789abcdefXYZ";
+  struct Case {
+    std::string header;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"Bearer 0123456789abcdefXYZ", true},
+      {"Bearer 0123456789abcdefXYz", false},
+      {"Bearer 1123456789abcdefXYZ", false},
+      {"Bearer 0123456789abcdefXY", false},
+      {"Bearer 0123456789abcdefXYZZ", false},
+      {"bearer 0123456789abcdefXYZ", false},
+      {"Basic 0123456789abcdefXYZ", false},
+      {"Bearer  0123456789abcdefXYZ", false},
+      {"0123456789abcdefXYZ", false},
+      {"Bearer ", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::BearerTokenMatches(c.header, token), c.matches) << c.header;
+  EXPECT_FALSE(platform::BearerTokenMatches("Bearer ", "")) << "no token configured matches nothing";
+}
+
+TEST(RemoteAccessTest, KeyRateLimitTakesABurstThenRefills) {
+  platform::KeyRateLimit limit(40, 20);
+  EXPECT_FALSE(limit.Take(41, 1000)) << "more than a burst at once";
+  EXPECT_TRUE(limit.Take(30, 1000));
+  EXPECT_TRUE(limit.Take(10, 1000));
+  EXPECT_FALSE(limit.Take(1, 1000));
+  EXPECT_FALSE(limit.Take(1, 1049)) << "20 keys a second: one key takes 50 ms";
+  EXPECT_TRUE(limit.Take(1, 1050));
+  EXPECT_FALSE(limit.Take(11, 1550));
+  EXPECT_TRUE(limit.Take(10, 1550));
+  // Never more than a burst, however long the pause.
+  EXPECT_FALSE(limit.Take(41, 100000));
+  EXPECT_TRUE(limit.Take(40, 100000));
+  // A clock that does not move on gives nothing back.
+  EXPECT_FALSE(limit.Take(1, 90000));
+  EXPECT_TRUE(limit.Take(0, 90000));
+}
+
+TEST(RemoteAccessTest, KeyCheckGateOneAtATimePerAddressAndFewInAll) {
+  platform::KeyCheckGate gate(2);
+  EXPECT_TRUE(gate.Begin("10.0.0.1"));
+  EXPECT_FALSE(gate.Begin("10.0.0.1")) << "a second request from the same address";
+  EXPECT_TRUE(gate.Begin("10.0.0.2"));
+  EXPECT_FALSE(gate.Begin("10.0.0.3")) << "all places taken";
+  gate.End("10.0.0.1");
+  EXPECT_TRUE(gate.Begin("10.0.0.3"));
+  EXPECT_FALSE(gate.Begin("10.0.0.1"));
+  gate.End("10.0.0.2");
+  EXPECT_TRUE(gate.Begin("10.0.0.1"));
+}
+
+}  // namespace

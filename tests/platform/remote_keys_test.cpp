@@ -1,0 +1,81 @@
+// The key lists a browser sends: key names, single characters and typed
+// text; nothing else of the key script.
+#include "platform/remote_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(RemoteKeysTest, NamesCharactersAndTextGiveKeyCodes) {
+  struct Case {
+    std::string text;
+    std::vector<int16_t> codes;
+  };
+  const Case cases[] = {
+      {"F3", {461}},
+      {"F3\n", {461}},
+      {"f3\r\nEsc\r\n", {461, 27}},
+      {"Enter\nTab\nShift+Tab\nUp\nDown\nPgUp\nPgDn\nDel\nBackspace\nSpace",
+       {13, 9, 415, 472, 480, 473, 481, 483, 8, 32}},
+      {"Alt+0\nAlt+5", {529, 524}},
+      {"Ctrl+F1\nAlt+F5\nShift+F10\nF11\nF12", {494, 508, 493, 533, 534}},
+      {"x\nX\n7\n@\n#\n ", {'x', 'X', '7', '@', '#', ' '}},
+      {"type 12,5", {'1', '2', ',', '5'}},
+      {"type a b", {'a', ' ', 'b'}},
+      // UTF-8 from the browser, code page 437 to the console.
+      {"é", {0x82}},
+      {"type Über", {0x9A, 'b', 'e', 'r'}},
+      {"\n\nF2\n\n", {460}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int16_t> codes;
+    std::string error;
+    ASSERT_TRUE(platform::ParseRemoteKeys(c.text, codes, error)) << c.text << ": " << error;
+    EXPECT_EQ(codes, c.codes) << c.text;
+  }
+}
+
+TEST(RemoteKeysTest, AnythingElseRefusesTheWholeList) {
+  const char* const cases[] = {
+      "F3\nF13",
+      "Nope",
+      "F3\nwait 100",
+      "snap /tmp/x.png",
+      "dump /tmp/x.txt",
+      "await /tmp/x",
+      "quit",
+      "altup",
+      "code 461",
+      "type ",
+      "type 日本",       // no place in code page 437
+      "\t",              // control characters go by name
+      "type a\x01",
+      " F3",
+      "F3 ",
+  };
+  for (const char* text : cases) {
+    std::vector<int16_t> codes = {1};
+    std::string error;
+    EXPECT_FALSE(platform::ParseRemoteKeys(text, codes, error)) << text;
+    EXPECT_TRUE(codes.empty()) << text;
+    EXPECT_NE(error.find("line"), std::string::npos) << text << ": " << error;
+  }
+}
+
+TEST(RemoteKeysTest, AListLongerThanARequestTakesIsRefused) {
+  std::string most;
+  for (std::size_t i = 0; i < platform::kMostKeysPerRequest; ++i) most += "Down\n";
+  std::vector<int16_t> codes;
+  std::string error;
+  EXPECT_TRUE(platform::ParseRemoteKeys(most, codes, error)) << error;
+  EXPECT_EQ(codes.size(), platform::kMostKeysPerRequest);
+  EXPECT_FALSE(platform::ParseRemoteKeys(most + "Down", codes, error));
+  EXPECT_TRUE(codes.empty());
+  EXPECT_FALSE(platform::ParseRemoteKeys("type " + std::string(platform::kMostKeysPerRequest + 1, 'a'), codes, error));
+}
+
+}  // namespace
