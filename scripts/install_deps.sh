@@ -6,9 +6,11 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev
+  libsqlite3-dev libmosquitto-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux hershey-fonts-data
   xvfb xauth xdotool
+  mosquitto mosquitto-clients openssl
 )
 
 missing=()
