@@ -23,8 +23,10 @@ constexpr FailureRow kFailures[] = {
     {MqttFailure::Closed, "MQTT-broker heeft de verbinding verbroken"},
     {MqttFailure::Garbage, "MQTT-broker geeft een ongeldig antwoord"},
     {MqttFailure::Tls, "MQTT-broker: TLS mislukt, certificaat niet vertrouwd"},
-    {MqttFailure::BadCredentials, "MQTT-broker: gebruikersnaam of wachtwoord onjuist"},
-    {MqttFailure::NotAuthorised, "MQTT-broker: geen toegang voor deze gebruiker"},
+    // Mosquitto answers a wrong password with "not authorised": both are
+    // the credentials as far as the operator can tell.
+    {MqttFailure::BadCredentials, "MQTT-broker weigert gebruikersnaam of wachtwoord"},
+    {MqttFailure::NotAuthorised, "MQTT-broker weigert gebruikersnaam of wachtwoord"},
     {MqttFailure::Rejected, "MQTT-broker weigert de verbinding"},
     {MqttFailure::NoAnswer, "MQTT-broker antwoordt niet"},
 };

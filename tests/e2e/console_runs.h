@@ -35,6 +35,10 @@ inline std::map<std::string, std::string> ConsoleEnvironment(const std::string& 
       {"ZELO_FULLSCREEN", ""},
       {"USB", ""},
       {"ZELO_SERVICE_PASSWORD", ""},
+      {"ZELO_MQTT", ""},
+      {"ZELO_MQTT_CA", ""},
+      {"ZELO_MQTT_USER", ""},
+      {"ZELO_MQTT_PASSWORD", ""},
   };
   // A sanitizer build reports leaks at exit; those inside the system's
   // display libraries are not ours and must not change what the run prints.
