@@ -48,7 +48,8 @@ std::optional<long> ShownNumber(std::string_view text) {
     negative = true;
     text.remove_prefix(1);
   }
-  if (text.empty() || text.front() == '.' || text.back() == '.') return std::nullopt;
+  if (text.empty() || text.front() == '.' || text.back() == '.' || text.find("..") != std::string_view::npos)
+    return std::nullopt;
   long value = 0;
   for (char c : text) {
     if (c == '.') continue;

@@ -124,7 +124,8 @@ std::string PackMessage(int machine, const std::vector<platform::OutboxRow>& row
 
 std::string SingleMessage(const platform::OutboxRow& row) {
   Json message{{"machine", row.machine}};
-  for (auto& [key, value] : NumberedBody(row).items()) message[key] = value;
+  const Json numbered = NumberedBody(row);
+  for (const auto& [key, value] : numbered.items()) message[key] = value;
   return message.dump();
 }
 
