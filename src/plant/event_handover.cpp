@@ -4,7 +4,7 @@ namespace plant {
 
 namespace ev = machine_events;
 
-EventHandover::EventHandover(std::size_t capacity) : capacity_(capacity) { waiting_.reserve(256); }
+EventHandover::EventHandover(std::size_t capacity) : capacity_(capacity) {}
 
 void EventHandover::Put(const ev::Event& event) {
   const std::lock_guard lock(mutex_);
@@ -31,7 +31,6 @@ void EventHandover::Fold(const ev::Event& event) {
 
 EventHandover::Taken EventHandover::Take() {
   Taken taken;
-  taken.events.reserve(256);
   const std::lock_guard lock(mutex_);
   taken.events.swap(waiting_);
   for (std::size_t lane = 0; lane < overflow_.size(); ++lane) {

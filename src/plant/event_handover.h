@@ -12,8 +12,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
-#include <vector>
 
 #include "link/machine_events.h"
 
@@ -27,7 +27,7 @@ class EventHandover {
   void Put(const machine_events::Event& event);
 
   struct Taken {
-    std::vector<machine_events::Event> events;  // in the order they were put
+    std::deque<machine_events::Event> events;  // in the order they were put
     uint64_t lost = 0;                          // events dropped since the last take
   };
   // Everything put since the last take.
@@ -43,7 +43,9 @@ class EventHandover {
 
   std::size_t capacity_;
   std::mutex mutex_;
-  std::vector<machine_events::Event> waiting_;
+  // A deque: appending never moves what waits, so a long queue costs the
+  // poll no copying.
+  std::deque<machine_events::Event> waiting_;
   std::array<Overflow, 2> overflow_{};  // lanes A and B
   uint64_t lost_ = 0;
 };
