@@ -11,10 +11,11 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev
-  libcpp-httplib-dev nlohmann-json3-dev
+  libcpp-httplib-dev libsqlite3-dev libmosquitto-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux hershey-fonts-data
   xvfb xauth xdotool
+  mosquitto mosquitto-clients openssl
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(chromium chromium-driver)

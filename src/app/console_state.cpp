@@ -4,8 +4,10 @@
 
 #include "app/switches.h"
 #include "link/status_poll.h"
-#include "platform/code_page_437.h"
+#include "platform/outside_text.h"
 #include "screens/main_screen.h"
+#include "screens/weighing_program.h"
+#include "service/machine_config.h"
 #include "ui/screen_object.h"
 
 namespace app {
@@ -15,32 +17,9 @@ namespace {
 // The main screen's running program name and status line.
 constexpr int16_t kProgramNameId = 130;
 constexpr int16_t kStatusLineId = 131;
+constexpr int16_t kSetWeightId = 125;
 
-void AppendUtf8(std::string& out, char32_t code_point) {
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
-}
-
-// A screen text (code page 437) for the world outside: UTF-8, without the
-// blanks that pad it to its field.
-std::string OutsideText(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  std::string utf8;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0) break;
-    AppendUtf8(utf8, platform::kCodePage437ToUnicode[byte]);
-  }
-  return utf8;
-}
+using platform::OutsideText;
 
 const char* LinkName(ConsoleState::Link link) {
   switch (link) {
@@ -59,10 +38,15 @@ const char* LinkName(ConsoleState::Link link) {
 ConsoleState CurrentConsoleState() {
   ConsoleState state;
   ui::ScreenTable& main_table = screens::MainScreenTable();
+  state.machine = static_cast<int>(service::machine_config.MachNr);
   if (const int16_t running = screens::main_screen_state.running_program; running >= 0) {
     state.program_number = running + 1;
     state.program_name = std::string(ui::TextOf(ui::FindObject(main_table, kProgramNameId)));
+    const screens::WeighingProgram& program = screens::current_program;
+    state.set_weight_g = program.IsAccumulation() ? program.targetWeight * 1000.0 / 32.0 : program.targetWeight;
   }
+  state.set_weight = std::string(ui::TextOf(ui::FindObject(main_table, kSetWeightId)));
+  state.version = kConsoleVersion;
   state.hand_mode = screens::hand_mode != 0;
   // The status line of the screen shown; a pop-up without one leaves the
   // main screen's in view around it.
@@ -83,14 +67,19 @@ ConsoleState CurrentConsoleState() {
 
 std::string ConsoleStateJson(const ConsoleState& state) {
   nlohmann::ordered_json json;
+  json["machine"] = state.machine;
   if (state.program_number > 0) {
     json["program"] = {{"number", state.program_number}, {"name", OutsideText(state.program_name)}};
   } else {
     json["program"] = nullptr;
   }
+  json["set_weight"] = {{"text", OutsideText(state.set_weight)}, {"g", nullptr}};
+  if (state.set_weight_g) json["set_weight"]["g"] = *state.set_weight_g;
   json["mode"] = state.hand_mode ? "hand" : "automatic";
   json["status_line"] = {{"text", OutsideText(state.status_line)}, {"alarm", state.status_alarm}};
+  json["alarm"] = state.status_alarm ? nlohmann::ordered_json(OutsideText(state.status_line)) : nullptr;
   json["link"] = LinkName(state.link);
+  json["version"] = state.version;
   return json.dump();
 }
 

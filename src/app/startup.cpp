@@ -8,6 +8,7 @@
 #include "app/console_files.h"
 #include "app/console_state.h"
 #include "app/error_stop.h"
+#include "app/plant_publishing.h"
 #include "app/switches.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -125,6 +126,8 @@ int RunProgram(const std::vector<std::string>& arguments) {
   if (switches.LinkEnabled != 0) unit_link::SerialOpen();
   gfx::ClearDevice();
   unit_link::StartStatusPolling();
+  // With the poll installed: the publisher joins the poll's turns.
+  StartPlantPublishing();
   switches.DisplayReady = 1;
   RunConsole();
   return 0;

@@ -12,6 +12,7 @@
 #include "link/command_queue.h"
 #include "link/link_transfer.h"
 #include "link/live_values.h"
+#include "link/machine_events.h"
 #include "link/program_transfer.h"
 #include "link/serial_link.h"
 #include "link/status_block.h"
@@ -62,6 +63,18 @@ bool last_frame_was_write = false;
 // that answers the poll sent right after it, and only there.
 bool ack_in_next_status = false;
 
+// What the poll tells the machine's event subscribers. Counting starts at the
+// first live reply: the unit's counters then already hold whatever it packed
+// before the console came up, which are no packs of this console's record.
+struct EventWatch {
+  bool counts_known = false;
+  bool hand_known = false;
+  bool hand = false;
+  bool link_was_up = false;
+  std::string alarm_text;  // the alarm on the status line, empty for none
+};
+EventWatch watch;
+
 void ForgetWriteAnswer() {
   last_frame_was_write = false;
   ack_in_next_status = false;
@@ -98,6 +111,7 @@ void ShowStatusLineRecovered() {
 }
 
 void TakeLinkErrorPath() {
+  if (poll_state.link_down == 0) machine_events::Announce(machine_events::LinkChanged{platform::CalendarMs(), false});
   poll_state.resend = 1;
   poll_state.link_down = 1;
   ui::ScreenTable* current = ui::CurrentTable();
@@ -110,9 +124,34 @@ void TakeLinkErrorPath() {
   ui::DrawTable(*current);
 }
 
+// The packs behind a change of the lane's counter: one pack with the weight
+// the unit reports for the lane's last pack, and any others counted between
+// two replies without a weight. A counter that went back was reset; what it
+// counted since then is counted the same way. The 16-bit counter also passes
+// 65535 to 0, which is a few packs forward, not a reset.
+void AnnounceLaneCount(const Lane& lane, uint16_t count, uint16_t last_count, uint16_t set_weight) {
+  using namespace machine_events;
+  constexpr uint32_t kMostPacksBetweenReplies = 4096;
+  if (!watch.counts_known || count == last_count) return;
+  const int64_t now_ms = platform::CalendarMs();
+  const int16_t program = RunningProgram();
+  const char label = lane.label[0];
+  uint32_t packs = static_cast<uint16_t>(count - last_count);
+  if (count < last_count && packs >= kMostPacksBetweenReplies) {
+    Announce(CountWentBack{now_ms, label, last_count, count});
+    packs = count;
+    if (packs == 0) return;
+  }
+  const auto weight = static_cast<uint16_t>(StatusWord(static_cast<int>(lane.pack_weight_word)));
+  const uint32_t without_weight = weight == 0 ? packs : packs - 1;
+  if (without_weight > 0) Announce(PacksWithoutWeight{now_ms, label, program, without_weight});
+  if (weight != 0) Announce(PackDelivered{now_ms, label, program, weight, set_weight, gram_weights == 0});
+}
+
 void RunLaneSteps(const Lane& lane, uint16_t set_weight) {
   ui::ScreenTable& main_table = screens::MainScreenTable();
   const int16_t count = StatusWord(static_cast<int>(lane.count_word));
+  AnnounceLaneCount(lane, static_cast<uint16_t>(count), static_cast<uint16_t>(poll_state.*lane.last_count), set_weight);
   const auto difference = static_cast<uint16_t>(count - poll_state.*lane.last_count);
   if (difference == 0) return;
   poll_state.*lane.last_count = count;
@@ -155,6 +194,28 @@ void FetchMachineDataWhenDue(uint32_t total) {
   }
 }
 
+void AnnounceHandMode() {
+  const bool hand = (static_cast<uint16_t>(StatusWord(st::kFaultByte)) & 0x0800) != 0;
+  if (watch.hand_known && hand != watch.hand)
+    machine_events::Announce(machine_events::HandModeChanged{platform::CalendarMs(), hand});
+  watch.hand_known = true;
+  watch.hand = hand;
+}
+
+// An alarm is a status line that the unit's bits turned red; its text tells
+// one alarm from the next.
+void AnnounceAlarms(int page) {
+  const StatusLine line = BuildStatusLine(page, "", StatusBlock(), service::machine_config.Banen);
+  std::string text = line.alarm ? line.text : std::string();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text == watch.alarm_text) return;
+  const int64_t now_ms = platform::CalendarMs();
+  if (!watch.alarm_text.empty())
+    machine_events::Announce(machine_events::AlarmChanged{now_ms, false, watch.alarm_text});
+  if (!text.empty()) machine_events::Announce(machine_events::AlarmChanged{now_ms, true, text});
+  watch.alarm_text = std::move(text);
+}
+
 void RunPage0Steps() {
   ui::ScreenTable& main_table = screens::MainScreenTable();
   const auto total = static_cast<uint32_t>(StatusLong(st::kTotalLong));
@@ -168,6 +229,10 @@ void RunPage0Steps() {
   ui::SetObjectText(main_table, 119, Format("%5lu", static_cast<uint16_t>(StatusWord(st::kCountA))));
   ui::SetObjectText(main_table, 120, Format("%5lu", static_cast<uint16_t>(StatusWord(st::kCountB))));
   for (const Lane& lane : kLanes) RunLaneSteps(lane, set_weight);
+  // The counters as the unit had them at the first live reply: counting for
+  // the record starts from there.
+  watch.counts_known = true;
+  AnnounceHandMode();
   CountPendingOverweight();
   FetchMachineDataWhenDue(total);
 }
@@ -312,6 +377,9 @@ bool HandleReply() {
     TakeLinkErrorPath();
     return false;
   }
+  if (poll_state.link_down != 0 && watch.link_was_up)
+    machine_events::Announce(machine_events::LinkChanged{platform::CalendarMs(), true});
+  watch.link_was_up = true;
   poll_state.link_down = 0;
   ShowStatusLineRecovered();
   const uint8_t* reply = SerialReceiveBuffer();
@@ -344,6 +412,7 @@ bool HandleReply() {
       app::ErrorStop("Onbekende status ontvangen");
   }
   BuildStatusLineOfCurrentScreen(page);
+  AnnounceAlarms(page);
   SendNextFrame();
   return true;
 }

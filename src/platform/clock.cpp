@@ -26,6 +26,11 @@ TimeOfDay LocalTimeOfDay() {
 
 int64_t CalendarSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
+int64_t CalendarMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 std::string LocalIsoTime(int64_t seconds) {
   const auto time = static_cast<time_t>(seconds);
   tm local{};

@@ -21,6 +21,8 @@ TimeOfDay LocalTimeOfDay();
 
 // Seconds since 1970 (calendar time).
 int64_t CalendarSeconds();
+// Milliseconds since 1970 (calendar time), for time stamps kept in records.
+int64_t CalendarMs();
 
 // Calendar seconds as local time in ISO 8601 with the offset from UTC,
 // "2024-03-05T14:07:09+01:00".

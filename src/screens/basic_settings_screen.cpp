@@ -7,6 +7,8 @@
 #include "app/byte_order.h"
 #include "link/command_queue.h"
 #include "link/link_transfer.h"
+#include "link/machine_events.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "screens/basic_settings_values.h"
 #include "screens/options_menu.h"
@@ -177,12 +179,26 @@ ScreenTable& BasicSettingsTable() {
 
 int16_t SendBasicSettings() {
   const SettingValues values = FieldValues();
+  // What the unit held (its settings block as last read) against what it
+  // took, value by value, in the unit's own units (ms, g).
+  std::vector<machine_events::FieldChange> changes;
+  int16_t all_sent = 1;
   for (std::size_t i = 0; i < kSettings.size(); ++i) {
-    if (unit_link::WriteUnitValue(kSettings[i].item, static_cast<int16_t>(values[i])) != 0) continue;
-    ShowValueNotWritten(BasicSettingsTable(), SettingName(kSettings[i]));
-    return 0;
+    const auto old_value = static_cast<uint16_t>(unit_link::Block6Word(kSettings[i].item));
+    if (unit_link::WriteUnitValue(kSettings[i].item, static_cast<int16_t>(values[i])) == 0) {
+      ShowValueNotWritten(BasicSettingsTable(), SettingName(kSettings[i]));
+      all_sent = 0;
+      break;
+    }
+    if (old_value != values[i])
+      changes.push_back({SettingName(kSettings[i]), std::to_string(old_value), std::to_string(values[i])});
   }
-  return 1;
+  machine_events::Announce(machine_events::ServiceAction{platform::CalendarMs(),
+                                                         machine_events::ServiceKind::BasicSettingsSent,
+                                                         machine_events::AccessLevel::Operator,
+                                                         all_sent != 0 ? "alle waarden" : "afgebroken",
+                                                         std::move(changes)});
+  return all_sent;
 }
 
 void ApplyBasicSettingsToPrograms() {

@@ -4,8 +4,10 @@
 
 #include "link/bucket_screen_values.h"
 #include "link/command_queue.h"
+#include "link/machine_events.h"
 #include "link/protocol_constants.h"
 #include "link/status_block.h"
+#include "platform/clock.h"
 #include "screens/access_codes.h"
 #include "screens/bucket_rows.h"
 #include "ui/key_codes.h"
@@ -98,24 +100,38 @@ int16_t FollowBucketUntil(int bucket, uint8_t state) {
   return key;
 }
 
+// A calibration action the unit was told of, for the audit trail: which
+// bucket, what was done, how it ended, and whether the access code was
+// needed for it.
+void AnnounceAction(const char* action, const std::string& outcome, bool behind_access_code) {
+  machine_events::Announce(machine_events::ServiceAction{
+      platform::CalendarMs(), machine_events::ServiceKind::CalibrationAction,
+      behind_access_code ? machine_events::AccessLevel::AccessCode : machine_events::AccessLevel::Operator,
+      "weegbak " + std::to_string(Bucket()), {{action, "", outcome}}});
+}
+
 void ResetMachine() {
   PressButton(Table(), kResetButton, 2);
   unit_link::SendResetSequence();
   PressButton(Table(), kResetButton, 0);
+  AnnounceAction("Reset", "verzonden", false);
 }
 
 void SetGainOne() {
   if (!Confirmed(kMsgGainOneTitle, kMsgGainOne)) return;
   unit_link::selected_bucket_byte = BucketByte();
-  unit_link::QueueBucketCommand(protocol::kCmdAction, kActionGainOne);
+  if (unit_link::QueueBucketCommand(protocol::kCmdAction, kActionGainOne) != 0)
+    AnnounceAction("Gain 1", "verzonden", true);
 }
 
 void SetCardZero() {
-  if (Confirmed(kMsgCardZeroTitle, kMsgCardZero)) unit_link::QueueSet(kGroupCardZero, BucketByte());
+  if (Confirmed(kMsgCardZeroTitle, kMsgCardZero) && unit_link::QueueSet(kGroupCardZero, BucketByte()) != 0)
+    AnnounceAction("Nulpunt", "verzonden", false);
 }
 
 void SetCardGain() {
-  if (Confirmed(kMsgCardGainTitle, kMsgCardGain)) unit_link::QueueSet(kGroupCardGain, BucketByte());
+  if (Confirmed(kMsgCardGainTitle, kMsgCardGain) && unit_link::QueueSet(kGroupCardGain, BucketByte()) != 0)
+    AnnounceAction("Versterking", "verzonden", true);
 }
 
 // The cycle with the reference weight: the unit tares the bucket, asks for
@@ -133,8 +149,12 @@ void RunCalibrationCycle() {
     return;
   }
   int16_t key = FollowBucketUntil(bucket, kStateWeightWanted);
-  if (ShowMessageBox(Table(), title, AboutBucket(kMsgPlaceWeight), BOX_OK) != 1) return;
+  if (ShowMessageBox(Table(), title, AboutBucket(kMsgPlaceWeight), BOX_OK) != 1) {
+    AnnounceAction("IJken", "afgebroken", true);
+    return;
+  }
   if (key != KEY_ESC) key = FollowBucketUntil(bucket, kStateRemoveWeight);
+  AnnounceAction("IJken", key == KEY_ESC ? "afgebroken" : "gereed", true);
   ShowMessageBox(Table(), MessageText(kMsgReportTitle), AboutBucket(key == KEY_ESC ? kMsgCycleBroken : kMsgCycleDone),
                  BOX_OK);
 }

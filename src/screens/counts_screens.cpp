@@ -2,8 +2,11 @@
 
 #include "link/command_queue.h"
 #include "link/live_values.h"
+#include "link/machine_events.h"
 #include "link/protocol_constants.h"
+#include "link/status_block.h"
 #include "link/status_poll.h"
+#include "platform/clock.h"
 #include "screens/main_screen.h"
 #include "ui/field_edit.h"
 #include "ui/key_codes.h"
@@ -26,24 +29,44 @@ void CloseOverMainScreen() {
   RefreshModeButtons();
 }
 
+void AnnounceCounts(machine_events::ServiceKind kind, std::vector<machine_events::FieldChange> changes) {
+  if (changes.empty()) return;
+  machine_events::Announce(machine_events::ServiceAction{platform::CalendarMs(), kind,
+                                                         machine_events::AccessLevel::Operator, "", std::move(changes)});
+}
+
 // Writes a count to the unit when it fits the unit's 16-bit word. 1 when
-// the unit executed it or there was nothing to write.
-int16_t WriteCount(int16_t id, uint8_t item) {
+// the unit executed it or there was nothing to write; a count the unit took
+// goes into the changes, beside the count it replaced.
+int16_t WriteCount(int16_t id, uint8_t item, const char* name, int16_t old_count,
+                   std::vector<machine_events::FieldChange>& changes) {
   int32_t count = 0;
   if (GetObjectLong(CountsTable(), id, count) != 1) return 1;
   if (count < 0 || count > kLargestCount) return 1;
-  return unit_link::WriteUnitValue(item, static_cast<int16_t>(count));
+  if (unit_link::WriteUnitValue(item, static_cast<int16_t>(count)) == 0) return 0;
+  if (count != static_cast<uint16_t>(old_count))
+    changes.push_back({name, std::to_string(static_cast<uint16_t>(old_count)), std::to_string(count)});
+  return 1;
 }
 
 // Lane B is written before lane A; a count the unit did not take is named to
 // the operator, and lane A is then not written either. The box stands over
 // the main screen, which the pop-up closes onto anyway.
 void WriteCounts() {
-  if (WriteCount(kCountB, 2) == 0) {
+  std::vector<machine_events::FieldChange> changes;
+  const int16_t old_a = unit_link::poll_state.to_pack_a;
+  const int16_t old_b = unit_link::poll_state.to_pack_b;
+  if (WriteCount(kCountB, 2, "Aantal B", old_b, changes) == 0) {
     ShowValueNotWritten(MainScreenTable(), "Aantal B");
-    return;
+  } else if (WriteCount(kCountA, 1, "Aantal A", old_a, changes) == 0) {
+    ShowValueNotWritten(MainScreenTable(), "Aantal A");
   }
-  if (WriteCount(kCountA, 1) == 0) ShowValueNotWritten(MainScreenTable(), "Aantal A");
+  AnnounceCounts(machine_events::ServiceKind::CountsSet, std::move(changes));
+}
+
+// The packed counter of a lane as the unit last reported it, to zero.
+machine_events::FieldChange CountToZero(const char* name, std::size_t count_word) {
+  return {name, std::to_string(static_cast<uint16_t>(unit_link::StatusWord(static_cast<int>(count_word)))), "0"};
 }
 
 }  // namespace
@@ -125,8 +148,12 @@ int16_t ResetCountsScreen() {
     if (key == KEY_F1 || key == KEY_F2 || key == KEY_F3) {
       unit_link::ClearOverweightStatistics();
       // Lane B's counter (action 9) before lane A's (action 8).
-      if (key != KEY_F1) unit_link::QueueCommand(protocol::kCmdAction, 9);
-      if (key != KEY_F2) unit_link::QueueCommand(protocol::kCmdAction, 8);
+      std::vector<machine_events::FieldChange> changes;
+      if (key != KEY_F1 && unit_link::QueueCommand(protocol::kCmdAction, 9) != 0)
+        changes.push_back(CountToZero("Verpakt B", protocol::status::kCountB));
+      if (key != KEY_F2 && unit_link::QueueCommand(protocol::kCmdAction, 8) != 0)
+        changes.push_back(CountToZero("Verpakt A", protocol::status::kCountA));
+      AnnounceCounts(machine_events::ServiceKind::CountsReset, std::move(changes));
       break;
     }
     if (key == KEY_F4 || key == KEY_ESC) break;

@@ -6,6 +6,7 @@
 
 #include "app/console_files.h"
 #include "link/command_queue.h"
+#include "link/machine_events.h"
 #include "link/protocol_constants.h"
 #include "link/status_block.h"
 #include "link/status_poll.h"
@@ -15,8 +16,10 @@
 #include "service/info_window.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
+#include "platform/clock.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
+#include "ui/notices.h"
 #include "ui/page_label.h"
 #include "ui/render.h"
 
@@ -82,6 +85,24 @@ void HighlightRunningProgramOnPage() {
   }
 }
 
+void AnnounceProgramStarted(int number, bool restored) {
+  machine_events::ProgramStarted started;
+  started.time_ms = platform::CalendarMs();
+  started.program = static_cast<int16_t>(number);
+  started.name = current_program.ButtonText();
+  started.set_weight = current_program.targetWeight;
+  started.accumulation = current_program.IsAccumulation();
+  started.restored = restored;
+  machine_events::Announce(started);
+}
+
+// A notice from a part of the console that runs beside the screens (the
+// production record saying its database cannot be written): shown once, over
+// the main screen, in a box the operator closes.
+void ShowPendingNotice() {
+  if (auto notice = TakeNotice()) ShowMessageBox(Table(), MessageText(MSG_ATTENTION), *notice, BOX_OK);
+}
+
 std::string TwoDigitNumberWithPoint(int number) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d.", number);
@@ -101,6 +122,7 @@ void SelectByNumber(int number) {
   button.highlight = 2;
   button.redraw = 1;
   main_screen_state.running_program = static_cast<int16_t>(number);
+  AnnounceProgramStarted(number, false);
   std::string label;
   GetObjectText(Table(), kPageLabel, label);
   if (ScanPageLabel(label) != page + 1) {
@@ -239,6 +261,7 @@ int16_t RunMainScreen() {
     // Once the unit's system values have arrived, poll the live page.
     if (unit_link::poll_state.page_requested == 1 && unit_link::poll_state.status_received != 0)
       unit_link::RequestStatusPage(0);
+    ShowPendingNotice();
     if (HandleKey(key) == AfterKey::Return) return 1;
   }
 }
@@ -287,6 +310,7 @@ void RestoreRunningProgram() {
   SetObjectText(table, 133, TwoDigitNumberWithPoint(number + 1));
   SetObjectText(table, kPageLabel, FormatPageLabel(number / 10 + 1));
   main_screen_state.running_program = static_cast<int16_t>(number);
+  AnnounceProgramStarted(number, true);
   // Light the program's button: the (n mod 10 + 1)-th program button.
   int remaining = number % 10 + 1;
   for (int16_t index = NextObject(table, -1, OBJ_BUTTON); index >= 0;) {

@@ -1,7 +1,9 @@
 #include "screens/program_edit_screen.h"
 
 #include "link/command_queue.h"
+#include "link/machine_events.h"
 #include "link/status_poll.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "screens/main_screen.h"
 #include "screens/program_form.h"
@@ -165,7 +167,10 @@ void DeleteProgramUnderCursor() {
   if (!program) return;
   const std::string question = FormatMessage(MSG_DELETE_PROGRAM, {static_cast<long>(file_number + 1), program->ButtonText()});
   if (ShowMessageBox(Form(), MessageText(MSG_ATTENTION), question, BOX_YES_NO + BOX_RED_TITLE) != 1) return;
-  platform::RemoveFile(ProgramFileName(file_number));
+  if (platform::RemoveFile(ProgramFileName(file_number)))
+    machine_events::Announce(machine_events::ServiceAction{
+        platform::CalendarMs(), machine_events::ServiceKind::ProgramDeleted, machine_events::AccessLevel::Operator,
+        ProgramFileName(file_number), machine_events::AllFields(ProgramFieldValues(*program), false)});
   Form()[screen.list_cursor].redraw = 1;
   DrawTable(Form());
 }
@@ -379,8 +384,19 @@ int16_t LoadProgramIntoForm(int16_t button_key, int16_t page) {
 
 int16_t SaveFormToProgram(int16_t button_key, int16_t page) {
   const WeighingProgram program = ReadForm(Form(), screen.opened);
+  const int file_number = FileNumber(button_key, page);
+  // What the file held before, field by field; a new program is all new.
+  const auto before = ReadProgramFile(file_number);
   // A program that cannot be written leaves the old file whole.
-  WriteProgramFile(FileNumber(button_key, page), program);
+  if (WriteProgramFile(file_number, program)) {
+    const auto after = ProgramFieldValues(program);
+    auto changes = before ? machine_events::ChangedFields(ProgramFieldValues(*before), after)
+                          : machine_events::AllFields(after, true);
+    machine_events::Announce(machine_events::ServiceAction{platform::CalendarMs(),
+                                                           machine_events::ServiceKind::ProgramSaved,
+                                                           machine_events::AccessLevel::Operator,
+                                                           ProgramFileName(file_number), std::move(changes)});
+  }
   return static_cast<int16_t>(button_key - KEY_ALT_1);
 }
 

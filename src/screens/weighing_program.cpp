@@ -10,6 +10,40 @@ namespace screens {
 
 WeighingProgram current_program;
 
+std::vector<machine_events::NamedValue> ProgramFieldValues(const WeighingProgram& program) {
+  struct Word {
+    const char* name;
+    uint16_t WeighingProgram::*member;
+  };
+  static constexpr Word kWords[] = {
+      {"targetWeight", &WeighingProgram::targetWeight},
+      {"speedTolerance", &WeighingProgram::speedTolerance},
+      {"limitTolerance", &WeighingProgram::limitTolerance},
+      {"bucketDischargeTime", &WeighingProgram::bucketDischargeTime},
+      {"beltSpeed", &WeighingProgram::beltSpeed},
+      {"vibratorRunOnTime", &WeighingProgram::vibratorRunOnTime},
+      {"extraTime1", &WeighingProgram::extraTime1},
+      {"extraTime2", &WeighingProgram::extraTime2},
+      {"bufferDischargeTime", &WeighingProgram::bufferDischargeTime},
+      {"formatVersion", &WeighingProgram::formatVersion},
+      {"maxBucketWeight", &WeighingProgram::maxBucketWeight},
+      {"programFlags", &WeighingProgram::programFlags},
+      {"bucketCloseTime", &WeighingProgram::bucketCloseTime},
+      {"productWeight", &WeighingProgram::productWeight},
+      {"productFillTime", &WeighingProgram::productFillTime},
+      {"timeWeight", &WeighingProgram::timeWeight},
+      {"autoTareInterval", &WeighingProgram::autoTareInterval},
+      {"bufferCloseTime", &WeighingProgram::bufferCloseTime},
+      {"buffering", &WeighingProgram::buffering},
+      {"nominalBucketCount", &WeighingProgram::nominalBucketCount},
+      {"dischargeBeltSpeed", &WeighingProgram::dischargeBeltSpeed},
+  };
+  std::vector<machine_events::NamedValue> values;
+  values.push_back({"buttonText", program.ButtonText()});
+  for (const Word& word : kWords) values.push_back({word.name, std::to_string(program.*word.member)});
+  return values;
+}
+
 std::string WeighingProgram::ButtonText() const {
   return std::string(buttonText.data(), strnlen(buttonText.data(), buttonText.size()));
 }

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "link/machine_events.h"
 
 namespace screens {
 
@@ -66,6 +69,9 @@ std::optional<WeighingProgram> ReadProgramFile(int file_number);
 // Replaces a program file whole (atomically). Returns false when it could not
 // be written; the old file is then left as it was.
 bool WriteProgramFile(int file_number, const WeighingProgram& program);
+
+// The record's fields by name with their stored values, for the audit trail.
+std::vector<machine_events::NamedValue> ProgramFieldValues(const WeighingProgram& program);
 
 // The console's current-program record: the program last read for the
 // running program, a button caption or the edit form.

@@ -3,6 +3,8 @@
 #include <span>
 
 #include "app/error_stop.h"
+#include "link/machine_events.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 
 namespace service {
@@ -142,6 +144,13 @@ void FinishTempBat() {
 }
 
 void WriteBatchFileAndEnd(BackupAction action, bool usb_on) {
+  static constexpr const char* kActionNames[] = {"Backup system",  "Backup programma's",  "Restore programma's",
+                                                 "Install diskette", "Update CPU-software", "USB stick aanzetten",
+                                                 "USB stick uitzetten"};
+  // Told before the console ends: the exit duties write it down.
+  machine_events::Announce(machine_events::ServiceAction{
+      platform::CalendarMs(), machine_events::ServiceKind::BackupChosen, machine_events::AccessLevel::Operator,
+      usb_on ? "D:" : "A:", {{"actie", "", kActionNames[static_cast<int>(action)]}}});
   OpenTempBat();
   for (const std::string& line : BatchLines(action, usb_on)) WriteTempBatLine(line);
   if (action == BackupAction::UpdateFirmware) EndWithTempBat();

@@ -3,12 +3,15 @@
 // to the weighing unit.
 #include <string>
 
+#include "link/machine_events.h"
+#include "platform/clock.h"
 #include "screens/access_codes.h"
 #include "screens/main_screen.h"
 #include "service/apply_config.h"
 #include "service/config_pages.h"
 #include "service/info_window.h"
 #include "service/machine_config.h"
+#include "service/machine_config_values.h"
 #include "ui/field_edit.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
@@ -78,6 +81,23 @@ void ClosePages() {
   RedrawTable(InfoWindowTable());
 }
 
+// The configuration pages lie behind the service password, so every action
+// on them is told with it.
+void Announce(machine_events::ServiceKind kind, std::vector<machine_events::FieldChange> changes) {
+  machine_events::Announce(machine_events::ServiceAction{platform::CalendarMs(), kind,
+                                                         machine_events::AccessLevel::ServicePassword, "mach.cfg",
+                                                         std::move(changes)});
+}
+
+// Saves the pages into mach.cfg (which reloads the record) and tells what
+// changed.
+void SaveAndAnnounce() {
+  const auto before = MachineConfigValues(machine_config);
+  SaveMachineConfig();
+  Announce(machine_events::ServiceKind::ConfigurationSaved,
+           machine_events::ChangedFields(before, MachineConfigValues(machine_config)));
+}
+
 bool Selectable(const ScreenObject& object) { return object.type == OBJ_EDIT || object.type == OBJ_CHECK; }
 
 // Saves, then sends every machine word under a red "Sending" title, which
@@ -90,12 +110,14 @@ void SaveAndSend(ScreenTable& page, EditState& edit) {
   title.redraw = 1;
   SetObjectText(page, kTitle, "Sending");
   DrawTable(page);
-  SaveMachineConfig();
+  SaveAndAnnounce();
   // The reload may have locked the machine number; the page shows what it
   // reloaded and is the screen any message of the send is drawn over.
   if (edit.focused >= 0 && !Selectable(page[edit.focused])) FocusFirstField(page, edit);
   DrawTable(page);
-  SendMachineConfig();
+  const int16_t sent = SendMachineConfig();
+  Announce(machine_events::ServiceKind::ConfigurationSent,
+           {{"verzonden", "", sent != 0 ? "alle machinewoorden" : "afgebroken"}});
   ScreenObject& restored = FindObject(page, kTitle);
   restored.type = OBJ_TITLE;
   restored.redraw = 1;
@@ -156,7 +178,7 @@ int16_t EditConfigPage(ScreenTable& page) {
           RefuseNominalBuckets(page, edit);
           break;
         }
-        SaveMachineConfig();
+        SaveAndAnnounce();
         ClosePages();
         return 0;
       case KEY_CTRL_F1:

@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "app/console_files.h"
+#include "link/machine_events.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "screens/options_menu.h"
 #include "service/languages.h"
@@ -116,8 +118,14 @@ void ApplyChosen(ScreenTable& table) {
   CloseMessageFile();
   const Language* language = ChosenLanguage(table);
   if (language == nullptr) return;
+  const std::string before = app::save_record.LanguageFileName();
   LoadLanguage(language->file);
   app::save_record.SetLanguageFileName(language->file);
+  if (before != language->file)
+    machine_events::Announce(machine_events::ServiceAction{platform::CalendarMs(),
+                                                           machine_events::ServiceKind::LanguageChanged,
+                                                           machine_events::AccessLevel::Operator, "",
+                                                           {{"taal", before, language->file}}});
   app::save_changed = 1;
   DrawTabBar(screens::OptionsMenu());
   RedrawTable(table);

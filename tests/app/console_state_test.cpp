@@ -20,6 +20,16 @@ ConsoleState State(int number, std::string name, bool hand, std::string line, bo
   return state;
 }
 
+// The machine, the set weight and the version of a console that runs a
+// program.
+ConsoleState Running(ConsoleState state) {
+  state.machine = 1234;
+  state.set_weight = "0,500 kg ";
+  state.set_weight_g = 500;
+  state.version = "05.07";
+  return state;
+}
+
 TEST(ConsoleStateTest, JsonFieldsTextsInUtf8WithoutPadding) {
   struct Case {
     const char* name;
@@ -29,13 +39,17 @@ TEST(ConsoleStateTest, JsonFieldsTextsInUtf8WithoutPadding) {
   const Case cases[] = {
       {"nothing running, no link",
        State(0, "", false, "AB-    00  Wacht op bakjes   ", false, ConsoleState::Link::Off),
-       R"({"program":null,"mode":"automatic","status_line":{"text":"AB-    00  Wacht op bakjes","alarm":false},"link":"off"})"},
+       R"({"machine":0,"program":null,"set_weight":{"text":"","g":null},"mode":"automatic",)"
+       R"("status_line":{"text":"AB-    00  Wacht op bakjes","alarm":false},"alarm":null,"link":"off","version":""})"},
       {"a program in hand operation, an alarm",
-       State(5, "KAAS 500G           ", true, "Bak 3 overgewicht", true, ConsoleState::Link::Up),
-       R"({"program":{"number":5,"name":"KAAS 500G"},"mode":"hand","status_line":{"text":"Bak 3 overgewicht","alarm":true},"link":"up"})"},
+       Running(State(5, "KAAS 500G           ", true, "Bak 3 overgewicht", true, ConsoleState::Link::Up)),
+       R"({"machine":1234,"program":{"number":5,"name":"KAAS 500G"},"set_weight":{"text":"0,500 kg","g":500.0},)"
+       R"("mode":"hand","status_line":{"text":"Bak 3 overgewicht","alarm":true},"alarm":"Bak 3 overgewicht",)"
+       R"("link":"up","version":"05.07"})"},
       {"code page 437 letters and signs, quotes escaped",
        State(90, "\x9a" "ber \"M\x82lange\" 5\xf8", false, "", false, ConsoleState::Link::Down),
-       R"({"program":{"number":90,"name":"Über \"Mélange\" 5°"},"mode":"automatic","status_line":{"text":"","alarm":false},"link":"down"})"},
+       R"({"machine":0,"program":{"number":90,"name":"Über \"Mélange\" 5°"},"set_weight":{"text":"","g":null},)"
+       R"("mode":"automatic","status_line":{"text":"","alarm":false},"alarm":null,"link":"down","version":""})"},
   };
   for (const Case& c : cases) EXPECT_EQ(app::ConsoleStateJson(c.state), c.json) << c.name;
 }

@@ -37,6 +37,10 @@ inline std::map<std::string, std::string> ConsoleEnvironment(const std::string& 
       {"ZELO_SERVICE_PASSWORD", ""},
       {"ZELO_REMOTE", ""},
       {"ZELO_REMOTE_TOKEN", ""},
+      {"ZELO_MQTT", ""},
+      {"ZELO_MQTT_CA", ""},
+      {"ZELO_MQTT_USER", ""},
+      {"ZELO_MQTT_PASSWORD", ""},
   };
   // A sanitizer build reports leaks at exit; those inside the system's
   // display libraries are not ours and must not change what the run prints.

@@ -1,0 +1,119 @@
+#include "app/plant_publishing.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/console_counts.h"
+#include "app/console_state.h"
+#include "app/error_stop.h"
+#include "link/status_poll.h"
+#include "plant/broker_address.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "service/machine_config.h"
+#include "ui/keyboard.h"
+#include "ui/notices.h"
+
+namespace app {
+
+namespace {
+
+// The state and the counts are looked at this often; the publisher sends
+// them only when they changed.
+constexpr int64_t kSampleMs = 250;
+
+constexpr const char* kSettingNames[] = {"ZELO_MQTT", "ZELO_MQTT_CA", "ZELO_MQTT_USER", "ZELO_MQTT_PASSWORD"};
+
+std::unique_ptr<plant::PlantPublisher> publisher;
+int64_t sampled_ms = -kSampleMs;
+
+std::string Setting(const std::map<std::string, std::string>& environment, const char* name) {
+  const auto found = environment.find(name);
+  return found != environment.end() ? found->second : std::string();
+}
+
+// The poll's turn, and every quarter second a look at what the screen shows.
+void PollAndOfferState() {
+  unit_link::PollHook();
+  const int64_t now_ms = platform::MonotonicMs();
+  if (now_ms - sampled_ms < kSampleMs) return;
+  sampled_ms = now_ms;
+  publisher->OfferState(CurrentConsoleStateJson());
+  publisher->OfferCounts(ConsoleCountsJson(CurrentConsoleCounts()));
+}
+
+void StopPlantPublishing() {
+  if (!publisher) return;
+  machine_events::Unsubscribe(*publisher);
+  ui::SetPollHook(unit_link::PollHook);
+  publisher->Stop();
+}
+
+void TellOperator(const std::string& notice, const std::string& reason) {
+  std::fprintf(stderr, "mqtt: %s (%s)\n", notice.c_str(), reason.c_str());
+  ui::PostNotice(notice);
+}
+
+void Log(const std::string& line) { std::fprintf(stderr, "mqtt: %s\n", line.c_str()); }
+
+}  // namespace
+
+std::optional<plant::PublisherSettings> PlantSettingsFromEnvironment(
+    const std::map<std::string, std::string>& environment, int machine, std::string& error) {
+  error.clear();
+  const std::string url = Setting(environment, "ZELO_MQTT");
+  if (url.empty()) return std::nullopt;
+  const auto address = plant::ParseBrokerUrl(url, error);
+  if (!address) {
+    error = "ZELO_MQTT: " + error;
+    return std::nullopt;
+  }
+  plant::PublisherSettings settings;
+  settings.endpoint.host = address->host;
+  settings.endpoint.port = address->port;
+  settings.endpoint.tls = address->tls;
+  settings.endpoint.ca_file = Setting(environment, "ZELO_MQTT_CA");
+  settings.endpoint.user = Setting(environment, "ZELO_MQTT_USER");
+  settings.endpoint.password = Setting(environment, "ZELO_MQTT_PASSWORD");
+  settings.endpoint.client_id = "zelo-" + std::to_string(machine);
+  if (!settings.endpoint.ca_file.empty() && !address->tls) {
+    // A CA asks for TLS: the broker is not reached without it.
+    error = "ZELO_MQTT_CA is set, but ZELO_MQTT is not an mqtts:// address";
+    return std::nullopt;
+  }
+  if (!settings.endpoint.ca_file.empty() && !platform::FileExists(settings.endpoint.ca_file)) {
+    error = "ZELO_MQTT_CA: no file " + settings.endpoint.ca_file;
+    return std::nullopt;
+  }
+  if (settings.endpoint.user.empty() && !settings.endpoint.password.empty()) {
+    error = "ZELO_MQTT_PASSWORD is set without ZELO_MQTT_USER";
+    return std::nullopt;
+  }
+  settings.machine = machine;
+  return settings;
+}
+
+void StartPlantPublishing() {
+  if (publisher) return;
+  std::map<std::string, std::string> environment;
+  for (const char* name : kSettingNames)
+    if (const char* value = std::getenv(name); value != nullptr) environment[name] = value;
+  std::string error;
+  auto settings =
+      PlantSettingsFromEnvironment(environment, static_cast<int>(service::machine_config.MachNr), error);
+  if (!settings) {
+    if (!error.empty()) ErrorStop(error);
+    return;
+  }
+  settings->database_path = platform::DriveRoot() + "/vxwork/production.db";
+  settings->tell_operator = TellOperator;
+  settings->log = Log;
+  publisher = std::make_unique<plant::PlantPublisher>(std::move(*settings));
+  publisher->Start();
+  machine_events::Subscribe(*publisher);
+  ui::SetPollHook(PollAndOfferState);
+  RegisterExitFunction(StopPlantPublishing);
+}
+
+}  // namespace app

@@ -1,0 +1,81 @@
+#include "link/machine_events.h"
+
+#include <algorithm>
+
+namespace machine_events {
+
+namespace {
+
+// At most a few subscribers, registered at start-up.
+std::vector<Subscriber*>& Subscribers() {
+  static std::vector<Subscriber*> subscribers;
+  return subscribers;
+}
+
+int16_t running_program = -1;
+
+const NamedValue* Named(const std::vector<NamedValue>& values, const std::string& name) {
+  for (const NamedValue& value : values)
+    if (value.name == name) return &value;
+  return nullptr;
+}
+
+}  // namespace
+
+const char* AccessLevelName(AccessLevel level) {
+  switch (level) {
+    case AccessLevel::Operator:
+      return "operator";
+    case AccessLevel::AccessCode:
+      return "access code";
+    case AccessLevel::ServicePassword:
+      return "service password";
+  }
+  return "operator";
+}
+
+const char* ServiceKindName(ServiceKind kind) {
+  static constexpr const char* kNames[] = {
+      "program saved",       "program deleted",    "counts set",          "counts reset",
+      "calibration action",  "configuration saved", "configuration sent", "basic settings sent",
+      "language changed",    "backup chosen",
+  };
+  const auto index = static_cast<std::size_t>(kind);
+  return index < std::size(kNames) ? kNames[index] : "?";
+}
+
+void Subscribe(Subscriber& subscriber) {
+  auto& subscribers = Subscribers();
+  if (std::find(subscribers.begin(), subscribers.end(), &subscriber) == subscribers.end())
+    subscribers.push_back(&subscriber);
+}
+
+void Unsubscribe(Subscriber& subscriber) { std::erase(Subscribers(), &subscriber); }
+
+void Announce(const Event& event) {
+  if (const auto* started = std::get_if<ProgramStarted>(&event)) running_program = started->program;
+  for (Subscriber* subscriber : Subscribers()) subscriber->OnEvent(event);
+}
+
+int16_t RunningProgram() { return running_program; }
+
+std::vector<FieldChange> ChangedFields(const std::vector<NamedValue>& before, const std::vector<NamedValue>& after) {
+  std::vector<FieldChange> changes;
+  for (const NamedValue& value : after) {
+    const NamedValue* old = Named(before, value.name);
+    if (old == nullptr || old->value != value.value)
+      changes.push_back({value.name, old != nullptr ? old->value : "", value.value});
+  }
+  for (const NamedValue& old : before)
+    if (Named(after, old.name) == nullptr) changes.push_back({old.name, old.value, ""});
+  return changes;
+}
+
+std::vector<FieldChange> AllFields(const std::vector<NamedValue>& values, bool as_new) {
+  std::vector<FieldChange> changes;
+  for (const NamedValue& value : values)
+    changes.push_back(as_new ? FieldChange{value.name, "", value.value} : FieldChange{value.name, value.value, ""});
+  return changes;
+}
+
+}  // namespace machine_events

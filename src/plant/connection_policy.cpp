@@ -1,0 +1,58 @@
+#include "plant/connection_policy.h"
+
+#include <algorithm>
+
+namespace plant {
+
+namespace {
+
+using platform::MqttFailure;
+
+constexpr int64_t kFirstRetryMs = 1000;
+constexpr int64_t kLongestRetryMs = 10000;
+constexpr int64_t kCredentialsRetryMs = 60000;
+
+struct FailureRow {
+  MqttFailure failure;
+  const char* notice;
+};
+// The system's own words, as the operator reads them on the main screen.
+constexpr FailureRow kFailures[] = {
+    {MqttFailure::Unreachable, "MQTT-broker weigert de verbinding of is onbereikbaar"},
+    {MqttFailure::NotFound, "MQTT-broker: naam onbekend"},
+    {MqttFailure::Closed, "MQTT-broker heeft de verbinding verbroken"},
+    {MqttFailure::Garbage, "MQTT-broker geeft een ongeldig antwoord"},
+    {MqttFailure::Tls, "MQTT-broker: TLS mislukt, certificaat niet vertrouwd"},
+    // Mosquitto answers a wrong password with "not authorised": both are
+    // the credentials as far as the operator can tell.
+    {MqttFailure::BadCredentials, "MQTT-broker weigert gebruikersnaam of wachtwoord"},
+    {MqttFailure::NotAuthorised, "MQTT-broker weigert gebruikersnaam of wachtwoord"},
+    {MqttFailure::Rejected, "MQTT-broker weigert de verbinding"},
+    {MqttFailure::NoAnswer, "MQTT-broker antwoordt niet"},
+};
+
+bool IsCredentials(MqttFailure failure) {
+  return failure == MqttFailure::BadCredentials || failure == MqttFailure::NotAuthorised;
+}
+
+}  // namespace
+
+int64_t RetryDelayMs(MqttFailure failure, int failures_in_a_row) {
+  if (IsCredentials(failure)) return kCredentialsRetryMs;
+  const int doublings = std::clamp(failures_in_a_row - 1, 0, 16);
+  return std::min(kFirstRetryMs << doublings, kLongestRetryMs);
+}
+
+const char* FailureNotice(MqttFailure failure) {
+  for (const FailureRow& row : kFailures)
+    if (row.failure == failure) return row.notice;
+  return "MQTT-broker: verbinding mislukt";
+}
+
+std::optional<std::string> FailureReports::Report(MqttFailure failure) {
+  if (failure == MqttFailure::None || failure == MqttFailure::Ended || failure == last_told_) return std::nullopt;
+  last_told_ = failure;
+  return std::string(FailureNotice(failure));
+}
+
+}  // namespace plant

@@ -1,0 +1,243 @@
+// The console and a broker that does not take it: nobody listening, a
+// server that answers garbage, a wrong password, a certificate signed by a
+// CA the console was not told to trust. Each is told to the operator once
+// (the notice and its reason in the service log) and tried again with
+// pauses; nothing is published
+// around TLS. Also the settings the console refuses at start-up, and the
+// console without ZELO_MQTT, which publishes nothing.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "console_session.h"
+#include "support/mqtt_broker.h"
+#include "support/mqtt_listener.h"
+#include "support/network.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kPassword = "geheim-7431";
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Answers every connection with bytes that are no MQTT and keeps it open.
+class GarbageServer {
+ public:
+  GarbageServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    listen(listener_, 8);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int client = accept(listener_, nullptr, nullptr);
+        if (client < 0) return;
+        static constexpr char kAnswer[] = "\xFF\xFF\xFF\xFF\xFFHTTP/1.1 400 Bad Request\r\n\r\n";
+        if (write(client, kAnswer, sizeof kAnswer - 1) < 0) {}
+        clients_.push_back(client);
+      }
+    });
+  }
+  ~GarbageServer() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+    for (int client : clients_) close(client);
+  }
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::vector<int> clients_;
+};
+
+// ------------------------------------------------------- refusals
+
+struct RefusalCase {
+  const char* name;
+  const char* notice;
+  // Sets up the far end in the directory; the console's settings.
+  std::function<std::map<std::string, std::string>(const std::string& directory)> far_end;
+  bool retried_soon;  // tried again within seconds (else it waits a minute)
+};
+
+class BrokerRefusals : public testing::TestWithParam<RefusalCase> {};
+
+// The far ends live as long as the test; kept here by the cases' setup.
+std::unique_ptr<test_support::MqttBroker> broker;
+std::unique_ptr<GarbageServer> garbage;
+std::unique_ptr<test_support::TestCertificates> certificates;
+
+TEST_P(BrokerRefusals, ToldOnceAndTriedAgainLater) {
+  const RefusalCase& refusal = GetParam();
+  ConsoleSession session;
+  test_support::TempDir far_dir;
+  const auto environment = refusal.far_end(far_dir.path());
+  session.Start("await end\nquit\n", {}, environment);
+  const std::string output_path = session.SessionFile("console-output.txt");
+  ASSERT_TRUE(test_support::WaitUntil(
+      20000, [&] { return test_support::ReadFileText(output_path).find(refusal.notice) != std::string::npos; }))
+      << test_support::ReadFileText(output_path);
+  if (refusal.retried_soon) {
+    // Three more attempts (1 s, 2 s and 4 s apart), still told once.
+    EXPECT_TRUE(test_support::WaitUntil(
+        15000, [&] { return Occurrences(test_support::ReadFileText(output_path), "connection failed") >= 4; }));
+  } else {
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    EXPECT_EQ(Occurrences(test_support::ReadFileText(output_path), "connection failed"), 1u);
+    EXPECT_EQ(broker->ConnectionAttempts(), 1);
+  }
+  session.Go("end");
+  const auto run = session.Finish();
+  EXPECT_EQ(Occurrences(run.output, refusal.notice), 1u) << run.output;
+  EXPECT_EQ(run.output.find(kPassword), std::string::npos);
+  // Nothing went out around the refusal.
+  if (broker) {
+    EXPECT_EQ(broker->Log().find("zelo-0 ("), std::string::npos) << broker->Log();
+  }
+  broker.reset();
+  garbage.reset();
+}
+
+std::map<std::string, std::string> NobodyListening(const std::string&) {
+  return {{"ZELO_MQTT", "mqtt://127.0.0.1:" + std::to_string(test_support::FreeLoopbackPort())}};
+}
+
+std::map<std::string, std::string> AnswersGarbage(const std::string&) {
+  garbage = std::make_unique<GarbageServer>();
+  return {{"ZELO_MQTT", "mqtt://127.0.0.1:" + std::to_string(garbage->port())}};
+}
+
+std::map<std::string, std::string> WrongPassword(const std::string& directory) {
+  broker = std::make_unique<test_support::MqttBroker>(directory, test_support::BrokerSettings{"plant", "right-one"});
+  return {{"ZELO_MQTT", broker->Url()}, {"ZELO_MQTT_USER", "plant"}, {"ZELO_MQTT_PASSWORD", kPassword}};
+}
+
+std::map<std::string, std::string> UntrustedCertificate(const std::string& directory) {
+  certificates = std::make_unique<test_support::TestCertificates>(test_support::MakeTestCertificates(directory));
+  broker = std::make_unique<test_support::MqttBroker>(directory,
+                                                      test_support::BrokerSettings{"", "", certificates.get()});
+  return {{"ZELO_MQTT", "mqtts://127.0.0.1:" + std::to_string(broker->port())},
+          {"ZELO_MQTT_CA", certificates->other_ca_file}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, BrokerRefusals,
+    testing::Values(
+        RefusalCase{"NobodyListening", "MQTT-broker weigert de verbinding of is onbereikbaar", NobodyListening, true},
+        RefusalCase{"Garbage", "MQTT-broker geeft een ongeldig antwoord", AnswersGarbage, true},
+        RefusalCase{"WrongPassword", "MQTT-broker weigert gebruikersnaam of wachtwoord", WrongPassword, false},
+        RefusalCase{"UntrustedCertificate", "MQTT-broker: TLS mislukt, certificaat niet vertrouwd",
+                    UntrustedCertificate, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With the CA that signed the broker's certificate and the right password,
+// the state goes out over TLS.
+TEST(PlantPublishingTlsE2E, TrustedBrokerWithPasswordGetsTheState) {
+  ConsoleSession session;
+  test_support::TempDir far_dir;
+  const auto made = test_support::MakeTestCertificates(far_dir.path());
+  test_support::MqttBroker tls_broker(far_dir.path(), {"plant", kPassword, &made});
+  test_support::ListenerSettings reader;
+  reader.port = tls_broker.port();
+  reader.ca_file = made.ca_file;
+  reader.user = "plant";
+  reader.password = kPassword;
+  test_support::MqttListener listener(reader);
+  session.Start("await end\nquit\n", {},
+                {{"ZELO_MQTT", "mqtts://127.0.0.1:" + std::to_string(tls_broker.port())},
+                 {"ZELO_MQTT_CA", made.ca_file},
+                 {"ZELO_MQTT_USER", "plant"},
+                 {"ZELO_MQTT_PASSWORD", kPassword}});
+  EXPECT_TRUE(listener.WaitFor([](const auto& messages) {
+    for (const auto& message : messages)
+      if (message.topic == "zelo/0/state") return true;
+    return false;
+  }, 20000));
+  session.Go("end");
+  const auto run = session.Finish();
+  EXPECT_EQ(run.output.find(kPassword), std::string::npos);
+}
+
+// ------------------------------------------------------- settings
+
+bool HasOutboxTable(const std::string& database) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'mqtt_outbox'", -1, &statement, nullptr);
+  const bool found = statement != nullptr && sqlite3_step(statement) == SQLITE_ROW;
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return found;
+}
+
+TEST(PlantPublishingSettingsE2E, WithoutZeloMqttNothingIsPublished) {
+  ConsoleSession session;
+  session.Start("wait 2000\nquit\n", {}, {{"ZELO_MQTT_USER", "plant"}, {"ZELO_MQTT_PASSWORD", kPassword}});
+  const auto run = session.Finish();
+  EXPECT_EQ(run.output.find("mqtt"), std::string::npos) << run.output;
+  EXPECT_FALSE(HasOutboxTable(session.VxworkFile("production.db")));
+}
+
+struct SettingsCase {
+  const char* name;
+  std::map<std::string, std::string> environment;
+  const char* stop_text;
+};
+
+class RefusedSettings : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(RefusedSettings, EndTheConsoleWithTheReasonAndNoPassword) {
+  ConsoleSession session;
+  session.Start("wait 3000\nquit\n", {}, GetParam().environment);
+  const auto run = session.Finish();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find(GetParam().stop_text), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(kPassword), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RefusedSettings,
+    testing::Values(
+        SettingsCase{"NotMqtt", {{"ZELO_MQTT", "http://broker:1883"}},
+                     "ZELO_MQTT: must start with mqtt:// or mqtts://"},
+        SettingsCase{"PasswordInTheAddress", {{"ZELO_MQTT", std::string("mqtt://plant:") + kPassword + "@broker"}},
+                     "ZELO_MQTT: no user name or password in the address"},
+        SettingsCase{"PortOutOfRange", {{"ZELO_MQTT", "mqtt://broker:65536"}},
+                     "ZELO_MQTT: the port must be a number from 1 to 65535"},
+        SettingsCase{"CaWithoutTls",
+                     {{"ZELO_MQTT", "mqtt://127.0.0.1:1883"}, {"ZELO_MQTT_CA", "/etc/hostname"}},
+                     "ZELO_MQTT_CA is set, but ZELO_MQTT is not an mqtts:// address"},
+        SettingsCase{"MissingCa",
+                     {{"ZELO_MQTT", "mqtts://127.0.0.1:8883"}, {"ZELO_MQTT_CA", "/nonexistent/ca.crt"}},
+                     "ZELO_MQTT_CA: no file /nonexistent/ca.crt"},
+        SettingsCase{"PasswordWithoutUser",
+                     {{"ZELO_MQTT", "mqtt://127.0.0.1:1883"}, {"ZELO_MQTT_PASSWORD", kPassword}},
+                     "ZELO_MQTT_PASSWORD is set without ZELO_MQTT_USER"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
