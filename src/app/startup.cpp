@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/console_files.h"
 #include "app/error_stop.h"
+#include "app/leftover_temporaries.h"
 #include "app/switches.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -87,6 +88,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   platform::RememberStartDirectory();
   switches.DisplayReady = 0;
   if (std::string error = platform::EnterWorkingDirectory(); !error.empty()) ErrorStop(error);
+  RemoveLeftoverTemporaries();
   HandleCommandLine(arguments);
   // Before graphics: a zero span is reported on the text console.
   service::LoadMachineConfig();
