@@ -209,7 +209,7 @@ void Loop::KillOnce(Running& running, int number) {
   std::vector<Outcome> outcomes = CompareWithRuns(before, running.reference.after, now, scenario.structural);
   bool save_behind = false;
   if (scenario.check) {
-    const std::vector<Outcome> structural = scenario.check(start, now, started_s, save_behind);
+    const std::vector<Outcome> structural = scenario.check(session, start, now, started_s, save_behind);
     outcomes.insert(outcomes.end(), structural.begin(), structural.end());
   }
   if (save_behind) ++figures.save_behind;

@@ -1,5 +1,6 @@
 #include "kill_loop/file_states.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,17 @@ std::string Describe(const Bytes* bytes) {
 
 bool Same(const Bytes* a, const Bytes* b) { return (a == nullptr || b == nullptr) ? a == b : *a == *b; }
 
+// Where a file first differs from what it might hold, for the report.
+std::string FirstDifference(const Bytes* found, const Bytes* expected) {
+  if (found == nullptr || expected == nullptr) return "";
+  std::size_t at = 0;
+  while (at < found->size() && at < expected->size() && (*found)[at] == (*expected)[at]) ++at;
+  if (at >= found->size() || at >= expected->size()) return ", the same up to byte " + std::to_string(at);
+  char text[64];
+  std::snprintf(text, sizeof text, ", byte %zu is %02X, not %02X", at, (*found)[at], (*expected)[at]);
+  return text;
+}
+
 }  // namespace
 
 std::vector<Outcome> CompareWithRuns(const Snapshot& before, const Snapshot& uninterrupted, const Snapshot& now,
@@ -64,9 +76,10 @@ std::vector<Outcome> CompareWithRuns(const Snapshot& before, const Snapshot& uni
     else if (Same(found, new_bytes))
       outcomes.push_back({file, absent + "new", false});
     else
-      outcomes.push_back(
-          {file, "neither old (" + Describe(old_bytes) + ") nor new (" + Describe(new_bytes) + "): " + Describe(found),
-           true});
+      outcomes.push_back({file,
+                          "neither old (" + Describe(old_bytes) + FirstDifference(found, old_bytes) + ") nor new (" +
+                              Describe(new_bytes) + FirstDifference(found, new_bytes) + "): " + Describe(found),
+                          true});
   }
   return outcomes;
 }

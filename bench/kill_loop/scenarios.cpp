@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include "console_runs.h"
 #include "kill_loop/log_check.h"
@@ -36,7 +38,10 @@ Bytes OldParameters() {
 
 RunStart WriteSave(const ConsoleSession& session, const std::string& program, bool selected, int log_slot = 0) {
   session.WriteSaveFile(program, selected, log_slot);
-  return {log_slot, test_support::ReadFileBytes(session.VxworkFile("save.vxw"))};
+  RunStart start;
+  start.log_slot = log_slot;
+  start.save = test_support::ReadFileBytes(session.VxworkFile("save.vxw"));
+  return start;
 }
 
 bool Differs(const ConsoleSession& session, const std::string& vxwork_file, const Bytes& old_bytes) {
@@ -56,6 +61,55 @@ void WriteUsualFiles(const ConsoleSession& session, const MachineSettings& machi
 }
 
 constexpr int kBasicSettingsPrograms = 10;
+
+// The six settings as the unit's items and their words in a program record.
+struct SettingPlace {
+  int item;
+  std::size_t record_offset;
+};
+constexpr SettingPlace kSettingPlaces[] = {{3, 59}, {7, 61}, {8, 63}, {6, 65}, {5, 67}, {13, 69}};
+
+// The values the unit took since the run began, by item: command frames 17
+// (write value) as its trace shows them, "RX 31 11 II 00 HH LL SS".
+std::map<int, int> SettingsSent(ConsoleSession& session, std::size_t from_line) {
+  std::map<int, int> sent;
+  const std::vector<std::string> lines = session.sim().TraceLines("");
+  for (std::size_t i = from_line; i < lines.size(); ++i) {
+    unsigned a = 0, item = 0, c = 0, high = 0, low = 0;
+    if (std::sscanf(lines[i].c_str(), "RX 31 %2x %2x %2x %2x %2x", &a, &item, &c, &high, &low) == 5 && a == 0x11)
+      sent[static_cast<int>(item)] = static_cast<int>(high << 8 | low);
+  }
+  return sent;
+}
+
+// Each program holds its old record, or the old record with the six values
+// the unit took; the programs are written only once all six went out.
+std::vector<Outcome> CheckSettingsCopies(const std::map<std::string, Bytes>& old_programs,
+                                         const std::map<int, int>& sent, const Snapshot& now) {
+  std::vector<Outcome> outcomes;
+  std::optional<std::string> missing;
+  for (const SettingPlace& place : kSettingPlaces)
+    if (sent.count(place.item) == 0) missing = "item " + std::to_string(place.item);
+  for (const auto& [file, old_record] : old_programs) {
+    const Bytes* found = now.Find(file);
+    Bytes new_record = old_record;
+    for (const SettingPlace& place : kSettingPlaces) {
+      const int value = sent.count(place.item) != 0 ? sent.at(place.item) : 0;
+      new_record[place.record_offset] = static_cast<unsigned char>(value);
+      new_record[place.record_offset + 1] = static_cast<unsigned char>(value >> 8);
+    }
+    if (found != nullptr && *found == old_record)
+      outcomes.push_back({file, "old", false});
+    else if (found != nullptr && *found == new_record && !missing)
+      outcomes.push_back({file, "new", false});
+    else
+      outcomes.push_back({file,
+                          "neither the old record nor the one with the settings the unit took" +
+                              (missing ? " (the unit never took " + *missing + ")" : std::string()),
+                          true});
+  }
+  return outcomes;
+}
 
 }  // namespace
 
@@ -158,15 +212,21 @@ std::vector<Scenario> AllScenarios(const std::string& message_files) {
   }
 
   // The basic settings written over every program: the "Basis" tab, a new
-  // bucket close time, F4.
+  // bucket close time, F4. The screen sends the six values to the unit
+  // before it copies them into the programs, so the unit's trace tells what
+  // each program's new record holds (whatever the screen showed).
   {
     Scenario scenario;
     scenario.name = "basic settings";
     scenario.prepare = [](ConsoleSession& session, std::mt19937&) {
       WriteUsualFiles(session);
-      for (int i = 0; i < kBasicSettingsPrograms; ++i)
+      RunStart start = WriteSave(session, "", false);
+      for (int i = 0; i < kBasicSettingsPrograms; ++i) {
         session.WriteProgram(i, static_cast<uint16_t>(1000 + i), "Programma");
-      return WriteSave(session, "", false);
+        start.programs["vxwork/" + ProgramFile(i)] = test_support::ReadFileBytes(session.VxworkFile(ProgramFile(i)));
+      }
+      start.trace_lines = session.sim().TraceLines("").size();
+      return start;
     };
     // Tab goes on tab by tab and stays on the last, "Backup"; "Basis" is the
     // one before it.
@@ -178,6 +238,10 @@ std::vector<Scenario> AllScenarios(const std::string& message_files) {
         if (now.size() != 117 || (now[59] | (now[60] << 8)) != 450) return false;
       }
       return true;
+    };
+    for (int i = 0; i < kBasicSettingsPrograms; ++i) scenario.structural.push_back("vxwork/" + ProgramFile(i));
+    scenario.check = [](ConsoleSession& session, const RunStart& start, const Snapshot& now, int64_t, bool&) {
+      return CheckSettingsCopies(start.programs, SettingsSent(session, start.trace_lines), now);
     };
     scenarios.push_back(std::move(scenario));
   }
@@ -202,7 +266,8 @@ std::vector<Scenario> AllScenarios(const std::string& message_files) {
       return (SavedSlot(session) - start.log_slot + kLogRingSlots) % kLogRingSlots >= 6;
     };
     scenario.structural = {"LOGGING.vxw", "vxwork/save.vxw"};
-    scenario.check = [](const RunStart& start, const Snapshot& now, int64_t started_s, bool& save_behind) {
+    scenario.check = [](ConsoleSession&, const RunStart& start, const Snapshot& now, int64_t started_s,
+                        bool& save_behind) {
       RingCheck ring = CheckRing(start.log_slot, start.save, now, started_s);
       save_behind = ring.save_behind;
       return ring.outcomes;
@@ -226,7 +291,7 @@ std::vector<Scenario> AllScenarios(const std::string& message_files) {
       return test_support::FileExists(session.RootFile("LOGGING.vxw"));
     };
     scenario.structural = {"LOGGING.vxw"};
-    scenario.check = [](const RunStart&, const Snapshot& now, int64_t, bool&) {
+    scenario.check = [](ConsoleSession&, const RunStart&, const Snapshot& now, int64_t, bool&) {
       return std::vector<Outcome>{CheckMadeLog(now)};
     };
     scenarios.push_back(std::move(scenario));

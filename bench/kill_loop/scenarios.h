@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@ namespace kill_loop {
 
 // What one run starts from, for the checks after it.
 struct RunStart {
-  int log_slot = 0;  // the weighing log's saved slot
-  Bytes save;        // the save file as written before the run
+  int log_slot = 0;                       // the weighing log's saved slot
+  Bytes save;                             // the save file as written before the run
+  std::map<std::string, Bytes> programs;  // the program files written before the run
+  std::size_t trace_lines = 0;            // the unit's trace before the run
 };
 
 struct Scenario {
@@ -42,7 +45,9 @@ struct Scenario {
   // Files checked by their structure rather than against an uninterrupted
   // run, and that check.
   std::vector<std::string> structural;
-  std::function<std::vector<Outcome>(const RunStart&, const Snapshot&, int64_t started_s, bool& save_behind)> check;
+  std::function<std::vector<Outcome>(e2e::ConsoleSession&, const RunStart&, const Snapshot&, int64_t started_s,
+                                     bool& save_behind)>
+      check;
 };
 
 // The scenarios; message files are copied from the directory given.
