@@ -9,6 +9,7 @@
 #include "app/console_state.h"
 #include "app/error_stop.h"
 #include "app/plant_publishing.h"
+#include "app/leftover_temporaries.h"
 #include "app/switches.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -103,6 +104,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   platform::RememberStartDirectory();
   switches.DisplayReady = 0;
   if (std::string error = platform::EnterWorkingDirectory(); !error.empty()) ErrorStop(error);
+  RemoveLeftoverTemporaries();
   HandleCommandLine(arguments);
   // Before graphics: a zero span is reported on the text console.
   service::LoadMachineConfig();

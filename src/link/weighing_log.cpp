@@ -70,6 +70,28 @@ void FollowUnsavedRecord() {
   }
 }
 
+// Writes a new record over the one in the slot so that a console killed at
+// any moment leaves the slot holding the old record, the new one, or a
+// filler, never the start of one record and the end of another. The kernel
+// puts a write into the file page by page and a kill stops it only between
+// pages, so a record within one page goes in whole. One that crosses into
+// the next page is marked a filler by the first of three writes (its first
+// page part, kind 0), then gets its end and at last its kind.
+bool WriteRecordInSlot(int16_t slot) {
+  const auto offset = static_cast<std::size_t>(weighing_log::SlotOffset(slot));
+  const std::size_t page = platform::PageSize();
+  const std::size_t in_first_page = page - offset % page;
+  const std::span<const uint8_t> record(log_record);
+  if (in_first_page >= record.size())
+    return log_file.Seek(static_cast<int64_t>(offset)) && log_file.Write(record);
+  std::vector<uint8_t> marked(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(in_first_page));
+  marked[weighing_log::kKindOffset] = weighing_log::kKindFiller;
+  return log_file.Seek(static_cast<int64_t>(offset)) && log_file.Write(marked) &&
+         log_file.Seek(static_cast<int64_t>(offset + in_first_page)) && log_file.Write(record.subspan(in_first_page)) &&
+         log_file.Seek(static_cast<int64_t>(offset + weighing_log::kKindOffset)) &&
+         log_file.Write(record.subspan(weighing_log::kKindOffset, 1));
+}
+
 }  // namespace
 
 void OpenWeighingLog() {
@@ -91,7 +113,7 @@ void WriteLogRecord() {
               log_record.begin() + weighing_log::kDataOffset);
   const int16_t slot = weighing_log::RingSlot(app::save_record.LogSlot());
   if (!log_file.Seek(weighing_log::SlotOffset(slot))) app::ErrorStop("Cannot seek logfile");
-  if (!log_file.Write(log_record)) app::ErrorStop("Error writing logfile");
+  if (!WriteRecordInSlot(slot)) app::ErrorStop("Error writing logfile");
   record_slot = slot;
   const int16_t next = weighing_log::SlotAfter(slot);
   const bool flash_only = service::machine_config.FlashOnly != 0;
@@ -108,7 +130,7 @@ void FlushWeighingLog() {
   if (!log_file.Close()) app::ErrorStop("Error closing logfile");
   if (!log_file.Open(LogPath())) app::ErrorStop("Error reopening logfile");
   // The latest record once more, where it already lies: no other record of
-  // the ring is touched.
+  // the ring is touched, and bytes the same as those there cannot mix.
   if (!log_file.Seek(weighing_log::SlotOffset(record_slot)) || !log_file.Write(log_record) || !log_file.Sync())
     app::ErrorStop("Error writing logfile");
 }

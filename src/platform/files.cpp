@@ -146,6 +146,45 @@ std::size_t ReadOnlyFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const 
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
+namespace {
+
+// What mkstemp puts in place of its six X's.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryLetters = 6;
+
+bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+std::optional<std::string> TargetOfTemporaryName(std::string_view name) {
+  const std::size_t tail = kTemporaryMark.size() + kTemporaryLetters;
+  if (name.size() <= tail) return std::nullopt;
+  const std::size_t mark = name.size() - tail;
+  if (name.substr(mark, kTemporaryMark.size()) != kTemporaryMark) return std::nullopt;
+  const std::string_view letters = name.substr(mark + kTemporaryMark.size());
+  if (!std::all_of(letters.begin(), letters.end(), IsLetterOrDigit)) return std::nullopt;
+  return std::string(name.substr(0, mark));
+}
+
+int RemoveAbandonedTemporaries(const std::string& directory,
+                               const std::function<bool(std::string_view target)>& own) {
+  const auto entries = ListDirectory(directory);
+  if (!entries) return 0;
+  int removed = 0;
+  for (const DirectoryEntry& entry : *entries) {
+    if (entry.kind != DirectoryEntry::Kind::File) continue;
+    const std::optional<std::string> target = TargetOfTemporaryName(entry.name);
+    if (target && own(*target) && RemoveFile(directory + "/" + entry.name)) ++removed;
+  }
+  if (removed > 0) SyncDirectoryOf(directory + "/.");
+  return removed;
+}
+
+std::size_t PageSize() {
+  const long size = ::sysconf(_SC_PAGESIZE);
+  return size > 0 ? static_cast<std::size_t>(size) : 4096;
+}
+
 std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> contents) {
   ReplacingFile file;
   std::string error = file.Create(path);
@@ -166,7 +205,7 @@ void ReplacingFile::Abandon() {
 std::string ReplacingFile::Create(const std::string& path) {
   Abandon();
   path_ = path;
-  temporary_ = path + ".tmp-XXXXXX";
+  temporary_ = path + std::string(kTemporaryMark) + std::string(kTemporaryLetters, 'X');
   fd_ = ::mkstemp(temporary_.data());
   if (fd_ < 0) return ErrnoText("cannot create " + temporary_);
   ::fchmod(fd_, 0644);

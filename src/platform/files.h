@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,6 +67,16 @@ bool RemoveFile(const std::string& path);
 // Returns an empty text or the error.
 std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> contents);
 
+// The temporary file of a replacement is named after its target: the
+// target's name, ".tmp-" and six letters or digits. A console killed while it
+// replaced a file leaves that file behind, beside the whole old one.
+// The target's name for such a name, or nothing for any other name.
+std::optional<std::string> TargetOfTemporaryName(std::string_view name);
+// Removes the temporary files (plain files only) in the directory whose
+// target `own` claims; returns how many were removed.
+int RemoveAbandonedTemporaries(const std::string& directory,
+                               const std::function<bool(std::string_view target)>& own);
+
 // The same, in steps, for a file written piece by piece: Create makes the
 // temporary file beside the target, Write adds to it, Commit flushes it and
 // renames it over the target. A file never committed is removed when the
@@ -103,6 +114,9 @@ class UpdateFile {
   bool IsOpen() const { return fd_ >= 0; }
   bool Seek(int64_t offset);
   // Writes all bytes at the current position; false on a short write.
+  // A kill never leaves part of one write in the file as long as the bytes
+  // lie within one page (see PageSize): the kernel copies a write page by
+  // page and stops between pages, never within one.
   bool Write(std::span<const uint8_t> contents);
   // Reads up to size bytes at the offset; fewer at the end of the file.
   std::vector<uint8_t> ReadAt(int64_t offset, std::size_t size);
@@ -113,6 +127,10 @@ class UpdateFile {
  private:
   int fd_ = -1;
 };
+
+// The size of a page of the file cache, the unit in which a write reaches a
+// file whole or not at all when the writer is killed.
+std::size_t PageSize();
 
 // Directories and copies for the session runner, which carries out the
 // backup tab's batch file. Nothing here follows a symbolic link out of the

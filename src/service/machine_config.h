@@ -64,6 +64,9 @@ struct MachineConfig {
 
 extern MachineConfig machine_config;
 
+// The machine configuration on drive C.
+constexpr const char* kMachineConfigFile = "c:\\vxwork\\mach.cfg";
+
 // Pounds per kilogram, wherever weights are shown or entered in pounds.
 constexpr double kPoundsPerKilogram = 2.20462234;
 

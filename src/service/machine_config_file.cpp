@@ -28,7 +28,7 @@
 namespace service {
 namespace {
 
-constexpr std::string_view kFileName = "c:\\vxwork\\mach.cfg";
+constexpr std::string_view kFileName = kMachineConfigFile;
 constexpr std::string_view kReadError = "Error reading c:\\vxwork\\mach.cfg";
 constexpr std::string_view kWriteError = "Cannot open for write c:\\vxwork\\mach.cfg";
 

@@ -135,11 +135,20 @@ std::map<std::string, std::string> ConsoleSession::Environment() const {
 }
 
 void ConsoleSession::Start(const std::string& script, const std::vector<std::string>& arguments,
-                           const std::map<std::string, std::string>& extra_environment) {
+                           const std::map<std::string, std::string>& extra_environment,
+                           const std::vector<std::string>& launcher) {
   WriteScript(script);
   auto environment = Environment();
   for (const auto& [name, value] : extra_environment) environment[name] = value;
-  console_ = test_support::StartConsole(environment, arguments, dir_.file("console-output.txt"));
+  const std::string output = dir_.file("console-output.txt");
+  if (launcher.empty()) {
+    console_ = test_support::StartConsole(environment, arguments, output);
+    return;
+  }
+  std::vector<std::string> argv = launcher;
+  argv.push_back(ZELO_BINARY);
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  console_ = test_support::StartProgram(argv, environment, output, output);
 }
 
 void ConsoleSession::StartSession(const std::string& script, const std::vector<std::string>& arguments,

@@ -78,8 +78,11 @@ class ConsoleSession {
   // Starts the console with the script (script paths in "dump", "await" and
   // "snap" are names in the session's directory).
   // The environment given is added to (or replaces) the usual one.
+  // `launcher` goes before the console on the command line (prlimit, for
+  // example).
   void Start(const std::string& script, const std::vector<std::string>& arguments = {},
-             const std::map<std::string, std::string>& environment = {});
+             const std::map<std::string, std::string>& environment = {},
+             const std::vector<std::string>& launcher = {});
   // Starts zelo-session instead, which runs the console with the arguments
   // and starts it again after the backup tab's batch file; `launcher` goes
   // before it on the command line (prlimit, for example).
@@ -91,6 +94,8 @@ class ConsoleSession {
   void Go(const std::string& name);
   // Sends a signal to the running console (SIGINT stands for Ctrl-C).
   void Signal(int signal_number) const;
+  // The running console's process id (also its process group), or -1.
+  pid_t pid() const { return console_; }
   // Waits for the console (or the session runner) to end; its output and
   // exit code.
   test_support::ConsoleRun Finish(int timeout_ms = 30000);

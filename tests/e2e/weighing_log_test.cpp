@@ -4,6 +4,7 @@
 // killed at random moments while it logs, and zelo-log reading it back.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -293,6 +294,37 @@ TEST(WeighingLogE2E, AStartAfterARecordWhoseSlotWasNotSavedGoesOnAfterIt) {
   EXPECT_EQ(log.Record(11), prepared.Record(11));
   EXPECT_EQ(log.Kind(12), 1);
   EXPECT_EQ(log.PackWeight(12), 1111);
+}
+
+// A record that crosses from one page of the file into the next goes in
+// piece by piece (so that a kill cannot leave half of it) and ends up whole,
+// its neighbours untouched.
+TEST(WeighingLogE2E, ARecordAcrossAPageBoundaryIsWrittenWhole) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  int slot = 0;
+  while ((slot * kRecordSize) / page == (slot * kRecordSize + kRecordSize - 1) / page) ++slot;
+  ASSERT_LT(slot, 998);
+  ConsoleSession session;
+  // A ring gone round: the oldest weighing at the slot, the newest before it.
+  LogImage prepared = LogImage::Fillers(1'000'000);
+  prepared.Put(slot - 1, 1, 3'000'000, Pattern(0x10));
+  prepared.Put(slot, 1, 2'000'000, Pattern(0x20));
+  prepared.Put(slot + 1, 1, 2'000'001, Pattern(0x30));
+  const auto before = static_cast<int32_t>(std::time(nullptr));
+  StartLogging(session, false, prepared, slot);
+  Deliver(session, "A 1234", slot + 1);
+  session.Go("go-end");
+  session.Finish();
+  const LogImage log = ReadLog(session);
+  ASSERT_EQ(log.bytes.size(), kFileSize);
+  EXPECT_EQ(log.Kind(slot), 1);
+  EXPECT_GE(log.Time(slot), before);
+  EXPECT_EQ(log.PackWeight(slot), 1234);
+  EXPECT_EQ(log.Lane(slot), 0);
+  for (int other = 0; other < kRecords; ++other) {
+    if (other == slot) continue;
+    ASSERT_EQ(log.Record(other), prepared.Record(other)) << "slot " << other;
+  }
 }
 
 TEST(WeighingLogE2E, FlashOnlyWithoutTheLoggingSwitchWritesNothing) {

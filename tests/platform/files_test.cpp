@@ -60,6 +60,51 @@ TEST(UpdateFile, RecordsAreRewrittenWhereTheyLie) {
   EXPECT_EQ(test_support::ReadFileBytes(path), (std::vector<unsigned char>{0, 0, 0, 0, 7, 8, 0, 0, 0, 0}));
 }
 
+TEST(TemporaryNames, OnlyTheReplacementsOwnNamesNameATarget) {
+  struct Case {
+    const char* name;
+    const char* target;  // empty: not a temporary file
+  };
+  const Case cases[] = {
+      {"save.vxw.tmp-a1B2c3", "save.vxw"},
+      {"PRG_05.USR.tmp-ZZZZZZ", "PRG_05.USR"},
+      {"x.tmp-000000.tmp-abcdef", "x.tmp-000000"},
+      {"save.vxw.tmp-a1B2c", ""},     // five letters
+      {"save.vxw.tmp-a1B2c34", ""},   // seven
+      {"save.vxw.tmp-a1B2.3", ""},    // not a letter or digit
+      {"save.vxw.TMP-a1B2c3", ""},
+      {"save.vxw~tmp-a1B2c3", ""},
+      {".tmp-a1B2c3", ""},            // no target
+      {"save.vxw", ""},
+  };
+  for (const Case& c : cases) {
+    const auto target = platform::TargetOfTemporaryName(c.name);
+    EXPECT_EQ(target.value_or(""), c.target) << c.name;
+  }
+}
+
+// What a kill leaves beside a file is cleared for the targets claimed, and
+// nothing else: not the file itself, not another program's temporary, not a
+// directory or a link that only looks like one.
+TEST(TemporaryNames, AbandonedTemporariesOfClaimedTargetsAreRemoved) {
+  test_support::TempDir dir;
+  for (const char* name : {"save.vxw", "save.vxw.tmp-Ab12Cd", "mach.cfg.tmp-000000", "notes.txt.tmp-Ab12Cd",
+                           "save.vxw.tmp-Ab12C", "keep.tmp-Ab12Cd.txt"})
+    test_support::WriteFileBytes(dir.file(name), {1});
+  std::filesystem::create_directory(dir.file("save.vxw.tmp-dirdir"));
+  std::filesystem::create_symlink(dir.file("save.vxw"), dir.file("save.vxw.tmp-linkit"));
+  platform::ReplacingFile replaced;
+  ASSERT_EQ(replaced.Create(dir.file("save.vxw")), "");
+  const auto claimed = [](std::string_view target) { return target == "save.vxw" || target == "mach.cfg"; };
+  // The console's own temporary names, as ReplacingFile makes them.
+  EXPECT_EQ(platform::RemoveAbandonedTemporaries(dir.path(), claimed), 3);
+  EXPECT_NE(replaced.Commit(), "") << "its temporary file is gone";
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"keep.tmp-Ab12Cd.txt", "notes.txt.tmp-Ab12Cd", "save.vxw",
+                                                         "save.vxw.tmp-Ab12C", "save.vxw.tmp-dirdir",
+                                                         "save.vxw.tmp-linkit"}));
+  EXPECT_EQ(platform::RemoveAbandonedTemporaries(dir.file("missing"), claimed), 0);
+}
+
 TEST(LocalTime, ThreeWaysOfWritingATimeAndNothingElse) {
   const auto day = platform::ParseLocalTime("2024-03-05");
   const auto minute = platform::ParseLocalTime("2024-03-05T14:07");
