@@ -405,6 +405,30 @@ TEST_F(LinkWithSimulator, OverweightsLandInTheirClasses) {
   EXPECT_EQ(overweight_statistics.total, 4u);
 }
 
+// Noise behind a reply spoils the reply after it at most. A command whose
+// answer seems to start with a wrong byte (the noise behind the reply before)
+// is sent again; the console lets the line fall quiet first, so that it does
+// not take the rest of the unit's answer to the first try for the start of
+// the answer to the second, and so on, command after command. Every
+// resynchronisation (the 'x' the unit skips) is explained by a fault.
+TEST_F(LinkWithSimulator, NoiseCostsAtMostTheNextReply) {
+  Start({"--production", "off", "--baud-pace", "--noise-rate", "0.3", "--seed", "3"});
+  int delivered = 0;
+  for (int command = 0; command < 80; ++command) {
+    // As the poll does: the block answer is taken whole, the next frame
+    // goes out at once.
+    if (SendCommandWithRetry(1, 0, 0, 0, 2) != 0 && WaitForBlockReply()) ++delivered;
+  }
+  const std::string report = sim_->Stop();
+  const std::size_t faults = sim_->TraceLines("FAULT ").size();
+  std::size_t resyncs = 0;
+  for (const std::string& line : sim_->TraceLines("SKIP "))
+    for (std::size_t at = line.find(" 78"); at != std::string::npos; at = line.find(" 78", at + 1)) ++resyncs;
+  EXPECT_GT(faults, 10u) << report;
+  EXPECT_LE(resyncs, faults) << report;
+  EXPECT_GT(delivered, 60) << report;
+}
+
 TEST_F(LinkWithSimulator, FaultsAreCountedAndQueuedCommandsAreNotLost) {
   Start({"--production", "on", "--drop-rate", "0.01", "--corrupt-rate", "0.01", "--short-rate", "0.01",
          "--seed", "7"});
