@@ -18,6 +18,38 @@ namespace {
 
 constexpr int16_t kQueueWaitHundredths = 30;
 
+// Keys typed while the console waits for its command to go out are dropped;
+// a key script holds its steps meanwhile, so that it plays the same on a
+// fast and on a loaded machine (and on a clean and on a noisy line). While
+// a value waits to be executed only the keys are held.
+struct ScriptHold {
+  explicit ScriptHold(void (*hold)(bool)) : hold_(hold) { hold_(true); }
+  ~ScriptHold() { hold_(false); }
+  ScriptHold(const ScriptHold&) = delete;
+  ScriptHold& operator=(const ScriptHold&) = delete;
+
+ private:
+  void (*hold_)(bool);
+};
+
+// Tells, on each look of a waiting command, whether the link has now been
+// down for the limit: longer than a noisy line explains.
+class LinkDownWatch {
+ public:
+  bool LimitReached() {
+    if (poll_state.link_down == 0) {
+      down_since_ms_ = -1;
+      return false;
+    }
+    const int64_t now_ms = platform::MonotonicMs();
+    if (down_since_ms_ < 0) down_since_ms_ = now_ms;
+    return now_ms - down_since_ms_ >= kLinkDownLimitMs;
+  }
+
+ private:
+  int64_t down_since_ms_ = -1;
+};
+
 int16_t Queue(QueueKind kind, uint8_t a, uint8_t b, uint8_t c) {
   command_slot.kind = kind;
   command_slot.a = a;
@@ -36,10 +68,11 @@ int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
   command_slot.kind = kind;
   command_slot.b = index;
   command_slot.value = static_cast<uint16_t>(value);
+  const ScriptHold hold(platform::HoldScriptedKeysOnly);
   poll_state.write_acknowledged = 0;
   command_slot.pending = 1;
   int16_t executed = 0;
-  int64_t down_since_ms = -1;
+  LinkDownWatch link_watch;
   for (;;) {
     // The poll runs inside the key wait; only then are its flags looked at.
     const int16_t key = ui::ReadKey(kWriteLookHundredths);
@@ -49,14 +82,7 @@ int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
       executed = 1;
       break;
     }
-    if (key == ui::KEY_ESC || command_slot.pending == 0) break;
-    if (poll_state.link_down == 0) {
-      down_since_ms = -1;
-      continue;
-    }
-    const int64_t now_ms = platform::MonotonicMs();
-    if (down_since_ms < 0) down_since_ms = now_ms;
-    if (now_ms - down_since_ms >= kWriteLinkDownLimitMs) break;
+    if (key == ui::KEY_ESC || command_slot.pending == 0 || link_watch.LimitReached()) break;
   }
   command_slot.pending = 0;
   poll_state.write_acknowledged = 0;
@@ -68,19 +94,24 @@ int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
 }  // namespace
 
 int16_t WaitCommandSent() {
-  // Keys typed during this wait are dropped; a key script waits with them.
-  struct ScriptHold {
-    ScriptHold() { platform::HoldScriptedKeys(true); }
-    ~ScriptHold() { platform::HoldScriptedKeys(false); }
-  } hold;
+  if (poll_state.link_down != 0) {
+    command_slot.pending = 0;
+    return 0;
+  }
+  const ScriptHold hold(platform::HoldScriptedKeys);
   command_slot.pending = 1;
+  // A reply lost or spoiled on the line while the command waits takes the
+  // link down until the next good reply; the poll then sends the command
+  // (again). Dropping it at the first such reply would lose the operator's
+  // command on any noisy line.
+  LinkDownWatch link_watch;
   for (;;) {
-    if (poll_state.link_down != 0) {
+    ui::ReadKey(kQueueWaitHundredths);
+    if (command_slot.pending == 0) return 1;
+    if (link_watch.LimitReached()) {
       command_slot.pending = 0;
       return 0;
     }
-    ui::ReadKey(kQueueWaitHundredths);
-    if (command_slot.pending == 0) return 1;
   }
 }
 

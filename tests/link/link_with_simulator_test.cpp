@@ -152,6 +152,36 @@ TEST_F(LinkWithSimulator, QueueRefusesAtOnceWhileTheLinkIsDown) {
   EXPECT_TRUE(sim_->TraceLines("RX 31 07").empty());
 }
 
+// Once queued, a command outlives replies that are lost while it waits: the
+// poll sends it when the unit answers again. A unit that stays silent for
+// the limit is no noisy line, and the command is given up then, not never.
+TEST_F(LinkWithSimulator, AQueuedCommandOutlivesLostRepliesButNotASilentUnit) {
+  Start();
+  PollUntilLive();
+  sim_->Control("silent on");
+  std::thread wake([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    sim_->Control("silent off");
+  });
+  EXPECT_EQ(QueueCommand(7, 5), 1);
+  wake.join();
+  const std::string trace = sim_->Trace();
+  const auto woken = trace.find("CONTROL silent off");
+  ASSERT_NE(woken, std::string::npos);
+  EXPECT_NE(trace.find("RX 31 07 05 00 00 00 3D", woken), std::string::npos) << trace;
+  EXPECT_GE(link_counters.time, 2);  // it waited through two silences
+
+  Poll(500);
+  ASSERT_EQ(poll_state.link_down, 0);
+  sim_->Control("silent on");
+  const int64_t start = platform::MonotonicMs();
+  EXPECT_EQ(QueueClear(9, 4), 0);
+  const int64_t took_ms = platform::MonotonicMs() - start;
+  EXPECT_GE(took_ms, kLinkDownLimitMs);
+  EXPECT_LT(took_ms, kLinkDownLimitMs + 10000);  // only a hang would take longer
+  EXPECT_EQ(command_slot.pending, 0);
+}
+
 TEST_F(LinkWithSimulator, QueuedCommandsGoOutAndAcknowledgedOnesDoNotStopThePoll) {
   Start();
   PollUntilLive();
@@ -342,8 +372,8 @@ TEST_P(ValueWriteAnswers, AWriteToASilentUnitEndsUnwrittenAfterTheLimit) {
   const int64_t start = platform::MonotonicMs();
   EXPECT_EQ(WriteUnitValue(1, 300), 0);
   const int64_t took_ms = platform::MonotonicMs() - start;
-  EXPECT_GE(took_ms, kWriteLinkDownLimitMs);
-  EXPECT_LT(took_ms, kWriteLinkDownLimitMs + 10000);  // only a hang would take longer
+  EXPECT_GE(took_ms, kLinkDownLimitMs);
+  EXPECT_LT(took_ms, kLinkDownLimitMs + 10000);  // only a hang would take longer
   EXPECT_EQ(command_slot.pending, 0);
 }
 
