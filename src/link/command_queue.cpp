@@ -1,12 +1,17 @@
 #include "link/command_queue.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/switches.h"
+#include "link/frames.h"
 #include "link/protocol_constants.h"
 #include "link/status_block.h"
 #include "link/status_poll.h"
 #include "ui/key_codes.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/queue_log.h"
 #include "ui/keyboard.h"
 
 namespace unit_link {
@@ -31,6 +36,37 @@ struct ScriptHold {
  private:
   void (*hold_)(bool);
 };
+
+// The frame the poll sends for the command in the slot.
+CommandFrame SlotFrame() {
+  const CommandSlot& slot = command_slot;
+  switch (slot.kind) {
+    case QueueKind::BucketCommand:
+      return BuildCommandFrame(slot.a, slot.b, selected_bucket_byte, 0);
+    case QueueKind::WriteValue:
+      return BuildCommandFrame(protocol::kCmdWriteValue, slot.b, 0, slot.value);
+    case QueueKind::WriteConfig:
+      return BuildCommandFrame(protocol::kCmdWriteConfig, slot.b, 0, slot.value);
+    case QueueKind::Command:
+    case QueueKind::Set:
+    case QueueKind::Clear:
+    case QueueKind::ReadSettings:
+      break;
+  }
+  return BuildCommandFrame(slot.a, slot.b, slot.c, 0);
+}
+
+// "<ms> <EVENT> <why or -> <the seven bytes of the frame in hex>": what
+// became of the command in the slot, for the queue log.
+void LogSlot(const char* event, const char* why = "-") {
+  std::string line = std::to_string(platform::MonotonicMs()) + " " + event + " " + why;
+  for (const uint8_t byte : SlotFrame()) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, " %02X", byte);
+    line += hex;
+  }
+  platform::AppendToQueueLog(line);
+}
 
 // Tells, on each look of a waiting command, whether the link has now been
 // down for the limit: longer than a noisy line explains.
@@ -64,10 +100,14 @@ int16_t Queue(QueueKind kind, uint8_t a, uint8_t b, uint8_t c) {
 constexpr int16_t kWriteLookHundredths = 5;
 
 int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
-  if (app::switches.LinkEnabled == 0) return 0;
   command_slot.kind = kind;
   command_slot.b = index;
   command_slot.value = static_cast<uint16_t>(value);
+  LogSlot("QUEUED");
+  if (app::switches.LinkEnabled == 0) {
+    LogSlot("REFUSED", "link-off");
+    return 0;
+  }
   const ScriptHold hold(platform::HoldScriptedKeysOnly);
   poll_state.write_acknowledged = 0;
   command_slot.pending = 1;
@@ -80,9 +120,21 @@ int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
     // write (or from the status block right after its acknowledgement byte).
     if (poll_state.write_acknowledged != 0) {
       executed = 1;
+      LogSlot("EXECUTED");
       break;
     }
-    if (key == ui::KEY_ESC || command_slot.pending == 0 || link_watch.LimitReached()) break;
+    if (key == ui::KEY_ESC) {
+      LogSlot("GIVEN-UP", "esc");
+      break;
+    }
+    if (command_slot.pending == 0) {
+      LogSlot("GIVEN-UP", "cleared");
+      break;
+    }
+    if (link_watch.LimitReached()) {
+      LogSlot("GIVEN-UP", "link-down");
+      break;
+    }
   }
   command_slot.pending = 0;
   poll_state.write_acknowledged = 0;
@@ -94,8 +146,10 @@ int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
 }  // namespace
 
 int16_t WaitCommandSent() {
+  LogSlot("QUEUED");
   if (poll_state.link_down != 0) {
     command_slot.pending = 0;
+    LogSlot("REFUSED", "link-down");
     return 0;
   }
   const ScriptHold hold(platform::HoldScriptedKeys);
@@ -107,9 +161,13 @@ int16_t WaitCommandSent() {
   LinkDownWatch link_watch;
   for (;;) {
     ui::ReadKey(kQueueWaitHundredths);
-    if (command_slot.pending == 0) return 1;
+    if (command_slot.pending == 0) {
+      LogSlot("SENT");
+      return 1;
+    }
     if (link_watch.LimitReached()) {
       command_slot.pending = 0;
+      LogSlot("GIVEN-UP", "link-down");
       return 0;
     }
   }
