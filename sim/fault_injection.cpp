@@ -21,6 +21,12 @@ FaultedReply FaultInjector::apply(std::vector<uint8_t> reply) {
     reply.pop_back();
     return {FaultKind::shorten, std::move(reply)};
   }
+  // Status pages always come at line rate: only the blocks the console
+  // asks for now and then (and waits for whole) are slowed.
+  if (is_block && reply[1] != protocol::kBlockStatus && random_.chance(rates_.trickle)) {
+    ++counts_.trickled;
+    return {FaultKind::trickle, std::move(reply)};
+  }
   if (random_.chance(rates_.noise)) {
     ++counts_.noisy;
     if (random_.chance(0.5)) {
@@ -69,6 +75,8 @@ const char* fault_name(FaultKind kind) {
       return "noise";
     case FaultKind::garbage:
       return "garbage";
+    case FaultKind::trickle:
+      return "trickle";
   }
   return "none";
 }
@@ -76,7 +84,8 @@ const char* fault_name(FaultKind kind) {
 std::string describe_fault_counts(const FaultCounts& counts) {
   return "replies=" + std::to_string(counts.replies) + " drop=" + std::to_string(counts.dropped) +
          " corrupt=" + std::to_string(counts.corrupted) + " short=" + std::to_string(counts.shortened) +
-         " noise=" + std::to_string(counts.noisy) + " garbage=" + std::to_string(counts.garbage);
+         " noise=" + std::to_string(counts.noisy) + " garbage=" + std::to_string(counts.garbage) +
+         " trickle=" + std::to_string(counts.trickled);
 }
 
 }  // namespace sim

@@ -2,10 +2,12 @@
 // retries and receive states can be tried. Each reply is judged once, in this
 // order, and the first fault that hits is the only one: dropped (nothing is
 // sent), corrupted (one byte changed so the checksum fails; an 0xA5 becomes
-// another byte), short (a block reply loses its last byte: 133 bytes), noisy
-// (half of the time random bytes after the reply, otherwise a garbage reply
-// of random bytes instead of it). The draws come from the seed, so a run can
-// be repeated exactly.
+// another byte), short (a block reply loses its last byte: 133 bytes),
+// trickled (a parameter, settings or machine-data block goes out whole but
+// one byte every kTrickleFaultGapMs, slower than the console waits for a
+// block), noisy (half of the time random bytes after the reply, otherwise a
+// garbage reply of random bytes instead of it). The draws come from the
+// seed, so a run can be repeated exactly.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +23,13 @@ struct FaultRates {
   double corrupt = 0.0;
   double shorten = 0.0;
   double noise = 0.0;
+  double trickle = 0.0;
 };
 
-enum class FaultKind { none, drop, corrupt, shorten, noise_after, garbage };
+enum class FaultKind { none, drop, corrupt, shorten, noise_after, garbage, trickle };
+
+// One byte every 20 ms: a block takes 2.7 s, where the line takes 77 ms.
+constexpr int64_t kTrickleFaultGapMs = 20;
 
 struct FaultCounts {
   uint64_t replies = 0;
@@ -32,6 +38,7 @@ struct FaultCounts {
   uint64_t shortened = 0;
   uint64_t noisy = 0;    // both kinds of noise
   uint64_t garbage = 0;  // of which garbage replies
+  uint64_t trickled = 0;
 };
 
 struct FaultedReply {
@@ -57,7 +64,7 @@ class FaultInjector {
 
 const char* fault_name(FaultKind kind);
 
-// "replies=R drop=D corrupt=C short=S noise=N garbage=G"
+// "replies=R drop=D corrupt=C short=S noise=N garbage=G trickle=T"
 std::string describe_fault_counts(const FaultCounts& counts);
 
 }  // namespace sim

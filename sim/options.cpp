@@ -55,14 +55,19 @@ bool apply_option(SimOptions& options, std::string_view name, std::string_view v
     if (!seed) return false;
     options.seed = static_cast<uint64_t>(*seed);
   } else if (name == "--drop-rate" || name == "--corrupt-rate" || name == "--short-rate" ||
-             name == "--noise-rate") {
+             name == "--noise-rate" || name == "--trickle-rate") {
     const auto rate = parse_rate(value);
     if (!rate) return false;
     double& target = name == "--drop-rate"      ? options.fault_rates.drop
                      : name == "--corrupt-rate" ? options.fault_rates.corrupt
                      : name == "--short-rate"   ? options.fault_rates.shorten
-                                                : options.fault_rates.noise;
+                     : name == "--noise-rate"   ? options.fault_rates.noise
+                                                : options.fault_rates.trickle;
     target = *rate;
+  } else if (name == "--fault-rate") {
+    const auto rate = parse_rate(value);
+    if (!rate) return false;
+    options.fault_rates = FaultRates{*rate, *rate, *rate, *rate, *rate};
   } else if (name == "--pack-interval") {
     const auto interval = parse_interval(value);
     if (!interval) return false;
@@ -98,6 +103,8 @@ bool takes_value(std::string_view name) {
                                                     "--corrupt-rate",
                                                     "--short-rate",
                                                     "--noise-rate",
+                                                    "--trickle-rate",
+                                                    "--fault-rate",
                                                     "--pack-interval",
                                                     "--production",
                                                     "--calibration-wait-ms",
@@ -154,6 +161,10 @@ std::string usage_text() {
          "  --corrupt-rate P         fraction of replies with a wrong checksum\n"
          "  --short-rate P           fraction of block replies one byte short\n"
          "  --noise-rate P           fraction of replies with noise after them or garbage instead\n"
+         "  --trickle-rate P         fraction of the replies to commands 3, 12 and 16 sent one\n"
+         "                           byte every 20 ms\n"
+         "  --fault-rate P           every fault kind above at the rate P (options after it\n"
+         "                           may change single kinds)\n"
          "  --seed N                 seed of the fault and production draws (default 1)\n"
          "  --pack-interval MIN:MAX  milliseconds between packs (default 400:800)\n"
          "  --production on|off      start with automatic production on (default) or off\n"

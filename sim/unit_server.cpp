@@ -140,11 +140,13 @@ void UnitServer::queue_reply(std::vector<uint8_t> reply, int64_t now) {
   if (faulted.bytes.empty()) return;
   trace_.sent(faulted.bytes);
   if (to_send_.size() + faulted.bytes.size() > kMaxQueuedBytes) to_send_.drop_front(to_send_.size());
-  if (!unit_.trickles(faulted.bytes)) {
+  const bool trickle_fault = faulted.kind == FaultKind::trickle;
+  if (!trickle_fault && !unit_.trickles(faulted.bytes)) {
     to_send_.push(faulted.bytes, now);
     return;
   }
-  const int64_t gap_ns = unit_.state().trickle_ms * kNsPerMs;
+  const int64_t gap_ms = unit_.trickles(faulted.bytes) ? unit_.state().trickle_ms : kTrickleFaultGapMs;
+  const int64_t gap_ns = gap_ms * kNsPerMs;
   for (std::size_t i = 0; i < faulted.bytes.size(); ++i)
     to_send_.push(std::span<const uint8_t>(&faulted.bytes[i], 1), now + static_cast<int64_t>(i) * gap_ns);
 }

@@ -1,12 +1,17 @@
 #include "link/command_queue.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/switches.h"
+#include "link/frames.h"
 #include "link/protocol_constants.h"
 #include "link/status_block.h"
 #include "link/status_poll.h"
 #include "ui/key_codes.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/queue_log.h"
 #include "ui/keyboard.h"
 
 namespace unit_link {
@@ -17,6 +22,69 @@ uint8_t selected_bucket_byte = 0;
 namespace {
 
 constexpr int16_t kQueueWaitHundredths = 30;
+
+// Keys typed while the console waits for its command to go out are dropped;
+// a key script holds its steps meanwhile, so that it plays the same on a
+// fast and on a loaded machine (and on a clean and on a noisy line). While
+// a value waits to be executed only the keys are held.
+struct ScriptHold {
+  explicit ScriptHold(void (*hold)(bool)) : hold_(hold) { hold_(true); }
+  ~ScriptHold() { hold_(false); }
+  ScriptHold(const ScriptHold&) = delete;
+  ScriptHold& operator=(const ScriptHold&) = delete;
+
+ private:
+  void (*hold_)(bool);
+};
+
+// The frame the poll sends for the command in the slot.
+CommandFrame SlotFrame() {
+  const CommandSlot& slot = command_slot;
+  switch (slot.kind) {
+    case QueueKind::BucketCommand:
+      return BuildCommandFrame(slot.a, slot.b, selected_bucket_byte, 0);
+    case QueueKind::WriteValue:
+      return BuildCommandFrame(protocol::kCmdWriteValue, slot.b, 0, slot.value);
+    case QueueKind::WriteConfig:
+      return BuildCommandFrame(protocol::kCmdWriteConfig, slot.b, 0, slot.value);
+    case QueueKind::Command:
+    case QueueKind::Set:
+    case QueueKind::Clear:
+    case QueueKind::ReadSettings:
+      break;
+  }
+  return BuildCommandFrame(slot.a, slot.b, slot.c, 0);
+}
+
+// "<ms> <EVENT> <why or -> <the seven bytes of the frame in hex>": what
+// became of the command in the slot, for the queue log.
+void LogSlot(const char* event, const char* why = "-") {
+  std::string line = std::to_string(platform::MonotonicMs()) + " " + event + " " + why;
+  for (const uint8_t byte : SlotFrame()) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, " %02X", byte);
+    line += hex;
+  }
+  platform::AppendToQueueLog(line);
+}
+
+// Tells, on each look of a waiting command, whether the link has now been
+// down for the limit: longer than a noisy line explains.
+class LinkDownWatch {
+ public:
+  bool LimitReached() {
+    if (poll_state.link_down == 0) {
+      down_since_ms_ = -1;
+      return false;
+    }
+    const int64_t now_ms = platform::MonotonicMs();
+    if (down_since_ms_ < 0) down_since_ms_ = now_ms;
+    return now_ms - down_since_ms_ >= kLinkDownLimitMs;
+  }
+
+ private:
+  int64_t down_since_ms_ = -1;
+};
 
 int16_t Queue(QueueKind kind, uint8_t a, uint8_t b, uint8_t c) {
   command_slot.kind = kind;
@@ -32,14 +100,19 @@ int16_t Queue(QueueKind kind, uint8_t a, uint8_t b, uint8_t c) {
 constexpr int16_t kWriteLookHundredths = 5;
 
 int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
-  if (app::switches.LinkEnabled == 0) return 0;
   command_slot.kind = kind;
   command_slot.b = index;
   command_slot.value = static_cast<uint16_t>(value);
+  LogSlot("QUEUED");
+  if (app::switches.LinkEnabled == 0) {
+    LogSlot("REFUSED", "link-off");
+    return 0;
+  }
+  const ScriptHold hold(platform::HoldScriptedKeysOnly);
   poll_state.write_acknowledged = 0;
   command_slot.pending = 1;
   int16_t executed = 0;
-  int64_t down_since_ms = -1;
+  LinkDownWatch link_watch;
   for (;;) {
     // The poll runs inside the key wait; only then are its flags looked at.
     const int16_t key = ui::ReadKey(kWriteLookHundredths);
@@ -47,16 +120,21 @@ int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
     // write (or from the status block right after its acknowledgement byte).
     if (poll_state.write_acknowledged != 0) {
       executed = 1;
+      LogSlot("EXECUTED");
       break;
     }
-    if (key == ui::KEY_ESC || command_slot.pending == 0) break;
-    if (poll_state.link_down == 0) {
-      down_since_ms = -1;
-      continue;
+    if (key == ui::KEY_ESC) {
+      LogSlot("GIVEN-UP", "esc");
+      break;
     }
-    const int64_t now_ms = platform::MonotonicMs();
-    if (down_since_ms < 0) down_since_ms = now_ms;
-    if (now_ms - down_since_ms >= kWriteLinkDownLimitMs) break;
+    if (command_slot.pending == 0) {
+      LogSlot("GIVEN-UP", "cleared");
+      break;
+    }
+    if (link_watch.LimitReached()) {
+      LogSlot("GIVEN-UP", "link-down");
+      break;
+    }
   }
   command_slot.pending = 0;
   poll_state.write_acknowledged = 0;
@@ -68,19 +146,30 @@ int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
 }  // namespace
 
 int16_t WaitCommandSent() {
-  // Keys typed during this wait are dropped; a key script waits with them.
-  struct ScriptHold {
-    ScriptHold() { platform::HoldScriptedKeys(true); }
-    ~ScriptHold() { platform::HoldScriptedKeys(false); }
-  } hold;
+  LogSlot("QUEUED");
+  if (poll_state.link_down != 0) {
+    command_slot.pending = 0;
+    LogSlot("REFUSED", "link-down");
+    return 0;
+  }
+  const ScriptHold hold(platform::HoldScriptedKeys);
   command_slot.pending = 1;
+  // A reply lost or spoiled on the line while the command waits takes the
+  // link down until the next good reply; the poll then sends the command
+  // (again). Dropping it at the first such reply would lose the operator's
+  // command on any noisy line.
+  LinkDownWatch link_watch;
   for (;;) {
-    if (poll_state.link_down != 0) {
+    ui::ReadKey(kQueueWaitHundredths);
+    if (command_slot.pending == 0) {
+      LogSlot("SENT");
+      return 1;
+    }
+    if (link_watch.LimitReached()) {
       command_slot.pending = 0;
+      LogSlot("GIVEN-UP", "link-down");
       return 0;
     }
-    ui::ReadKey(kQueueWaitHundredths);
-    if (command_slot.pending == 0) return 1;
   }
 }
 

@@ -36,16 +36,18 @@ int16_t QueueClear(uint8_t b, uint8_t c);
 int16_t QueueBucketCommand(uint8_t a, uint8_t b);
 int16_t QueueReadBlock6();
 
-// Waits until the poll has sent the command (1), or the link is down (0, the
-// command is dropped).
+// Waits until the poll has sent the command (1). A command queued while the
+// link is down is dropped at once (0). Once queued, it outlives a lost or
+// spoiled reply: the poll sends it when the unit answers again, and only a
+// link that stays down for kLinkDownLimitMs drops it (0).
 int16_t WaitCommandSent();
 
 // Writes a value with command 17 (18 for the machine configuration) and waits
 // until the unit has executed it (its acknowledgement in status byte 23).
 // Returns 1 when it was executed, 0 when it was not: the operator pressed
-// Esc, communication is off, or the link stayed down for
-// kWriteLinkDownLimitMs. One failed exchange does not end the wait: the poll
-// re-polls, and the write goes out again once the unit answers.
+// Esc, communication is off, or the link stayed down for kLinkDownLimitMs.
+// One failed exchange does not end the wait: the poll re-polls, and the
+// write goes out again once the unit answers.
 int16_t WriteUnitValue(uint8_t item, int16_t value);
 int16_t WriteConfigValue(uint8_t index, int16_t value);
 // -1 (0xFFFF) for on, 0 for off. 1 when executed.
@@ -56,9 +58,9 @@ int16_t WriteConfigLong(uint8_t index, int32_t value);
 
 // A lost or spoiled reply costs a silence of about 1.15 s before the poll
 // tries again. Four of those in a row (about 4.6 s) are no longer a noisy
-// line but a unit that does not answer, so a write gives up after 5 s of a
-// link that stays down.
-constexpr int64_t kWriteLinkDownLimitMs = 5000;
+// line but a unit that does not answer, so a queued command or a write gives
+// up after 5 s of a link that stays down.
+constexpr int64_t kLinkDownLimitMs = 5000;
 
 // The reset of the machine: action 5, then clear (9, 4).
 int16_t SendResetSequence();

@@ -17,6 +17,34 @@ std::unique_ptr<platform::SerialPort> port;
 ReplyReceiver receiver(link_counters);
 bool exit_registered = false;
 
+// After a reply that was spoiled or never came whole, the unit may still be
+// sending: the rest of a reply the console gave up on, noise behind a reply.
+// A frame sent into that is answered behind those bytes, so its answer would
+// be taken for a spoiled one in turn, and so on for as long as the console
+// answers each failure at once. The resynchronisation therefore lets the line
+// fall quiet first: kLineQuietMs without a byte (about 17 byte times; a
+// sending unit leaves no gaps), but no longer than kLineQuietLimitMs, which a
+// whole block with noise behind it takes well within (77 ms). A unit that
+// trickles its bytes is not waited out: the poll's own limits deal with it.
+constexpr int64_t kLineQuietMs = 10;
+constexpr int64_t kLineQuietLimitMs = 250;
+
+// Drops whatever the unit still sends, until the line has been quiet for
+// kLineQuietMs or kLineQuietLimitMs have passed.
+void DiscardUntilLineQuiet() {
+  const int64_t start = platform::MonotonicMs();
+  int64_t last_byte = start;
+  uint8_t scratch[256];
+  for (;;) {
+    while (port->ReadAvailable(scratch, sizeof scratch) > 0) last_byte = platform::MonotonicMs();
+    const int64_t now = platform::MonotonicMs();
+    const int64_t quiet_at = last_byte + kLineQuietMs;
+    const int64_t limit_at = start + kLineQuietLimitMs;
+    if (now >= quiet_at || now >= limit_at) return;
+    platform::WaitForInput(static_cast<int>(std::min(quiet_at, limit_at) - now));
+  }
+}
+
 // Tells the key wait when the link next needs a turn of the poll without a
 // byte arriving: while a reply is awaited, the timer tick that may end it.
 void WakeForNextTick() {
@@ -115,6 +143,7 @@ void SerialResync() {
   const int64_t until = platform::MonotonicMs() + 10;
   while (platform::MonotonicMs() < until) platform::WaitForInput(static_cast<int>(until - platform::MonotonicMs()));
   port->SetOddParity(false);
+  DiscardUntilLineQuiet();
 }
 
 }  // namespace unit_link

@@ -28,7 +28,10 @@ const uint8_t* SerialReceiveBuffer();
 
 void SerialSendBytes(std::span<const uint8_t> bytes);
 // Sends the resynchronisation byte 'x' with odd parity, waits 10 ms and
-// returns to even parity: the unit sees one byte with a parity error.
+// returns to even parity: the unit sees one byte with a parity error. Then
+// lets the line fall quiet, dropping what the unit still sends of an
+// answer the console has given up, so that the next frame's answer is
+// received from its first byte.
 void SerialResync();
 
 // Ends the reply in progress as a silence would (RX_TIMEOUT, counted in

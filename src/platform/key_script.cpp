@@ -84,6 +84,23 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& steps, std
   std::istringstream lines(text);
   std::string raw;
   int number = 0;
+  const auto fail = [&error](int line, const std::string& why) {
+    error = "ZELO_KEYS line " + std::to_string(line) + ": " + why;
+    return false;
+  };
+  // The repeats not yet closed, innermost last, and whether each holds a
+  // step that gives the console a turn (a key, or a wait of 1 ms or more).
+  struct Open {
+    std::size_t index;
+    bool gives_turn;
+  };
+  std::vector<Open> open;
+  const auto add = [&](ScriptStep step) {
+    const bool gives_turn = step.kind == ScriptStep::Kind::Key || step.kind == ScriptStep::Kind::AltDigit ||
+                            (step.kind == ScriptStep::Kind::Wait && step.wait_ms > 0);
+    if (gives_turn && !open.empty()) open.back().gives_turn = true;
+    steps.push_back(std::move(step));
+  };
   while (std::getline(lines, raw)) {
     ++number;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -100,8 +117,31 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& steps, std
       for (char c : rest) {
         ScriptStep key = step;
         key.code = static_cast<int16_t>(static_cast<unsigned char>(c));
-        steps.push_back(key);
+        add(key);
       }
+      continue;
+    }
+    if (word == "repeat") {
+      step.kind = ScriptStep::Kind::Repeat;
+      step.count = kForEver;
+      if (!Trim(rest).empty() && !ParseNumber(Trim(rest), step.count))
+        return fail(number, "cannot understand \"" + line + "\"");
+      open.push_back(Open{steps.size(), false});
+      add(step);
+      continue;
+    }
+    if (word == "end" && Lower(Trim(rest)) == "repeat") {
+      if (open.empty()) return fail(number, "\"end repeat\" without a repeat");
+      const Open repeat = open.back();
+      open.pop_back();
+      if (!repeat.gives_turn)
+        return fail(steps[repeat.index].line, "a repeat needs a key or a wait of 1 ms or more");
+      step.kind = ScriptStep::Kind::EndRepeat;
+      step.partner = repeat.index;
+      steps[repeat.index].partner = steps.size();
+      steps.push_back(step);
+      // A repeat played at least once gives the one around it its turns.
+      if (steps[repeat.index].count != 0 && !open.empty()) open.back().gives_turn = true;
       continue;
     }
     if (word == "wait" && ParseNumber(Trim(rest), value)) {
@@ -124,23 +164,44 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& steps, std
       step.code = code;
       step.kind = IsAltDigit(code) ? ScriptStep::Kind::AltDigit : ScriptStep::Kind::Key;
     } else {
-      error = "ZELO_KEYS line " + std::to_string(number) + ": cannot understand \"" + line + "\"";
-      return false;
+      return fail(number, "cannot understand \"" + line + "\"");
     }
-    steps.push_back(step);
+    add(step);
   }
+  if (!open.empty()) return fail(steps[open.back().index].line, "a repeat without its \"end repeat\"");
   return true;
 }
 
-KeyScriptPlayer::KeyScriptPlayer(std::vector<ScriptStep> steps) : steps_(steps.begin(), steps.end()) {}
+KeyScriptPlayer::KeyScriptPlayer(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+
+void KeyScriptPlayer::PlayRepeatStep(const ScriptStep& step) {
+  if (step.kind == ScriptStep::Kind::Repeat) {
+    if (step.count == 0) {
+      next_ = step.partner + 1;
+      return;
+    }
+    open_repeats_.push_back(OpenRepeat{next_, step.count});
+    ++next_;
+    return;
+  }
+  // The end of a repeat: round again, or go on after it.
+  OpenRepeat& repeat = open_repeats_.back();
+  if (repeat.rounds_left != kForEver) --repeat.rounds_left;
+  if (repeat.rounds_left == kForEver || repeat.rounds_left > 0) {
+    next_ = repeat.begin + 1;
+    return;
+  }
+  open_repeats_.pop_back();
+  ++next_;
+}
 
 bool KeyScriptPlayer::KeyWaiting(int64_t now_ms) {
   while (!finished_) {
-    if (steps_.empty()) {
+    if (next_ >= steps_.size()) {
       finished_ = true;
       return false;
     }
-    ScriptStep& step = steps_.front();
+    const ScriptStep& step = steps_[next_];
     switch (step.kind) {
       case ScriptStep::Kind::Key:
         // Alt is let go before any other key, as a hand on the keyboard would.
@@ -153,30 +214,34 @@ bool KeyScriptPlayer::KeyWaiting(int64_t now_ms) {
         return true;
       case ScriptStep::Kind::AltUp:
         alt_held_ = false;
-        steps_.pop_front();
+        ++next_;
         return false;
       case ScriptStep::Kind::Wait:
         if (wait_until_ms_ < 0) wait_until_ms_ = now_ms + step.wait_ms;
         if (now_ms < wait_until_ms_) return false;
         wait_until_ms_ = -1;
-        steps_.pop_front();
+        ++next_;
         break;
       case ScriptStep::Kind::Snap:
         if (std::string error = WriteScreenPng(step.path); !error.empty())
           std::fprintf(stderr, "ZELO_KEYS line %d: %s\n", step.line, error.c_str());
-        steps_.pop_front();
+        ++next_;
         break;
       case ScriptStep::Kind::Dump:
         WriteDump(step);
-        steps_.pop_front();
+        ++next_;
         break;
       case ScriptStep::Kind::Await:
         if (!FileExists(step.path)) return false;
-        steps_.pop_front();
+        ++next_;
         break;
       case ScriptStep::Kind::Quit:
         finished_ = true;
         return false;
+      case ScriptStep::Kind::Repeat:
+      case ScriptStep::Kind::EndRepeat:
+        PlayRepeatStep(step);
+        break;
     }
   }
   return false;
@@ -184,15 +249,20 @@ bool KeyScriptPlayer::KeyWaiting(int64_t now_ms) {
 
 int16_t KeyScriptPlayer::TakeKey(int64_t now_ms) {
   if (!KeyWaiting(now_ms)) return 0;
-  ScriptStep step = steps_.front();
-  steps_.pop_front();
+  const ScriptStep& step = steps_[next_++];
   if (step.kind == ScriptStep::Kind::AltDigit) alt_held_ = true;
   return step.code;
 }
 
+bool KeyScriptPlayer::KeyIsNext() const {
+  if (finished_ || next_ >= steps_.size()) return false;
+  const ScriptStep::Kind kind = steps_[next_].kind;
+  return kind == ScriptStep::Kind::Key || kind == ScriptStep::Kind::AltDigit;
+}
+
 int KeyScriptPlayer::MsUntilNextStep(int64_t now_ms) const {
-  if (finished_ || steps_.empty()) return 0;
-  switch (steps_.front().kind) {
+  if (finished_ || next_ >= steps_.size()) return 0;
+  switch (steps_[next_].kind) {
     case ScriptStep::Kind::Wait:
       if (wait_until_ms_ < 0) return 0;
       return static_cast<int>(std::max<int64_t>(0, wait_until_ms_ - now_ms));
@@ -204,6 +274,8 @@ int KeyScriptPlayer::MsUntilNextStep(int64_t now_ms) const {
     case ScriptStep::Kind::Snap:
     case ScriptStep::Kind::Dump:
     case ScriptStep::Kind::Quit:
+    case ScriptStep::Kind::Repeat:
+    case ScriptStep::Kind::EndRepeat:
       return 0;
   }
   return 0;

@@ -13,25 +13,37 @@
 //                  highlight, text; one a line) to FILE now
 //   await FILE   - no key until FILE exists (a test's signal to go on)
 //   quit         - end the console as the break key does
+//   repeat N     - the steps up to the matching "end repeat" are played N
+//                  times
+//   repeat       - ... played again and again until the console ends
+//   end repeat   - closes the innermost open repeat ("End" alone is a key)
 // Blank lines and lines starting with '#' are skipped. An Alt+digit keeps Alt
-// held until "altup" or the next key that is not an Alt+digit.
+// held until "altup" or the next key that is not an Alt+digit. Repeats nest;
+// each holds at least one key or a wait of 1 ms or more, so that a repeat
+// never plays round without the console getting a turn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 namespace platform {
 
 struct ScriptStep {
-  enum class Kind { Key, AltDigit, AltUp, Wait, Snap, Dump, Await, Quit };
+  enum class Kind { Key, AltDigit, AltUp, Wait, Snap, Dump, Await, Quit, Repeat, EndRepeat };
   Kind kind = Kind::Key;
   int16_t code = 0;
   int wait_ms = 0;
   std::string path;
   int line = 0;
+  // Repeat: how often (kForEver: until the console ends), and the index of
+  // its end step; EndRepeat: the index of its repeat step.
+  int count = 0;
+  std::size_t partner = 0;
 };
+
+inline constexpr int kForEver = -1;
 
 // Parses a script; on a line it cannot understand, returns false with an
 // error naming the line.
@@ -54,13 +66,25 @@ class KeyScriptPlayer {
   bool AltHeld() const { return alt_held_; }
   // The script said quit, or has been played to its end and a key is wanted.
   bool Finished() const { return finished_; }
+  // The next step is a key (the steps before it have been played).
+  bool KeyIsNext() const;
   // Milliseconds until the script may have something new: the rest of a
   // running wait step, a short while for an await step (a file that another
   // program makes), 0 when the next step is due now.
   int MsUntilNextStep(int64_t now_ms) const;
 
  private:
-  std::deque<ScriptStep> steps_;
+  struct OpenRepeat {
+    std::size_t begin = 0;  // index of the repeat step
+    int rounds_left = 0;    // kForEver for a repeat without a count
+  };
+
+  // Plays a repeat or end step; the next step to play follows from it.
+  void PlayRepeatStep(const ScriptStep& step);
+
+  std::vector<ScriptStep> steps_;
+  std::size_t next_ = 0;
+  std::vector<OpenRepeat> open_repeats_;
   bool alt_held_ = false;
   bool finished_ = false;
   int64_t wait_until_ms_ = -1;

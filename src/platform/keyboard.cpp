@@ -32,6 +32,7 @@ constexpr int64_t kNoWakeTime = std::numeric_limits<int64_t>::max();
 KeySource source = KeySource::None;
 std::unique_ptr<KeyScriptPlayer> script;
 int script_holds = 0;  // waits of the console that drop typed keys
+int key_holds = 0;     // waits that drop typed keys but show the screen
 std::vector<int> wait_descriptors;
 int64_t quiet_until_ms = 0;
 int64_t wake_by_ms = kNoWakeTime;
@@ -75,6 +76,7 @@ std::string StartKeyboard() {
 }
 
 void HoldScriptedKeys(bool hold) { script_holds = std::max(0, script_holds + (hold ? 1 : -1)); }
+void HoldScriptedKeysOnly(bool hold) { key_holds = std::max(0, key_holds + (hold ? 1 : -1)); }
 
 namespace {
 
@@ -96,7 +98,12 @@ bool KeyWaiting() {
   if (RemoteKeyPlayable()) return true;
   switch (source) {
     case KeySource::Script:
-      return script_holds == 0 && script->KeyWaiting(MonotonicMs());
+      if (script_holds != 0) return false;
+      if (key_holds != 0) {
+        script->KeyWaiting(MonotonicMs());  // plays the steps before the next key
+        return false;
+      }
+      return script->KeyWaiting(MonotonicMs());
     case KeySource::Window:
       sdl::PumpEvents();
       return sdl::KeyWaiting();
@@ -113,7 +120,7 @@ int16_t TakeKey() {
   }
   switch (source) {
     case KeySource::Script:
-      return script_holds == 0 ? script->TakeKey(MonotonicMs()) : 0;
+      return script_holds == 0 && key_holds == 0 ? script->TakeKey(MonotonicMs()) : 0;
     case KeySource::Window:
       sdl::PumpEvents();
       return sdl::TakeKey();
@@ -160,7 +167,8 @@ namespace {
 int KeySourceDueMs(int64_t now_ms) {
   switch (source) {
     case KeySource::Script:
-      return script_holds == 0 ? script->MsUntilNextStep(now_ms) : -1;
+      if (script_holds != 0 || (key_holds != 0 && script->KeyIsNext())) return -1;
+      return script->MsUntilNextStep(now_ms);
     case KeySource::Window:
       return kWindowEventCheckMs;
     case KeySource::None:

@@ -25,9 +25,15 @@ void DiscardTypedKeys();
 // unit waiting to go out), a key script holds its next steps, keys, dumps
 // and waits alike, and plays them once the console listens again. A person
 // sees the console busy and waits; a script must be played the same way on
-// a fast and on a loaded machine. Keys from the window are not held: a key
-// pressed during such a wait is lost, as it always was. Calls nest.
+// a fast and on a loaded machine, and on a clean and on a noisy line. Keys
+// from the window are not held: a key pressed during such a wait is lost, as
+// it always was. Calls nest.
 void HoldScriptedKeys(bool hold);
+// The same for the keys of a script only, while its other steps (waits,
+// dumps, pictures, awaits) go on: for the wait of a value write, which may
+// last seconds on a noisy line and shows the screen meanwhile. A script
+// therefore cannot give such a write up with Esc. Calls nest.
+void HoldScriptedKeysOnly(bool hold);
 
 // A key is waiting in the keyboard buffer.
 bool KeyWaiting();

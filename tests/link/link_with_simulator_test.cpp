@@ -152,6 +152,36 @@ TEST_F(LinkWithSimulator, QueueRefusesAtOnceWhileTheLinkIsDown) {
   EXPECT_TRUE(sim_->TraceLines("RX 31 07").empty());
 }
 
+// Once queued, a command outlives replies that are lost while it waits: the
+// poll sends it when the unit answers again. A unit that stays silent for
+// the limit is no noisy line, and the command is given up then, not never.
+TEST_F(LinkWithSimulator, AQueuedCommandOutlivesLostRepliesButNotASilentUnit) {
+  Start();
+  PollUntilLive();
+  sim_->Control("silent on");
+  std::thread wake([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    sim_->Control("silent off");
+  });
+  EXPECT_EQ(QueueCommand(7, 5), 1);
+  wake.join();
+  const std::string trace = sim_->Trace();
+  const auto woken = trace.find("CONTROL silent off");
+  ASSERT_NE(woken, std::string::npos);
+  EXPECT_NE(trace.find("RX 31 07 05 00 00 00 3D", woken), std::string::npos) << trace;
+  EXPECT_GE(link_counters.time, 2);  // it waited through two silences
+
+  Poll(500);
+  ASSERT_EQ(poll_state.link_down, 0);
+  sim_->Control("silent on");
+  const int64_t start = platform::MonotonicMs();
+  EXPECT_EQ(QueueClear(9, 4), 0);
+  const int64_t took_ms = platform::MonotonicMs() - start;
+  EXPECT_GE(took_ms, kLinkDownLimitMs);
+  EXPECT_LT(took_ms, kLinkDownLimitMs + 10000);  // only a hang would take longer
+  EXPECT_EQ(command_slot.pending, 0);
+}
+
 TEST_F(LinkWithSimulator, QueuedCommandsGoOutAndAcknowledgedOnesDoNotStopThePoll) {
   Start();
   PollUntilLive();
@@ -342,8 +372,8 @@ TEST_P(ValueWriteAnswers, AWriteToASilentUnitEndsUnwrittenAfterTheLimit) {
   const int64_t start = platform::MonotonicMs();
   EXPECT_EQ(WriteUnitValue(1, 300), 0);
   const int64_t took_ms = platform::MonotonicMs() - start;
-  EXPECT_GE(took_ms, kWriteLinkDownLimitMs);
-  EXPECT_LT(took_ms, kWriteLinkDownLimitMs + 10000);  // only a hang would take longer
+  EXPECT_GE(took_ms, kLinkDownLimitMs);
+  EXPECT_LT(took_ms, kLinkDownLimitMs + 10000);  // only a hang would take longer
   EXPECT_EQ(command_slot.pending, 0);
 }
 
@@ -403,6 +433,30 @@ TEST_F(LinkWithSimulator, OverweightsLandInTheirClasses) {
     EXPECT_EQ(overweight_statistics.counts[static_cast<std::size_t>(expected_class)], 1u) << weight;
   }
   EXPECT_EQ(overweight_statistics.total, 4u);
+}
+
+// Noise behind a reply spoils the reply after it at most. A command whose
+// answer seems to start with a wrong byte (the noise behind the reply before)
+// is sent again; the console lets the line fall quiet first, so that it does
+// not take the rest of the unit's answer to the first try for the start of
+// the answer to the second, and so on, command after command. Every
+// resynchronisation (the 'x' the unit skips) is explained by a fault.
+TEST_F(LinkWithSimulator, NoiseCostsAtMostTheNextReply) {
+  Start({"--production", "off", "--baud-pace", "--noise-rate", "0.3", "--seed", "3"});
+  int delivered = 0;
+  for (int command = 0; command < 80; ++command) {
+    // As the poll does: the block answer is taken whole, the next frame
+    // goes out at once.
+    if (SendCommandWithRetry(1, 0, 0, 0, 2) != 0 && WaitForBlockReply()) ++delivered;
+  }
+  const std::string report = sim_->Stop();
+  const std::size_t faults = sim_->TraceLines("FAULT ").size();
+  std::size_t resyncs = 0;
+  for (const std::string& line : sim_->TraceLines("SKIP "))
+    for (std::size_t at = line.find(" 78"); at != std::string::npos; at = line.find(" 78", at + 1)) ++resyncs;
+  EXPECT_GT(faults, 10u) << report;
+  EXPECT_LE(resyncs, faults) << report;
+  EXPECT_GT(delivered, 60) << report;
 }
 
 TEST_F(LinkWithSimulator, FaultsAreCountedAndQueuedCommandsAreNotLost) {

@@ -111,7 +111,30 @@ TEST(SimFaultInjection, CountsAreReportedInOneLine) {
   FaultInjector injector({1, 0, 0, 0}, 1);
   injector.apply(status_reply());
   injector.apply(kAck);
-  EXPECT_EQ(describe_fault_counts(injector.counts()), "replies=2 drop=2 corrupt=0 short=0 noise=0 garbage=0");
+  EXPECT_EQ(describe_fault_counts(injector.counts()),
+            "replies=2 drop=2 corrupt=0 short=0 noise=0 garbage=0 trickle=0");
+}
+
+// Only the blocks the console asks for now and then are slowed; a status page
+// or an acknowledgement never is, and the bytes stay as they were.
+TEST(SimFaultInjection, TrickleSlowsOnlyTheRequestedBlocks) {
+  const std::vector<uint8_t> settings = encode_block_frame(BlockFrame{protocol::kBlockSettings, 0, DataBlock{}});
+  const struct {
+    const char* name;
+    std::vector<uint8_t> reply;
+    FaultKind kind;
+  } cases[] = {
+      {"settings block", settings, FaultKind::trickle},
+      {"status block", status_reply(), FaultKind::none},
+      {"acknowledgement", kAck, FaultKind::none},
+  };
+  for (const auto& c : cases) {
+    FaultInjector injector({0, 0, 0, 0, 1}, 1);
+    const FaultedReply faulted = injector.apply(c.reply);
+    EXPECT_EQ(faulted.kind, c.kind) << c.name;
+    EXPECT_EQ(faulted.bytes, c.reply) << c.name;
+    EXPECT_EQ(injector.counts().trickled, c.kind == FaultKind::trickle ? 1u : 0u) << c.name;
+  }
 }
 
 TEST(SimFaultInjection, NoRatesLeaveRepliesUntouched) {

@@ -35,6 +35,22 @@ TEST(SimCommandLine, TakesEveryOptionWithItsValue) {
   EXPECT_EQ(o.calibration_wait_ms, 0);
 }
 
+// One rate for every fault kind; a single kind given after it wins.
+TEST(SimCommandLine, OneFaultRateSetsEveryKind) {
+  const auto parsed = parse({"--link", "/tmp/l", "--fault-rate", "0.1", "--short-rate", "0"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  const FaultRates& rates = parsed.options->fault_rates;
+  EXPECT_EQ(rates.drop, 0.1);
+  EXPECT_EQ(rates.corrupt, 0.1);
+  EXPECT_EQ(rates.shorten, 0.0);
+  EXPECT_EQ(rates.noise, 0.1);
+  EXPECT_EQ(rates.trickle, 0.1);
+  const auto trickle_only = parse({"--link", "/tmp/l", "--trickle-rate", "0.5"});
+  ASSERT_TRUE(trickle_only.options) << trickle_only.error;
+  EXPECT_EQ(trickle_only.options->fault_rates.trickle, 0.5);
+  EXPECT_EQ(trickle_only.options->fault_rates.drop, 0.0);
+}
+
 TEST(SimCommandLine, RefusesWhatItCannotUse) {
   const std::vector<std::vector<std::string_view>> bad{
       {},
@@ -42,6 +58,8 @@ TEST(SimCommandLine, RefusesWhatItCannotUse) {
       {"--link"},
       {"--link", "a", "--drop-rate", "1.5"},
       {"--link", "a", "--drop-rate", "lots"},
+      {"--link", "a", "--fault-rate", "-0.1"},
+      {"--link", "a", "--trickle-rate", "2"},
       {"--link", "a", "--pack-interval", "300:100"},
       {"--link", "a", "--production", "maybe"},
       {"--link", "a", "--frobnicate"},

@@ -305,6 +305,31 @@ TEST_F(SimBinary, BaudPaceTakesAsLongAsARealLine) {
   EXPECT_GE(elapsed, 79ms);
 }
 
+// A trickled settings block comes whole and unchanged, but one byte every
+// 20 ms: after 300 ms no more than about fifteen of its 134 bytes are there.
+TEST_F(SimBinary, ATrickledBlockComesWholeButSlowly) {
+  start({"--production", "off", "--trickle-rate", "1"});
+  sim->send_command(12);
+  const auto early = sim->receive_for(300ms);
+  EXPECT_GE(early.size(), 1u);
+  EXPECT_LE(early.size(), 20u);
+  auto rest = sim->receive(134 - early.size(), 10000ms);
+  std::vector<uint8_t> reply = early;
+  reply.insert(reply.end(), rest.begin(), rest.end());
+  ASSERT_EQ(reply.size(), 134u);
+  EXPECT_TRUE(block_checksum_ok(reply));
+  EXPECT_EQ(reply[1], 6);
+  // The status pages keep their pace.
+  EXPECT_TRUE(block_checksum_ok(sim->exchange_block(1, 0)));
+  sim->stop();
+  const auto faults = lines_starting(sim->trace_lines(), "FAULT ");
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0], "FAULT trickle");
+  EXPECT_NE(sim->stderr_text().find("replies=2 drop=0 corrupt=0 short=0 noise=0 garbage=0 trickle=1"),
+            std::string::npos)
+      << sim->stderr_text();
+}
+
 TEST_F(SimBinary, StaysUsableWhenTheConsoleClosesAndReopensTheLine) {
   start();
   ASSERT_TRUE(block_checksum_ok(sim->exchange_block(1, 0)));
