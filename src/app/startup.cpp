@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/console_files.h"
 #include "app/error_stop.h"
+#include "app/production_record_wiring.h"
 #include "app/switches.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -104,6 +105,8 @@ int RunProgram(const std::vector<std::string>& arguments) {
   switches.UsbOn = (usb != nullptr && std::strcmp(usb, "ON") == 0) ? 1 : 0;
   if (service::machine_config.McBakLog != 0) unit_link::OpenWeighingLog();
   RegisterExitFunction(ExitDuties);
+  // Before the running program is restored: the record hears it.
+  StartProductionRecord();
   if (switches.LinkEnabled != 0) unit_link::SerialOpen();
   gfx::ClearDevice();
   unit_link::StartStatusPolling();
