@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libsqlite3-dev
+  libsdl2-dev libpng-dev zlib1g-dev libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux hershey-fonts-data
   xvfb xauth xdotool

@@ -173,6 +173,7 @@ bool ProductionRecord::OpenStore() {
     Fault(error);
     return false;
   }
+  audit_ = std::make_unique<AuditTrail>(store_->Database());
   // The run and its statistics as last committed: after a fault nothing of
   // what was rolled back stays in memory.
   run_.reset();
@@ -199,6 +200,7 @@ bool ProductionRecord::OpenStore() {
 }
 
 void ProductionRecord::Fault(const std::string& reason) {
+  audit_.reset();
   store_.reset();
   run_.reset();
   fault_ = reason;
@@ -311,6 +313,9 @@ bool ProductionRecord::DropOldPacks(int64_t now_ms) {
 }
 
 bool ProductionRecord::ApplyEvent(const Event& event) {
+  if (auto entry = AuditEntryFor(event)) {
+    if (!audit_->Append(*entry)) return false;
+  }
   return std::visit(
       [this](const auto& e) -> bool {
         using E = std::decay_t<decltype(e)>;
@@ -359,7 +364,7 @@ bool ProductionRecord::ApplyEvent(const Event& event) {
           return true;
         } else {
           static_assert(std::is_same_v<E, ServiceAction>);
-          return true;
+          return true;  // the audit trail has it
 
         }
       },

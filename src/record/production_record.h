@@ -1,5 +1,6 @@
 // The production record: every pack, every run with its statistics, the
-// alarm history and the machine's events, kept in production.db.
+// alarm history and the machine's events, kept in production.db, and the
+// audit trail of the service actions beside them.
 //
 // It subscribes to the machine events. Taking an event costs the announcer a
 // lock and a copy into a queue in memory; a writer thread of its own takes
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "link/machine_events.h"
+#include "record/audit_trail.h"
 #include "record/production_snapshot.h"
 #include "record/production_store.h"
 #include "record/run_statistics.h"
@@ -99,6 +101,7 @@ class ProductionRecord : public machine_events::Subscriber {
   std::vector<machine_events::Event> pending_;
   uint64_t pending_through_ = 0;  // the taken_ count that pending_ reaches
   std::unique_ptr<ProductionStore> store_;
+  std::unique_ptr<AuditTrail> audit_;
   std::optional<OpenRun> run_;
   int64_t next_open_attempt_ms_ = 0;
   int64_t next_retention_ms_ = 0;

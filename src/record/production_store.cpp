@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "record/audit_trail.h"
+
 namespace record {
 
 namespace {
@@ -118,7 +120,7 @@ std::unique_ptr<ProductionStore> ProductionStore::Open(const std::string& path, 
   return store;
 }
 
-bool ProductionStore::CreateTables() { return db_->Execute(kSchema); }
+bool ProductionStore::CreateTables() { return db_->Execute(kSchema) && CreateAuditTables(*db_); }
 
 SqlStatement& ProductionStore::Cached(int slot, const char* sql) {
   if (statements_.empty()) statements_.resize(kSlotCount);
