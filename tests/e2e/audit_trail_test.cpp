@@ -8,6 +8,7 @@
 #include "console_session.h"
 #include "platform/sqlite_database.h"
 #include "record/audit_trail.h"
+#include "zelo_report_run.h"
 
 namespace e2e {
 namespace {
@@ -70,6 +71,33 @@ TEST(AuditTrailE2E, AProgramEditACountResetAndAConfigurationSaveAreKeptWithOldAn
   const record::ChainCheck check = trail.Verify();
   EXPECT_TRUE(check.intact) << check.problem;
   EXPECT_EQ(check.entries, static_cast<int64_t>(entries.size()));
+  db.reset();
+
+  // zelo-report lists the trail and finds its chain whole.
+  const ReportRun listed = RunZeloReport(session, {"--audit"});
+  ASSERT_EQ(listed.exit_code, 0) << listed.errors;
+  EXPECT_NE(listed.output.find("service password  configuration saved  mach.cfg\n    Banen: \"10\" -> \"12\""),
+            std::string::npos)
+      << listed.output;
+  EXPECT_NE(listed.output.find("    buttonText: \"Bonen\" -> \"Xonen\""), std::string::npos);
+  const ReportRun csv = RunZeloReport(session, {"--audit", "--format", "csv"});
+  EXPECT_NE(csv.output.find(",counts reset,,Verpakt A,37,0,"), std::string::npos) << csv.output;
+  const ReportRun intact = RunZeloReport(session, {"--verify"});
+  EXPECT_EQ(intact.exit_code, 0);
+  EXPECT_EQ(intact.output, "audit trail intact: " + std::to_string(entries.size()) + " entries\n");
+
+  // The new value of the count reset edited behind the trigger's back.
+  auto editor = platform::SqlDatabase::Open(session.VxworkFile("production.db"),
+                                            platform::SqlDatabase::Mode::ReadWrite, error);
+  ASSERT_NE(editor, nullptr) << error;
+  EXPECT_FALSE(editor->Execute("UPDATE audit_changes SET new_value = '5' WHERE seq = " + std::to_string(reset->seq)));
+  ASSERT_TRUE(editor->Execute("DROP TRIGGER audit_changes_no_update"));
+  ASSERT_TRUE(editor->Execute("UPDATE audit_changes SET new_value = '5' WHERE seq = " + std::to_string(reset->seq)));
+  editor.reset();
+  const ReportRun broken = RunZeloReport(session, {"--verify"});
+  EXPECT_EQ(broken.exit_code, 3);
+  EXPECT_EQ(broken.output.rfind("audit trail BROKEN at entry " + std::to_string(reset->seq) + ":", 0), 0u)
+      << broken.output;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "console_session.h"
 #include "platform/sqlite_database.h"
 #include "record/production_store.h"
+#include "zelo_report_run.h"
 
 namespace e2e {
 namespace {
@@ -104,6 +105,35 @@ TEST(ProductionRecordE2E, ARunOfSeveralHundredPacksLeavesItsPacksAndStatistics) 
   EXPECT_NE(alarms[0].text.find(" : "), std::string::npos) << alarms[0].text;
   EXPECT_TRUE(alarms[0].ended_ms.has_value());
 
+  // zelo-report shows the same run: text, CSV and HTML.
+  char mean[32];
+  std::snprintf(mean, sizeof mean, "%.2f", both.mean_g);
+  const ReportRun text = RunZeloReport(session, {"--program", "05"});
+  ASSERT_EQ(text.exit_code, 0) << text.errors;
+  EXPECT_NE(text.output.find("Run " + std::to_string(run.id) + "  program 05 \"Kaas 500\""), std::string::npos)
+      << text.output;
+  EXPECT_NE(text.output.find("nominal 500 g  TNE 15.0 g  T1 485.0 g  T2 470.0 g"), std::string::npos);
+  EXPECT_NE(text.output.find(mean), std::string::npos) << text.output;
+  EXPECT_NE(text.output.find("mean >= nominal OK"), std::string::npos) << text.output;
+
+  const ReportRun csv = RunZeloReport(session, {"--run", std::to_string(run.id), "--format", "csv"});
+  ASSERT_EQ(csv.exit_code, 0) << csv.errors;
+  const std::string run_line = csv.output.substr(csv.output.find('\n') + 1);
+  EXPECT_EQ(run_line.rfind(std::to_string(run.id) + ",05,Kaas 500,", 0), 0u) << csv.output;
+  EXPECT_NE(run_line.find("," + std::to_string(both.packs) + "," + std::to_string(both.weighed) + "," +
+                          std::string(mean)),
+            std::string::npos)
+      << csv.output;
+
+  const ReportRun html = RunZeloReport(session, {"--program", "5", "--format", "html", "--output",
+                                                 session.SessionFile("report.html")});
+  ASSERT_EQ(html.exit_code, 0) << html.errors;
+  const std::string page = test_support::ReadFileText(session.SessionFile("report.html"));
+  EXPECT_NE(page.find("<svg"), std::string::npos);
+  EXPECT_NE(page.find("nominal 500.0 g"), std::string::npos);
+  EXPECT_NE(page.find("T1 485.0 g"), std::string::npos);
+  EXPECT_NE(page.find("T2 470.0 g"), std::string::npos);
+  EXPECT_NE(page.find("class=\"pass\""), std::string::npos);
 }
 
 // Killed at random moments while the unit packs: every time the database
