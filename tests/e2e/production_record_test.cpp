@@ -108,6 +108,8 @@ TEST(ProductionRecordE2E, ARunOfSeveralHundredPacksLeavesItsPacksAndStatistics) 
   // zelo-report shows the same run: text, CSV and HTML.
   char mean[32];
   std::snprintf(mean, sizeof mean, "%.2f", both.mean_g);
+  char csv_mean[32];
+  std::snprintf(csv_mean, sizeof csv_mean, "%.3f", both.mean_g);
   const ReportRun text = RunZeloReport(session, {"--program", "05"});
   ASSERT_EQ(text.exit_code, 0) << text.errors;
   EXPECT_NE(text.output.find("Run " + std::to_string(run.id) + "  program 05 \"Kaas 500\""), std::string::npos)
@@ -121,7 +123,7 @@ TEST(ProductionRecordE2E, ARunOfSeveralHundredPacksLeavesItsPacksAndStatistics) 
   const std::string run_line = csv.output.substr(csv.output.find('\n') + 1);
   EXPECT_EQ(run_line.rfind(std::to_string(run.id) + ",05,Kaas 500,", 0), 0u) << csv.output;
   EXPECT_NE(run_line.find("," + std::to_string(both.packs) + "," + std::to_string(both.weighed) + "," +
-                          std::string(mean)),
+                          std::string(csv_mean)),
             std::string::npos)
       << csv.output;
 
