@@ -5,6 +5,7 @@
 
 #include "app/error_stop.h"
 #include "platform/files.h"
+#include "screens/production_screen.h"
 #include "ui/notices.h"
 
 namespace app {
@@ -37,6 +38,7 @@ void StartProductionRecord() {
   production_record = std::make_unique<record::ProductionRecord>(std::move(settings));
   production_record->Start();
   machine_events::Subscribe(*production_record);
+  screens::SetProductionSnapshotSource([] { return production_record->Snapshot(); });
   RegisterExitFunction(StopProductionRecord);
 }
 
