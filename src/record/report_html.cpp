@@ -153,7 +153,8 @@ std::string ReportHtml(const ProductionReport& report) {
       "<style>\nbody{font-family:sans-serif;margin:24px;color:#111}\n"
       "table{border-collapse:collapse;margin:12px 0}\nth,td{border:1px solid #999;padding:3px 8px;text-align:right}\n"
       "td:first-child,th:first-child{text-align:left}\n.pass{background:#2da44e;color:#fff}\n"
-      ".fail{background:#cf222e;color:#fff}\n.none{background:#ddd}\n</style>\n</head>\n<body>\n";
+      ".fail{background:#cf222e;color:#fff}\n.none{background:#ddd}\n"
+      ".runs td,.runs th{font-size:13px;white-space:nowrap}\n</style>\n</head>\n<body>\n";
   page += "<h1>Production report</h1>\n<p>" + Escaped(report.title) + Format(" &mdash; %zu run(s), %lld packs</p>\n",
                                                                                 report.runs.size(),
                                                                                 static_cast<long long>(report.total.packs));
