@@ -54,7 +54,13 @@ int PackRetentionMonthsFromEnvironment() {
   return static_cast<int>(months);
 }
 
-ProductionRecord::ProductionRecord(RecordSettings settings) : settings_(std::move(settings)) {}
+ProductionRecord::ProductionRecord(RecordSettings settings) : settings_(std::move(settings)) {
+  // Room for a few seconds of a fast weigher's events, so that taking one
+  // seldom has to find memory.
+  constexpr std::size_t kQueueRoom = 4096;
+  queue_.reserve(kQueueRoom);
+  taken_over_.reserve(kQueueRoom);
+}
 
 ProductionRecord::~ProductionRecord() { Stop(); }
 
@@ -114,20 +120,26 @@ void ProductionRecord::WriterLoop() {
     const bool last_round = stopping_;
     flush_wanted_ = false;
     ++rounds_begun_;
-    for (Event& event : queue_) pending_.push_back(std::move(event));
-    queue_.clear();
+    // The queue changes places with an empty one that kept its capacity, so
+    // the announcer never waits for the events to be moved, and its pushes
+    // rarely need memory.
+    queue_.swap(taken_over_);
+    pending_size_ += taken_over_.size();
     pending_through_ = taken_;
     // Packs let go at the bound become packs without a weight, once there
     // is room again.
     for (const char lane : {'A', 'B'}) {
       int64_t& count = packs_not_kept_[LaneIndex(lane)];
-      if (count == 0 || pending_.size() >= settings_.queue_bound) continue;
-      pending_.push_back(
-          PacksWithoutWeight{platform::CalendarMs(), lane, program_not_kept_[LaneIndex(lane)], static_cast<uint32_t>(count)});
+      if (count == 0 || pending_size_ >= settings_.queue_bound) continue;
+      pending_.emplace_back(std::in_place_type<PacksWithoutWeight>, platform::CalendarMs(), lane,
+                            program_not_kept_[LaneIndex(lane)], static_cast<uint32_t>(count));
+      ++pending_size_;
       count = 0;
     }
-    pending_size_ = pending_.size();
     lock.unlock();
+
+    for (Event& event : taken_over_) pending_.push_back(std::move(event));
+    taken_over_.clear();
 
     const bool attempted = WriteDown();
 
@@ -233,29 +245,29 @@ std::vector<RunSummary> ProductionRecord::RecentRuns() {
 // Called after a commit, in the writer thread: the list of runs is read
 // again only when a run began or ended.
 void ProductionRecord::PublishSnapshot() {
-  std::optional<std::vector<RunSummary>> runs;
+  // Made outside the lock (only this thread writes the snapshot, so reading
+  // it here needs none) and put in place with a move under it.
+  RecordSnapshot next;
   if (runs_changed_) {
-    runs = RecentRuns();
+    next.recent_runs = RecentRuns();
     runs_changed_ = false;
+  } else {
+    next.recent_runs = snapshot_.recent_runs;
   }
-  const std::lock_guard lock(mutex_);
-  if (runs) snapshot_.recent_runs = std::move(*runs);
   // The running run's figures change with every commit.
-  if (run_ && !snapshot_.recent_runs.empty() && snapshot_.recent_runs.front().run.id == run_->row.id) {
-    RunSummary& current = snapshot_.recent_runs.front();
+  if (run_ && !next.recent_runs.empty() && next.recent_runs.front().run.id == run_->row.id) {
+    RunSummary& current = next.recent_runs.front();
     current.run = run_->row;
     current.statistics = run_->lanes[0];
     current.statistics.Merge(run_->lanes[1]);
   }
-  snapshot_.database_ok = true;
-  snapshot_.fault.clear();
+  next.database_ok = true;
   if (run_) {
-    snapshot_.run = run_->row;
-    snapshot_.lanes = run_->lanes;
-  } else {
-    snapshot_.run.reset();
-    snapshot_.lanes = {};
+    next.run = run_->row;
+    next.lanes = run_->lanes;
   }
+  const std::lock_guard lock(mutex_);
+  snapshot_ = std::move(next);
 }
 
 bool ProductionRecord::StartRun(int program, int64_t set_weight_g, bool accumulation, const std::string& name,

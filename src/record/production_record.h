@@ -85,7 +85,8 @@ class ProductionRecord : public machine_events::Subscriber {
   std::condition_variable wake_;
   std::condition_variable written_;
   std::vector<machine_events::Event> queue_;
-  std::size_t pending_size_ = 0;  // events the writer holds
+  std::vector<machine_events::Event> taken_over_;  // the queue as the writer last took it
+  std::size_t pending_size_ = 0;  // events the writer holds (or is taking over)
   std::array<int64_t, 2> packs_not_kept_{};
   std::array<int16_t, 2> program_not_kept_{-1, -1};
   int64_t packs_not_kept_total_ = 0;
