@@ -6,16 +6,11 @@
 #include <string>
 
 #include "record/production_report.h"
+#include "record/report_format.h"
 
 namespace record {
 
 namespace {
-
-std::string Format(const char* format, auto... values) {
-  char text[512];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
 
 std::string Escaped(const std::string& text) {
   std::string out;
@@ -71,29 +66,29 @@ std::string Histogram(const ProductionReport& report) {
   const double class_px = plot_width / static_cast<double>(classes);
   const auto x_of = [&](double weight) { return kLeft + (weight - static_cast<double>(first)) / static_cast<double>(width_g) * class_px; };
 
-  std::string svg = Format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n",
+  std::string svg = ReportFormat("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n",
                            kWidth, kHeight, kWidth, kHeight);
-  svg += Format("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", kWidth, kHeight);
+  svg += ReportFormat("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", kWidth, kHeight);
   for (std::size_t i = 0; i < counts.size(); ++i) {
     if (counts[i] == 0) continue;
     const double h = static_cast<double>(counts[i]) / static_cast<double>(tallest) * (kBottom - kTop);
-    svg += Format("<rect class=\"bar\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#4a6fa5\"/>\n",
+    svg += ReportFormat("<rect class=\"bar\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#4a6fa5\"/>\n",
                   kLeft + static_cast<double>(i) * class_px, kBottom - h, std::max(1.0, class_px - 0.5), h);
   }
-  svg += Format("<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#000\"/>\n", kLeft, kBottom, kWidth - 20, kBottom);
-  svg += Format("<text x=\"%d\" y=\"%d\" font-size=\"12\">%lld g</text>\n", kLeft, kBottom + 16, static_cast<long long>(first));
-  svg += Format("<text x=\"%d\" y=\"%d\" font-size=\"12\" text-anchor=\"end\">%lld g</text>\n", kWidth - 20, kBottom + 16,
+  svg += ReportFormat("<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#000\"/>\n", kLeft, kBottom, kWidth - 20, kBottom);
+  svg += ReportFormat("<text x=\"%d\" y=\"%d\" font-size=\"12\">%lld g</text>\n", kLeft, kBottom + 16, static_cast<long long>(first));
+  svg += ReportFormat("<text x=\"%d\" y=\"%d\" font-size=\"12\" text-anchor=\"end\">%lld g</text>\n", kWidth - 20, kBottom + 16,
                 static_cast<long long>(first + classes * width_g - 1));
-  svg += Format("<text x=\"4\" y=\"%d\" font-size=\"12\">%lld</text>\n", kTop + 10, static_cast<long long>(tallest));
+  svg += ReportFormat("<text x=\"4\" y=\"%d\" font-size=\"12\">%lld</text>\n", kTop + 10, static_cast<long long>(tallest));
   for (const Mark& mark : marks) {
     const double x = x_of(mark.weight_g + 0.5 * static_cast<double>(width_g));
-    svg += Format("<line class=\"mark\" x1=\"%.2f\" y1=\"%d\" x2=\"%.2f\" y2=\"%d\" stroke=\"%s\" stroke-width=\"2\" "
+    svg += ReportFormat("<line class=\"mark\" x1=\"%.2f\" y1=\"%d\" x2=\"%.2f\" y2=\"%d\" stroke=\"%s\" stroke-width=\"2\" "
                   "stroke-dasharray=\"6 3\"/>\n",
                   x, kTop, x, kBottom, mark.colour);
-    svg += Format("<text x=\"%.2f\" y=\"%d\" font-size=\"12\" fill=\"%s\" text-anchor=\"middle\">%s %.1f g</text>\n", x,
+    svg += ReportFormat("<text x=\"%.2f\" y=\"%d\" font-size=\"12\" fill=\"%s\" text-anchor=\"middle\">%s %.1f g</text>\n", x,
                   kBottom + 32, mark.colour, mark.label, mark.weight_g);
   }
-  svg += Format("<text x=\"%d\" y=\"%d\" font-size=\"11\">classes of %lld g</text>\n", kWidth - 140, kTop,
+  svg += ReportFormat("<text x=\"%d\" y=\"%d\" font-size=\"11\">classes of %lld g</text>\n", kWidth - 140, kTop,
                 static_cast<long long>(width_g));
   return svg + "</svg>\n";
 }
@@ -110,12 +105,12 @@ std::string VerdictTable(const ProductionReport& report) {
   const Verdicts& v = report.verdicts;
   std::string table = "<table class=\"verdicts\">\n<tr><th>Check</th><th>Value</th><th>Verdict</th></tr>\n";
   table += VerdictRow("Mean at least the nominal quantity", v.applicable, v.mean_ok,
-                      Format("mean %.2f g, give-away %.0f g (%.2f %%)", s.mean_g, s.excess_g, s.GiveAwayPercent()));
+                      ReportFormat("mean %.2f g, give-away %.0f g (%.2f %%)", s.mean_g, s.excess_g, s.GiveAwayPercent()));
   table += VerdictRow("At most 2.5 % of the packs below T1", v.applicable, v.t1_ok,
-                      Format("%lld of %lld (%.2f %%)", static_cast<long long>(s.below_t1),
+                      ReportFormat("%lld of %lld (%.2f %%)", static_cast<long long>(s.below_t1),
                              static_cast<long long>(s.weighed), s.ShareBelowT1Percent()));
   table += VerdictRow("No pack below T2", v.applicable, v.t2_ok,
-                      Format("%lld below T2", static_cast<long long>(s.below_t2)));
+                      ReportFormat("%lld below T2", static_cast<long long>(s.below_t2)));
   return table + "</table>\n";
 }
 
@@ -128,10 +123,10 @@ std::string RunsTable(const ProductionReport& report) {
     const RunStatistics& s = row.statistics;
     const Verdicts& v = row.verdicts;
     const bool all_ok = v.mean_ok && v.t1_ok && v.t2_ok;
-    table += Format("<tr><td>%lld</td><td>%02d ", static_cast<long long>(row.run.id), row.run.program + 1) +
+    table += ReportFormat("<tr><td>%lld</td><td>%02d ", static_cast<long long>(row.run.id), row.run.program + 1) +
              Escaped(row.run.name) + "</td><td>" + ReportTime(row.run.started_ms) + "</td><td>" +
              (row.run.ended_ms ? ReportTime(*row.run.ended_ms) : "running") + "</td>" +
-             Format("<td>%lld</td><td>%lld</td><td>%lld</td><td>%.2f</td><td>%.2f</td><td>%lld</td><td>%lld</td>"
+             ReportFormat("<td>%lld</td><td>%lld</td><td>%lld</td><td>%.2f</td><td>%.2f</td><td>%lld</td><td>%lld</td>"
                     "<td>%.0f</td><td>%lld</td><td>%lld</td>",
                     static_cast<long long>(row.run.nominal_g), static_cast<long long>(s.packs),
                     static_cast<long long>(s.weighed), s.mean_g, s.StandardDeviationG(),
@@ -155,7 +150,7 @@ std::string ReportHtml(const ProductionReport& report) {
       "td:first-child,th:first-child{text-align:left}\n.pass{background:#2da44e;color:#fff}\n"
       ".fail{background:#cf222e;color:#fff}\n.none{background:#ddd}\n"
       ".runs td,.runs th{font-size:13px;white-space:nowrap}\n</style>\n</head>\n<body>\n";
-  page += "<h1>Production report</h1>\n<p>" + Escaped(report.title) + Format(" &mdash; %zu run(s), %lld packs</p>\n",
+  page += "<h1>Production report</h1>\n<p>" + Escaped(report.title) + ReportFormat(" &mdash; %zu run(s), %lld packs</p>\n",
                                                                                 report.runs.size(),
                                                                                 static_cast<long long>(report.total.packs));
   page += "<h2>Pack weights</h2>\n" + Histogram(report);

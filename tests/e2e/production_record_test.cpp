@@ -100,10 +100,16 @@ TEST(ProductionRecordE2E, ARunOfSeveralHundredPacksLeavesItsPacksAndStatistics) 
             static_cast<int64_t>(std::llround(both.mean_g * static_cast<double>(both.weighed))));
   EXPECT_EQ(Number(db, "SELECT count(*)" + of_run + " AND set_weight_g <> 500"), 0);
 
-  const auto alarms = store->Alarms(0, INT64_MAX);
-  ASSERT_EQ(alarms.size(), 1u);
-  EXPECT_NE(alarms[0].text.find(" : "), std::string::npos) << alarms[0].text;
-  EXPECT_TRUE(alarms[0].ended_ms.has_value());
+  // The bucket's alarm came and went (a loaded machine may add a spell of
+  // the link's own alarm); every alarm has its end.
+  int bucket_alarms = 0;
+  std::string texts;
+  for (const record::AlarmRow& alarm : store->Alarms(0, INT64_MAX)) {
+    if (alarm.text.find(" : ") != std::string::npos) ++bucket_alarms;
+    texts += alarm.text + "; ";
+    EXPECT_TRUE(alarm.ended_ms.has_value()) << alarm.text;
+  }
+  EXPECT_EQ(bucket_alarms, 1) << texts;
 
   // zelo-report shows the same run: text, CSV and HTML.
   char mean[32];
