@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   sim::UnitConfig config;
   config.protocol_version = options.protocol_version;
   config.pack_interval = options.pack_interval;
+  config.pack_weights = options.pack_weights;
   config.seed = options.seed;
   config.production = options.production;
   config.calibration_wait_ms = options.calibration_wait_ms;

@@ -27,6 +27,14 @@ std::optional<double> parse_rate(std::string_view text) {
   return value;
 }
 
+std::optional<double> parse_decimal(std::string_view text, double low, double high) {
+  const std::string copy(text);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (copy.empty() || end != copy.c_str() + copy.size() || !(value >= low && value <= high)) return std::nullopt;
+  return value;
+}
+
 std::optional<PackInterval> parse_interval(std::string_view text) {
   const auto colon = text.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
@@ -72,6 +80,21 @@ bool apply_option(SimOptions& options, std::string_view name, std::string_view v
     const auto interval = parse_interval(value);
     if (!interval) return false;
     options.pack_interval = *interval;
+  } else if (name == "--give-away" || name == "--spread") {
+    const auto grams = parse_decimal(value, name == "--give-away" ? -1000.0 : 0.0, 1000.0);
+    if (!grams) return false;
+    (name == "--give-away" ? options.pack_weights.give_away_g : options.pack_weights.spread_g) = *grams;
+    options.pack_weights.drawn = true;
+  } else if (name == "--underweight-rate") {
+    const auto rate = parse_rate(value);
+    if (!rate) return false;
+    options.pack_weights.underweight_rate = *rate;
+    options.pack_weights.drawn = true;
+  } else if (name == "--underweight-g") {
+    const auto grams = parse_integer(value, 1, 10000);
+    if (!grams) return false;
+    options.pack_weights.underweight_g = *grams;
+    options.pack_weights.drawn = true;
   } else if (name == "--production") {
     if (value != "on" && value != "off") return false;
     options.production = value == "on";
@@ -106,6 +129,10 @@ bool takes_value(std::string_view name) {
                                                     "--trickle-rate",
                                                     "--fault-rate",
                                                     "--pack-interval",
+                                                    "--give-away",
+                                                    "--spread",
+                                                    "--underweight-rate",
+                                                    "--underweight-g",
                                                     "--production",
                                                     "--calibration-wait-ms",
                                                     "--write-ack",
@@ -167,6 +194,11 @@ std::string usage_text() {
          "                           may change single kinds)\n"
          "  --seed N                 seed of the fault and production draws (default 1)\n"
          "  --pack-interval MIN:MAX  milliseconds between packs (default 400:800)\n"
+         "  --give-away G            packs of gram programs drawn around target + G grams\n"
+         "                           (normal distribution; default 4 once any of these is given)\n"
+         "  --spread G               standard deviation of the drawn packs in grams (default 2)\n"
+         "  --underweight-rate P     fraction of packs 1 to --underweight-g grams under the target\n"
+         "  --underweight-g G        how far under the target such a pack may be (default 15)\n"
          "  --production on|off      start with automatic production on (default) or off\n"
          "  --calibration-wait-ms N  how long a calibration cycle waits for the weight\n"
          "                           to be placed or removed (default 5000, 0 = for ever)\n"

@@ -22,6 +22,7 @@ struct SimOptions {
   FaultRates fault_rates{};
   uint64_t seed = 1;
   PackInterval pack_interval{};
+  PackWeights pack_weights{};
   bool production = true;
   int64_t calibration_wait_ms = 5000;
   bool write_ack_byte = false;  // --write-ack byte

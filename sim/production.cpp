@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "pack_accounting.h"
 
@@ -114,8 +115,8 @@ void Production::make_pack(MachineState& state, uint16_t busy_buckets, int64_t n
   pack.lane = choose_lane(state);
   pack.time_ms = static_cast<uint32_t>(now_ms);
   // A few grams over the target; in accumulation up to one step of 1/32 kg.
-  const int64_t over = state.accumulation_program ? random_.between(0, 1) : random_.between(1, 8);
-  pack.weight = static_cast<uint16_t>(std::min<int64_t>(state.set_weight + over, 0xFFFF));
+  const int64_t over = state.accumulation_program ? random_.between(0, 1) : grams_over_target();
+  pack.weight = static_cast<uint16_t>(std::clamp<int64_t>(state.set_weight + over, 1, 0xFFFF));
   pack.combination = choose_combination(available, discharge_bucket_count(state));
 
   const int parts = std::max(1, std::popcount(pack.combination));
@@ -172,6 +173,12 @@ uint16_t Production::choose_combination(uint16_t available, int count) {
 
 int32_t Production::fill_weight_g(const MachineState& state) const {
   return weight_units_to_grams(state, state.set_weight) / discharge_bucket_count(state);
+}
+
+int64_t Production::grams_over_target() {
+  if (!weights_.drawn) return random_.between(1, 8);
+  if (random_.chance(weights_.underweight_rate)) return -random_.between(1, std::max<int64_t>(1, weights_.underweight_g));
+  return std::llround(weights_.give_away_g + weights_.spread_g * random_.normal());
 }
 
 int64_t Production::next_interval_ms() {

@@ -1,5 +1,8 @@
 #include "random_source.h"
 
+#include <cmath>
+#include <numbers>
+
 namespace sim {
 
 uint64_t RandomSource::next() {
@@ -16,6 +19,12 @@ int64_t RandomSource::between(int64_t low, int64_t high) {
   if (high <= low) return low;
   const uint64_t span = static_cast<uint64_t>(high - low) + 1;
   return low + static_cast<int64_t>(next() % span);
+}
+
+double RandomSource::normal() {
+  const double u1 = 1.0 - unit();  // (0, 1]: the logarithm stays finite
+  const double u2 = unit();
+  return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
 }
 
 bool RandomSource::chance(double probability) {

@@ -17,6 +17,8 @@ class RandomSource {
   int64_t between(int64_t low, int64_t high);
   // True with the given probability (0..1).
   bool chance(double probability);
+  // Standard normal (mean 0, standard deviation 1), by Box and Muller.
+  double normal();
 
  private:
   uint64_t state_ = 0;

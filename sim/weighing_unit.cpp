@@ -17,7 +17,7 @@ std::vector<uint8_t> block_reply(uint8_t type, uint16_t number, const DataBlock&
 
 WeighingUnit::WeighingUnit(const UnitConfig& config)
     : state_(initial_machine_state(config.protocol_version)),
-      production_(config.seed, config.pack_interval),
+      production_(config.seed, config.pack_interval, config.pack_weights),
       calibration_(config.calibration_wait_ms) {
   state_.production_enabled = config.production;
   state_.write_ack_byte = config.write_ack_byte;

@@ -24,6 +24,7 @@ namespace sim {
 struct UnitConfig {
   uint16_t protocol_version = 3;
   PackInterval pack_interval{};
+  PackWeights pack_weights{};
   uint64_t seed = 1;
   bool production = true;
   int64_t calibration_wait_ms = CalibrationCycles::kDefaultWaitMs;

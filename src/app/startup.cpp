@@ -10,12 +10,15 @@
 #include "app/error_stop.h"
 #include "app/plant_publishing.h"
 #include "app/leftover_temporaries.h"
+#include "app/production_record_wiring.h"
 #include "app/switches.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/clock.h"
 #include "platform/remote_view.h"
+#include "link/machine_events.h"
 #include "link/protocol_constants.h"
 #include "link/serial_link.h"
 #include "link/status_poll.h"
@@ -76,8 +79,33 @@ void StopRemoteView() { platform::StopRemoteView(); }
 // The browser view, when ZELO_REMOTE asks for it: after the display (it
 // serves copies of the screen) and the keyboard (its keys join the
 // keyboard's), and stopped before the display is left.
+// Who typed from where, and when, goes to the audit trail like every other
+// action at the console.
+void AnnounceRemoteKeySession(const platform::RemoteKeySession& session, machine_events::ServiceKind kind) {
+  machine_events::ServiceAction action;
+  action.time_ms = platform::CalendarMs();
+  action.kind = kind;
+  action.access = machine_events::AccessLevel::RemoteToken;
+  action.subject = session.peer_address;
+  action.changes = machine_events::AllFields({{"browser", session.user_agent},
+                                               {"started", std::to_string(session.started_unix_s)},
+                                               {"last key", std::to_string(session.last_key_unix_s)},
+                                               {"ended", std::to_string(session.ended_unix_s)},
+                                               {"keys", std::to_string(session.keys)}},
+                                              true);
+  machine_events::Announce(action);
+}
+
 void StartRemoteView() {
   platform::SetConsoleStateSource(CurrentConsoleStateJson);
+  platform::RemoteKeySessionHooks hooks;
+  hooks.started = [](const platform::RemoteKeySession& session) {
+    AnnounceRemoteKeySession(session, machine_events::ServiceKind::RemoteKeySessionStarted);
+  };
+  hooks.ended = [](const platform::RemoteKeySession& session) {
+    AnnounceRemoteKeySession(session, machine_events::ServiceKind::RemoteKeySessionEnded);
+  };
+  platform::SetRemoteKeySessionHooks(hooks);
   if (std::string error = platform::StartRemoteViewFromEnvironment(); !error.empty()) ErrorStop(error);
   RegisterExitFunction(StopRemoteView);
 }
@@ -118,13 +146,17 @@ int RunProgram(const std::vector<std::string>& arguments) {
   // the link statistics, as the DOS break handler did.
   if (std::string error = platform::StartKeyboard(); !error.empty()) ErrorStop(error);
   platform::SetScreenDumper(ui::DumpCurrentScreen);
-  StartRemoteView();
   OpenParameterFile();
   ReadSaveFile();
   const char* usb = std::getenv("USB");
   switches.UsbOn = (usb != nullptr && std::strcmp(usb, "ON") == 0) ? 1 : 0;
   if (service::machine_config.McBakLog != 0) unit_link::OpenWeighingLog();
   RegisterExitFunction(ExitDuties);
+  // Before the running program is restored: the record hears it.
+  StartProductionRecord();
+  // After the record: the view stops first at the end, and the key sessions
+  // it ends then still reach the audit trail.
+  StartRemoteView();
   if (switches.LinkEnabled != 0) unit_link::SerialOpen();
   gfx::ClearDevice();
   unit_link::StartStatusPolling();

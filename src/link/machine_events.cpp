@@ -30,6 +30,8 @@ const char* AccessLevelName(AccessLevel level) {
       return "access code";
     case AccessLevel::ServicePassword:
       return "service password";
+    case AccessLevel::RemoteToken:
+      return "remote key token";
   }
   return "operator";
 }
@@ -38,7 +40,7 @@ const char* ServiceKindName(ServiceKind kind) {
   static constexpr const char* kNames[] = {
       "program saved",       "program deleted",    "counts set",          "counts reset",
       "calibration action",  "configuration saved", "configuration sent", "basic settings sent",
-      "language changed",    "backup chosen",
+      "language changed",    "backup chosen",       "remote key session started", "remote key session ended",
   };
   const auto index = static_cast<std::size_t>(kind);
   return index < std::size(kNames) ? kNames[index] : "?";

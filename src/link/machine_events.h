@@ -26,7 +26,8 @@ namespace machine_events {
 // The access that allowed an action: none beyond the operator's, the access
 // code (the machine number, before the calibration screen's actions), or the
 // service password (before the configuration pages).
-enum class AccessLevel : uint8_t { Operator, AccessCode, ServicePassword };
+// A remote key session is a browser that typed with the view's key token.
+enum class AccessLevel : uint8_t { Operator, AccessCode, ServicePassword, RemoteToken };
 const char* AccessLevelName(AccessLevel level);
 
 // Lanes are the two discharge sides, 'A' and 'B'.
@@ -112,6 +113,8 @@ enum class ServiceKind : uint8_t {
   BasicSettingsSent,
   LanguageChanged,
   BackupChosen,
+  RemoteKeySessionStarted,  // subject: the browser's address
+  RemoteKeySessionEnded,
 };
 const char* ServiceKindName(ServiceKind kind);
 

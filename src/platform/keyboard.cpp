@@ -47,6 +47,10 @@ void InstallBreakSignals() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  // A file that grows past the process's size limit fails its write
+  // (EFBIG), which the console's files and the production record answer,
+  // instead of ending the console.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 std::string ReadScript(const std::string& path, std::vector<ScriptStep>& steps) {

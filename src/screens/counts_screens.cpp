@@ -147,12 +147,13 @@ int16_t ResetCountsScreen() {
     FlushKeys();
     if (key == KEY_F1 || key == KEY_F2 || key == KEY_F3) {
       unit_link::ClearOverweightStatistics();
-      // Lane B's counter (action 9) before lane A's (action 8).
+      // Lane B's counter (action 9) before lane A's (action 8); the counts
+      // as they were before either went out.
+      const machine_events::FieldChange b = CountToZero("Verpakt B", protocol::status::kCountB);
+      const machine_events::FieldChange a = CountToZero("Verpakt A", protocol::status::kCountA);
       std::vector<machine_events::FieldChange> changes;
-      if (key != KEY_F1 && unit_link::QueueCommand(protocol::kCmdAction, 9) != 0)
-        changes.push_back(CountToZero("Verpakt B", protocol::status::kCountB));
-      if (key != KEY_F2 && unit_link::QueueCommand(protocol::kCmdAction, 8) != 0)
-        changes.push_back(CountToZero("Verpakt A", protocol::status::kCountA));
+      if (key != KEY_F1 && unit_link::QueueCommand(protocol::kCmdAction, 9) != 0) changes.push_back(b);
+      if (key != KEY_F2 && unit_link::QueueCommand(protocol::kCmdAction, 8) != 0) changes.push_back(a);
       AnnounceCounts(machine_events::ServiceKind::CountsReset, std::move(changes));
       break;
     }

@@ -261,7 +261,9 @@ int16_t RunMainScreen() {
     // Once the unit's system values have arrived, poll the live page.
     if (unit_link::poll_state.page_requested == 1 && unit_link::poll_state.status_received != 0)
       unit_link::RequestStatusPage(0);
-    ShowPendingNotice();
+    // A notice waits until the keys have rested for a second, so that its
+    // box never takes a key meant for the screen.
+    if (key == KEY_NONE) ShowPendingNotice();
     if (HandleKey(key) == AfterKey::Return) return 1;
   }
 }

@@ -5,6 +5,7 @@
 #include "screens/basic_settings_screen.h"
 #include "screens/calibration_screen.h"
 #include "screens/main_screen.h"
+#include "screens/production_screen.h"
 #include "screens/program_edit_screen.h"
 #include "screens/test_screen.h"
 #include "service/backup_tab.h"
@@ -26,6 +27,7 @@ ui::ScreenTable* CalibrationPage() { return &CalibrationTable(); }
 ui::ScreenTable* BackupPage() { return &service::BackupTable(); }
 ui::ScreenTable* BasicSettingsPage() { return &BasicSettingsTable(); }
 ui::ScreenTable* LanguagePage() { return &service::LanguageTabTable(); }
+ui::ScreenTable* ProductionPage() { return &ProductionTable(); }
 
 // The tabs in their order; screens not built into this console yet have no
 // handler and no page.
@@ -36,6 +38,7 @@ const TabDefinition kTabs[] = {
     {"Taal", service::RunLanguageTab, LanguagePage},
     {"Basis", BasicSettingsScreen, BasicSettingsPage},
     {"Backup", service::RunBackupTab, BackupPage},
+    {"Productie", ProductionScreen, ProductionPage},
 };
 
 std::array<ui::TabEntry, 10>& Entries() {

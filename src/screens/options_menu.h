@@ -1,5 +1,6 @@
 // The options menu (main screen F6): a tab menu over the service screens
-// "Wijzig", "Testen", "IJken", "Taal", "Basis" and "Backup". A tab whose
+// "Wijzig", "Testen", "IJken", "Taal", "Basis", "Backup" and "Productie"
+// (the production record). A tab whose
 // screen is not there has no handler, and Tab passes over it.
 #pragma once
 

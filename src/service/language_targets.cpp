@@ -12,6 +12,7 @@
 #include "screens/main_screen.h"
 #include "screens/options_menu.h"
 #include "screens/overweight_statistics_screen.h"
+#include "screens/production_screen.h"
 #include "screens/program_edit_screen.h"
 #include "screens/test_screen.h"
 #include "service/backup_tab.h"
@@ -46,6 +47,7 @@ enum class Screen {
   Config2,
   Config3,
   BackupMenu,
+  Production,
 };
 
 struct ScreenEntry {
@@ -72,6 +74,7 @@ const ScreenEntry kScreens[] = {
     {Screen::Config2, "Config (2)", ConfigPage2},
     {Screen::Config3, "Config (3)", ConfigPage3},
     {Screen::BackupMenu, "backup menu", BackupTable},
+    {Screen::Production, "Productie tab", screens::ProductionTable},
 };
 
 const ScreenEntry& EntryOf(Screen screen) {
@@ -107,17 +110,17 @@ const std::vector<ObjectTargets>& Rows() {
       // The function keys many screens share.
       {6, 6,
        {S::Main, S::Calibration, S::Test, S::ProgramEdit, S::BasicSettings, S::LanguageTab, S::CountSetting,
-        S::Statistics, S::BackupMenu},
+        S::Statistics, S::BackupMenu, S::Production},
        {201}},
       {8, 8,
        {S::Calibration, S::Test, S::ProgramEdit, S::BasicSettings, S::LanguageTab, S::CountSetting, S::AccessCode,
-        S::BackupMenu, S::Statistics, S::Info, S::Password, S::Config1, S::Config2, S::Config3},
+        S::BackupMenu, S::Statistics, S::Info, S::Password, S::Config1, S::Config2, S::Config3, S::Production},
        {202}},
       {25, 25,
        {S::LanguageTab, S::ProgramEdit, S::BasicSettings, S::CountSetting, S::AccessCode, S::BackupMenu,
-        S::Calibration, S::Password, S::Config1, S::Config2, S::Config3},
+        S::Calibration, S::Password, S::Config1, S::Config2, S::Config3, S::Production},
        {203}},
-      {26, 26, {S::LanguageTab, S::BasicSettings, S::BackupMenu}, {204}},
+      {26, 26, {S::LanguageTab, S::BasicSettings, S::BackupMenu, S::Production}, {204}},
       // Program edit. Messages 37 and 38 would name objects 192 and 193,
       // which this screen does not have.
       {29, 36, {S::ProgramEdit}, {185, 186, 187, 188, 189, 300, 190, 191}},
@@ -179,6 +182,11 @@ const std::vector<ObjectTargets>& Rows() {
       // Backup menu.
       {169, 172, {S::BackupMenu}, {332, 333, 334, 335}},
       {191, 191, {S::BackupMenu}, {492}},
+      // Productie tab.
+      {321, 330, {S::Production}, {611, 612, 613, 614, 615, 616, 617, 618, 619, 622}},
+      {331, 333, {S::Production}, {711, 712, 713}},
+      {334, 335, {S::Production}, {722, 730}},
+      {337, 337, {S::Production}, {720}},
   };
   return rows;
 }
@@ -215,6 +223,16 @@ void SetTabName(uint16_t number, std::string_view text) {
   ui::TabEntry& entry = (*screens::OptionsMenu().entries)[static_cast<std::size_t>(number - 9)];
   ui::CopyText(entry.name, kTabNameMax, text);
 }
+
+// Message 320 names the seventh tab, "Productie".
+void SetProductionTabName(uint16_t, std::string_view text) {
+  ui::TabEntry& entry = (*screens::OptionsMenu().entries)[6];
+  ui::CopyText(entry.name, kTabNameMax, text);
+}
+
+void SetNoRecord(uint16_t, std::string_view text) { screens::SetNoRecordText(text); }
+void SetProductionCaption(uint16_t, std::string_view text) { screens::SetProductionCaptionFormat(text); }
+void SetGiveAway(uint16_t, std::string_view text) { screens::SetGiveAwayFormat(text); }
 
 // The caption format of the program pages; the main screen shows page 1.
 void SetPageLabel(uint16_t, std::string_view text) {
@@ -262,6 +280,10 @@ const OwnTarget kOwnTargets[] = {
     {128, 130, SetFault, unit_link::kUnitTextMax},
     {184, 184, SetSeparator, kSeparatorMax},
     {254, 255, SetUsbEntry, ui::kMaxText},
+    {320, 320, SetProductionTabName, kTabNameMax},
+    {336, 336, SetNoRecord, ui::kMaxText},
+    {338, 338, SetProductionCaption, ui::kMaxText},
+    {339, 339, SetGiveAway, ui::kMaxText},
 };
 
 // ------------------------------------------------------------ text tables

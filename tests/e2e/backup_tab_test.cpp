@@ -177,15 +177,19 @@ TEST(BackupTabE2E, KeysThatLeaveTheTabAndKeysThatDoNothing) {
   ConsoleSession session;
   session.SetEnvironment("USB", "ON");
   // Up from the first entry goes round to the last, the USB stick's, whose
-  // question is cancelled; F4, F1 and Tab leave the tab as it is; F3 leaves
-  // the menu for the main screen; Shift+Tab goes back tab by tab to
-  // "Wijzig" (it stays on the first one).
-  session.Start(std::string(kToBackupTab) + "Up\nEnter\ndump question\nEsc\nF4\nF1\nTab\ndump stays\nF3\ndump main\n" + kToBackupTab +
+  // question is cancelled; F4 and F1 leave the tab as it is; Tab goes on to
+  // "Productie", the last tab, and Shift+Tab back; F3 leaves the menu for the
+  // main screen; Shift+Tab goes back tab by tab to "Wijzig" (it stays on the
+  // first one).
+  session.Start(std::string(kToBackupTab) + "Up\nEnter\ndump question\nEsc\nF4\nF1\ndump stays\nTab\nwait 500\n"
+                    "dump production\nShift+Tab\nwait 500\ndump back-to-backup\nF3\ndump main\n" + kToBackupTab +
                     "Shift+Tab\nwait 500\nShift+Tab\nwait 500\nShift+Tab\nwait 500\nShift+Tab\nwait 500\nShift+Tab\nwait 500\n"
                     "dump back\nquit\n",
                 {"-n", "-s"});
   const ScreenDump question = session.WaitForDump("question");
   const ScreenDump stays = session.WaitForDump("stays");
+  const ScreenDump production = session.WaitForDump("production");
+  const ScreenDump back_to_backup = session.WaitForDump("back-to-backup");
   const ScreenDump main = session.WaitForDump("main");
   const ScreenDump back = session.WaitForDump("back");
   const TabRun run = Finished(session);
@@ -195,6 +199,9 @@ TEST(BackupTabE2E, KeysThatLeaveTheTabAndKeysThatDoNothing) {
   EXPECT_FALSE(question.Has(332));
   EXPECT_TRUE(stays.Shows("Backup system"));
   EXPECT_EQ(stays.Find(kUsbEntry).text, "USB stick uitzetten");
+  EXPECT_TRUE(production.Shows("Laatste runs (PgUp/PgDn)"));
+  EXPECT_FALSE(production.Has(332));
+  EXPECT_TRUE(back_to_backup.Shows("Backup system"));
   EXPECT_TRUE(main.Shows("F2 Hand / Auto"));
   EXPECT_FALSE(main.Has(332));
   EXPECT_TRUE(back.Shows("Knoptekst:"));

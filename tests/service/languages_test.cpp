@@ -22,6 +22,7 @@
 #include "screens/counts_screens.h"
 #include "screens/main_screen.h"
 #include "screens/options_menu.h"
+#include "screens/production_screen.h"
 #include "screens/overweight_statistics_screen.h"
 #include "screens/program_edit_screen.h"
 #include "screens/test_screen.h"
@@ -101,7 +102,7 @@ TEST(LanguageSources, TextsFitTheirPlacesAndKeepTheirConversions) {
       SCOPED_TRACE(number);
       EXPECT_LE(text.size(), service::LanguageTextLimit(number));
       EXPECT_EQ(Conversions(text), Conversions(dutch.at(number)));
-      if (number >= 9 && number <= 14) {
+      if ((number >= 9 && number <= 14) || number == 320) {
         EXPECT_LE(text.size(), 10u) << "the tab is 90 wide, its name starts at 10";
       }
       for (const service::ObjectPlace& place : service::ObjectPlacesOf(number)) {
@@ -144,6 +145,7 @@ const std::pair<const char*, TableGetter> kTables[] = {
     {"Config (2)", service::ConfigPage2},
     {"Config (3)", service::ConfigPage3},
     {"Taal", service::LanguageTabTable},
+    {"Productie", screens::ProductionTable},
 };
 
 // Everything a language can change, by name.

@@ -51,6 +51,21 @@ TEST(SimCommandLine, OneFaultRateSetsEveryKind) {
   EXPECT_EQ(trickle_only.options->fault_rates.drop, 0.0);
 }
 
+TEST(SimCommandLine, PackWeightsAreDrawnOnceAnyOfTheirOptionsIsGiven) {
+  const auto plain = parse({"--link", "/tmp/l"});
+  ASSERT_TRUE(plain.options);
+  EXPECT_FALSE(plain.options->pack_weights.drawn);
+  const auto drawn = parse({"--link", "/tmp/l", "--give-away", "2.5", "--spread=1.5", "--underweight-rate", "0.02",
+                            "--underweight-g", "20"});
+  ASSERT_TRUE(drawn.options) << drawn.error;
+  const PackWeights& w = drawn.options->pack_weights;
+  EXPECT_TRUE(w.drawn);
+  EXPECT_EQ(w.give_away_g, 2.5);
+  EXPECT_EQ(w.spread_g, 1.5);
+  EXPECT_EQ(w.underweight_rate, 0.02);
+  EXPECT_EQ(w.underweight_g, 20);
+}
+
 TEST(SimCommandLine, RefusesWhatItCannotUse) {
   const std::vector<std::vector<std::string_view>> bad{
       {},
@@ -64,6 +79,10 @@ TEST(SimCommandLine, RefusesWhatItCannotUse) {
       {"--link", "a", "--production", "maybe"},
       {"--link", "a", "--frobnicate"},
       {"--link", "a", "--protocol-version", "-1"},
+      {"--link", "a", "--spread", "-1"},
+      {"--link", "a", "--give-away", "heaps"},
+      {"--link", "a", "--underweight-rate", "2"},
+      {"--link", "a", "--underweight-g", "0"},
   };
   for (const auto& arguments : bad) {
     const auto parsed = parse(arguments);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "link/protocol_constants.h"
 #include "unit_test_helpers.h"
 
@@ -154,6 +158,72 @@ TEST(SimProduction, TheSameSeedMakesTheSamePacks) {
     return driver.page(0);
   };
   EXPECT_EQ(run(), run());
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+// Pack weights over the lanes' counters: every pack of either lane, as the
+// console would see them.
+std::vector<int> DrawnPackWeights(const PackWeights& weights, int packs_wanted) {
+  UnitConfig config;
+  config.seed = 11;
+  config.pack_interval = PackInterval{20, 20};
+  config.pack_weights = weights;
+  UnitDriver driver(config);
+  driver.send_program(500);
+  std::vector<int> seen;
+  uint16_t last_a = 0;
+  uint16_t last_b = 0;
+  while (static_cast<int>(seen.size()) < packs_wanted) {
+    driver.run_for(10);
+    const DataBlock page = driver.page(0);
+    const uint16_t a = read_u16_be(page, status::kCountA);
+    const uint16_t b = read_u16_be(page, status::kCountB);
+    if (a != last_a) seen.push_back(read_u16_be(page, status::kLastPackA));
+    if (b != last_b) seen.push_back(read_u16_be(page, status::kLastPackB));
+    last_a = a;
+    last_b = b;
+  }
+  return seen;
+}
+
+TEST(SimProduction, DrawnPackWeightsHaveTheGiveAwaySpreadAndUnderweightAskedFor) {
+  const std::vector<int> weights = DrawnPackWeights(PackWeights{true, 3.0, 2.0, 0.05, 12}, 2000);
+  double sum = 0.0;
+  int under = 0;
+  int furthest_under = 0;
+  for (const int w : weights) {
+    if (w < 500) {
+      ++under;
+      furthest_under = std::max(furthest_under, 500 - w);
+    } else {
+      sum += w - 500;
+    }
+  }
+  const int over = static_cast<int>(weights.size()) - under;
+  double squares = 0.0;
+  const double mean_over = sum / over;
+  for (const int w : weights)
+    if (w >= 500) squares += (w - 500 - mean_over) * (w - 500 - mean_over);
+  // Under the target: the 5 % drawn under it, and the normal draws of mean
+  // 3 g and s.d. 2 g that round below 0 (z < -1.75, 4.0 % of the other 95 %):
+  // 8.8 %. The rest is that normal cut at z = -1.75: mean 3 + 2 x 0.090 =
+  // 3.18 g, s.d. 2 x 0.914 = 1.83 g (1.85 g with the rounding to grams).
+  EXPECT_NEAR(under / static_cast<double>(weights.size()), 0.088, 0.02);
+  EXPECT_LE(furthest_under, 12);
+  EXPECT_NEAR(mean_over, 3.18, 0.2);
+  EXPECT_NEAR(std::sqrt(squares / (over - 1)), 1.85, 0.2);
+}
+
+TEST(SimProduction, WithoutDrawnWeightsPacksStayOneToEightOver) {
+  for (const int w : DrawnPackWeights(PackWeights{}, 200)) {
+    EXPECT_GE(w, 501);
+    EXPECT_LE(w, 508);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// The command line of zelo-report.
+//
+//   zelo-report [--db FILE] [--run ID | --program NN] [--from TIME] [--to TIME]
+//               [--format text|csv|html] [--output FILE]
+//   zelo-report [--db FILE] --audit [--from TIME] [--to TIME] [--format text|csv]
+//   zelo-report [--db FILE] --verify
+//
+// TIME is local time (2024-03-05, 2024-03-05T14:07, 2024-03-05T14:07:09);
+// runs are chosen by their start, audit entries by their time. NN is the
+// program number as the console shows it (01 to 90).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct ReportOptions {
+  enum class Task { Report, Audit, Verify };
+  enum class Format { Text, Csv, Html };
+  Task task = Task::Report;
+  Format format = Format::Text;
+  std::string database;  // empty: $ZELO_ROOT/vxwork/production.db
+  std::string output;    // empty: standard output
+  std::optional<int64_t> run_id;
+  std::optional<int> program;  // zero-based
+  int64_t from_ms = INT64_MIN;
+  int64_t to_ms = INT64_MAX;
+};
+
+struct ParsedReportOptions {
+  std::optional<ReportOptions> options;
+  std::string error;
+};
+
+// Times are turned into calendar milliseconds by `to_seconds` (local time).
+ParsedReportOptions ParseReportOptions(const std::vector<std::string>& arguments,
+                                       std::optional<int64_t> (*to_seconds)(std::string_view));
+
+extern const char* const kReportUsage;
+
+}  // namespace app

@@ -1,0 +1,107 @@
+// zelo-report: the production record's statistics and verdicts for a run, a
+// program or a time span, as text, CSV or an HTML page; the audit trail, and
+// the check of its chain. See app/report_command_line.h for the options.
+//
+// Exit codes: 0 done; 1 wrong arguments or a database that cannot be read;
+// 3 the audit trail's chain is broken (--verify).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/report_command_line.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "record/audit_trail.h"
+#include "record/production_report.h"
+#include "record/production_store.h"
+
+namespace {
+
+constexpr int kChainBroken = 3;
+
+std::string Title(const app::ReportOptions& options) {
+  std::string title;
+  if (options.run_id) title = "run " + std::to_string(*options.run_id);
+  if (options.program) {
+    char text[32];
+    std::snprintf(text, sizeof text, "program %02d", *options.program + 1);
+    title = text;
+  }
+  if (title.empty()) title = "all runs";
+  if (options.from_ms != INT64_MIN) title += ", from " + record::ReportTime(options.from_ms);
+  if (options.to_ms != INT64_MAX) title += ", before " + record::ReportTime(options.to_ms);
+  return title;
+}
+
+bool Write(const app::ReportOptions& options, const std::string& text) {
+  if (options.output.empty()) return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::string error = platform::WriteFileAtomically(
+          options.output, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+      !error.empty()) {
+    std::fprintf(stderr, "zelo-report: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const app::ParsedReportOptions parsed = app::ParseReportOptions(arguments, platform::ParseLocalTime);
+  if (!parsed.options) {
+    std::fprintf(stderr, "zelo-report: %s\n%s", parsed.error.c_str(), app::kReportUsage);
+    return 1;
+  }
+  const app::ReportOptions& options = *parsed.options;
+  const std::string path =
+      options.database.empty() ? platform::DriveRoot() + "/vxwork/production.db" : options.database;
+  std::string error;
+  auto store = record::ProductionStore::Open(path, record::ProductionStore::Access::Read, error);
+  if (!store) {
+    std::fprintf(stderr, "zelo-report: %s\n", error.c_str());
+    return 1;
+  }
+  record::AuditTrail trail(store->Database());
+  switch (options.task) {
+    case app::ReportOptions::Task::Verify: {
+      const record::ChainCheck check = trail.Verify();
+      if (!check.intact) {
+        std::printf("audit trail BROKEN at entry %lld: %s (%lld entries)\n",
+                    static_cast<long long>(check.first_bad_seq), check.problem.c_str(),
+                    static_cast<long long>(check.entries));
+        return kChainBroken;
+      }
+      std::printf("audit trail intact: %lld entries\n", static_cast<long long>(check.entries));
+      return 0;
+    }
+    case app::ReportOptions::Task::Audit: {
+      const auto entries = trail.Entries(options.from_ms, options.to_ms);
+      return Write(options, options.format == app::ReportOptions::Format::Csv ? record::AuditCsv(entries)
+                                                                               : record::AuditText(entries))
+                 ? 0
+                 : 1;
+    }
+    case app::ReportOptions::Task::Report:
+      break;
+  }
+  record::RunFilter filter;
+  filter.run_id = options.run_id;
+  filter.program = options.program;
+  filter.from_ms = options.from_ms;
+  filter.to_ms = options.to_ms;
+  const record::ProductionReport report = record::BuildReport(*store, filter, Title(options));
+  std::string text;
+  switch (options.format) {
+    case app::ReportOptions::Format::Text:
+      text = record::ReportText(report);
+      break;
+    case app::ReportOptions::Format::Csv:
+      text = record::ReportCsv(report);
+      break;
+    case app::ReportOptions::Format::Html:
+      text = record::ReportHtml(report);
+      break;
+  }
+  return Write(options, text) ? 0 : 1;
+}

@@ -1,0 +1,157 @@
+#include "platform/sqlite_database.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+sqlite3* Db(void* handle) { return static_cast<sqlite3*>(handle); }
+sqlite3_stmt* Stmt(void* handle) { return static_cast<sqlite3_stmt*>(handle); }
+
+}  // namespace
+
+std::unique_ptr<SqlDatabase> SqlDatabase::Open(const std::string& path, Mode mode, std::string& error) {
+  sqlite3* handle = nullptr;
+  const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                    SQLITE_OPEN_NOMUTEX;
+  const int result = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+  if (result != SQLITE_OK) {
+    error = path + ": " + (handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(result));
+    sqlite3_close(handle);
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(handle, 1);
+  return std::unique_ptr<SqlDatabase>(new SqlDatabase(handle));
+}
+
+SqlDatabase::~SqlDatabase() { sqlite3_close_v2(Db(handle_)); }
+
+bool SqlDatabase::Execute(std::string_view sql) {
+  const std::string text(sql);
+  return sqlite3_exec(Db(handle_), text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+SqlStatement SqlDatabase::Prepare(std::string_view sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(Db(handle_), sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
+    return SqlStatement();
+  return SqlStatement(statement);
+}
+
+int64_t SqlDatabase::LastInsertId() const { return sqlite3_last_insert_rowid(Db(handle_)); }
+
+int64_t SqlDatabase::Changes() const { return sqlite3_changes(Db(handle_)); }
+
+std::string SqlDatabase::LastError() const {
+  return std::string(sqlite3_errmsg(Db(handle_))) + " (" + sqlite3_errstr(sqlite3_extended_errcode(Db(handle_))) +
+         ")";
+}
+
+bool SqlDatabase::LastErrorIsStorage() const {
+  switch (sqlite3_errcode(Db(handle_))) {
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SqlDatabase::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(Db(handle_), milliseconds); }
+
+SqlStatement::~SqlStatement() { sqlite3_finalize(Stmt(handle_)); }
+
+SqlStatement::SqlStatement(SqlStatement&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(Stmt(handle_));
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+SqlStatement& SqlStatement::Bind(int index, int64_t value) {
+  sqlite3_bind_int64(Stmt(handle_), index, value);
+  return *this;
+}
+
+SqlStatement& SqlStatement::Bind(int index, double value) {
+  sqlite3_bind_double(Stmt(handle_), index, value);
+  return *this;
+}
+
+SqlStatement& SqlStatement::Bind(int index, std::string_view text) {
+  sqlite3_bind_text(Stmt(handle_), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+SqlStatement& SqlStatement::BindBlob(int index, std::span<const uint8_t> bytes) {
+  // An empty blob is a blob, not NULL.
+  if (bytes.empty()) {
+    sqlite3_bind_zeroblob(Stmt(handle_), index, 0);
+  } else {
+    sqlite3_bind_blob(Stmt(handle_), index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  }
+  return *this;
+}
+
+SqlStatement& SqlStatement::BindNull(int index) {
+  sqlite3_bind_null(Stmt(handle_), index);
+  return *this;
+}
+
+SqlStatement::StepResult SqlStatement::Step() {
+  if (handle_ == nullptr) return StepResult::Error;
+  switch (sqlite3_step(Stmt(handle_))) {
+    case SQLITE_ROW:
+      return StepResult::Row;
+    case SQLITE_DONE:
+      return StepResult::Done;
+    default:
+      return StepResult::Error;
+  }
+}
+
+bool SqlStatement::Run() {
+  for (;;) {
+    const StepResult result = Step();
+    if (result == StepResult::Done) return true;
+    if (result == StepResult::Error) return false;
+  }
+}
+
+void SqlStatement::Reset() {
+  sqlite3_reset(Stmt(handle_));
+  sqlite3_clear_bindings(Stmt(handle_));
+}
+
+bool SqlStatement::IsNull(int column) const { return sqlite3_column_type(Stmt(handle_), column) == SQLITE_NULL; }
+
+int64_t SqlStatement::Int(int column) const { return sqlite3_column_int64(Stmt(handle_), column); }
+
+double SqlStatement::Real(int column) const { return sqlite3_column_double(Stmt(handle_), column); }
+
+std::string SqlStatement::Text(int column) const {
+  const auto* text = sqlite3_column_text(Stmt(handle_), column);
+  const int size = sqlite3_column_bytes(Stmt(handle_), column);
+  return text != nullptr ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
+                         : std::string();
+}
+
+std::vector<uint8_t> SqlStatement::Blob(int column) const {
+  const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(Stmt(handle_), column));
+  const int size = sqlite3_column_bytes(Stmt(handle_), column);
+  return data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
+}
+
+}  // namespace platform

@@ -1,0 +1,386 @@
+#include "record/production_record.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <type_traits>
+
+#include "platform/clock.h"
+
+namespace record {
+
+namespace {
+
+using namespace machine_events;
+
+constexpr int64_t kMsPerMonth = 2'629'746'000;  // a twelfth of a mean Gregorian year
+// Old packs go a slice per commit, so that one commit never holds the
+// writer for long.
+constexpr int64_t kPacksDroppedPerCommit = 20000;
+constexpr int64_t kRetentionCheckMs = 3'600'000;
+constexpr const char* kLinkAlarmText = "Communicatie fout met WEEGUNIT";
+
+std::size_t LaneIndex(char lane) { return lane == 'B' ? 1 : 0; }
+
+bool IsPack(const Event& event) {
+  return std::holds_alternative<PackDelivered>(event) || std::holds_alternative<PacksWithoutWeight>(event);
+}
+
+int64_t PacksIn(const Event& event) {
+  if (const auto* pack = std::get_if<PacksWithoutWeight>(&event)) return pack->packs;
+  return 1;
+}
+
+char LaneOf(const Event& event) {
+  if (const auto* pack = std::get_if<PackDelivered>(&event)) return pack->lane;
+  if (const auto* packs = std::get_if<PacksWithoutWeight>(&event)) return packs->lane;
+  return 'A';
+}
+
+int16_t ProgramOf(const Event& event) {
+  if (const auto* pack = std::get_if<PackDelivered>(&event)) return pack->program;
+  if (const auto* packs = std::get_if<PacksWithoutWeight>(&event)) return packs->program;
+  return -1;
+}
+
+}  // namespace
+
+int PackRetentionMonthsFromEnvironment() {
+  const char* text = std::getenv("ZELO_PACK_RETENTION_MONTHS");
+  if (text == nullptr) return 13;
+  char* end = nullptr;
+  const long months = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || months < 1 || months > 1200) return 13;
+  return static_cast<int>(months);
+}
+
+ProductionRecord::ProductionRecord(RecordSettings settings) : settings_(std::move(settings)) {
+  // Room for a few seconds of a fast weigher's events, so that taking one
+  // seldom has to find memory.
+  constexpr std::size_t kQueueRoom = 4096;
+  queue_.reserve(kQueueRoom);
+  taken_over_.reserve(kQueueRoom);
+}
+
+ProductionRecord::~ProductionRecord() { Stop(); }
+
+void ProductionRecord::Start() {
+  if (writer_.joinable()) return;
+  writer_ = std::thread([this] { WriterLoop(); });
+}
+
+void ProductionRecord::Stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (writer_.joinable()) writer_.join();
+}
+
+void ProductionRecord::OnEvent(const Event& event) {
+  const std::lock_guard lock(mutex_);
+  // Past the bound only packs are let go, and counted: they still count as
+  // packs of their lane. Everything else is rare and is kept.
+  if (IsPack(event) && queue_.size() + pending_size_ >= settings_.queue_bound) {
+    const std::size_t lane = LaneIndex(LaneOf(event));
+    packs_not_kept_[lane] += PacksIn(event);
+    program_not_kept_[lane] = ProgramOf(event);
+    packs_not_kept_total_ += PacksIn(event);
+    return;
+  }
+  queue_.push_back(event);
+  ++taken_;
+}
+
+bool ProductionRecord::WaitUntilWritten(int64_t timeout_ms) {
+  std::unique_lock lock(mutex_);
+  const uint64_t target = taken_;
+  const uint64_t round = rounds_begun_;
+  flush_wanted_ = true;
+  wake_.notify_all();
+  written_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                    [&] { return written_up_to_ >= target || rounds_ended_ > round || !writer_.joinable(); });
+  return written_up_to_ >= target;
+}
+
+RecordSnapshot ProductionRecord::Snapshot() const {
+  const std::lock_guard lock(mutex_);
+  RecordSnapshot copy = snapshot_;
+  copy.waiting = queue_.size() + pending_size_;
+  copy.packs_not_kept = packs_not_kept_total_;
+  return copy;
+}
+
+void ProductionRecord::WriterLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait_for(lock, std::chrono::milliseconds(settings_.commit_interval_ms),
+                   [&] { return stopping_ || flush_wanted_; });
+    const bool last_round = stopping_;
+    flush_wanted_ = false;
+    ++rounds_begun_;
+    // The queue changes places with an empty one that kept its capacity, so
+    // the announcer never waits for the events to be moved, and its pushes
+    // rarely need memory.
+    queue_.swap(taken_over_);
+    pending_size_ += taken_over_.size();
+    pending_through_ = taken_;
+    // Packs let go at the bound become packs without a weight, once there
+    // is room again.
+    for (const char lane : {'A', 'B'}) {
+      int64_t& count = packs_not_kept_[LaneIndex(lane)];
+      if (count == 0 || pending_size_ >= settings_.queue_bound) continue;
+      pending_.emplace_back(std::in_place_type<PacksWithoutWeight>, platform::CalendarMs(), lane,
+                            program_not_kept_[LaneIndex(lane)], static_cast<uint32_t>(count));
+      ++pending_size_;
+      count = 0;
+    }
+    lock.unlock();
+
+    for (Event& event : taken_over_) pending_.push_back(std::move(event));
+    taken_over_.clear();
+
+    const bool attempted = WriteDown();
+
+    lock.lock();
+    pending_size_ = pending_.size();
+    if (attempted) rounds_ended_ = rounds_begun_;
+    if (pending_.empty()) written_up_to_ = pending_through_;
+    written_.notify_all();
+    if (last_round) break;
+  }
+}
+
+bool ProductionRecord::WriteDown() {
+  const int64_t now_ms = platform::CalendarMs();
+  if (!store_) {
+    if (now_ms < next_open_attempt_ms_) return false;
+    if (!OpenStore()) return true;
+  }
+  if (pending_.empty() && now_ms < next_retention_ms_) return true;
+  const auto failed = [this] {
+    const std::string reason = store_->LastError();
+    store_->Rollback();
+    Fault(reason);
+    return true;
+  };
+  if (!store_->Begin()) return failed();
+  for (const Event& event : pending_)
+    if (!ApplyEvent(event)) return failed();
+  if (!SaveChangedLanes() || !DropOldPacks(now_ms) || !store_->Commit()) return failed();
+  pending_.clear();
+  if (!fault_.empty()) {
+    fault_.clear();
+    fault_told_ = false;
+  }
+  PublishSnapshot();
+  return true;
+}
+
+bool ProductionRecord::OpenStore() {
+  std::string error;
+  store_ = ProductionStore::Open(settings_.path, ProductionStore::Access::Write, error);
+  if (!store_) {
+    Fault(error);
+    return false;
+  }
+  audit_ = std::make_unique<AuditTrail>(store_->Database());
+  // The run and its statistics as last committed: after a fault nothing of
+  // what was rolled back stays in memory.
+  run_.reset();
+  if (auto row = store_->UnfinishedRun()) {
+    OpenRun run{*row, LimitsFor(row->nominal_g), {}, {}};
+    for (const char lane : {'A', 'B'}) {
+      auto statistics = store_->LaneStatistics(row->id, lane);
+      if (!statistics) {
+        Fault(store_->LastError());
+        return false;
+      }
+      run.lanes[LaneIndex(lane)] = std::move(*statistics);
+    }
+    run_ = std::move(run);
+  }
+  // Alarms open when the console last stopped ended with it.
+  if (!store_->CloseOpenAlarms(platform::CalendarMs())) {
+    Fault(store_->LastError());
+    return false;
+  }
+  next_retention_ms_ = 0;
+  runs_changed_ = true;
+  return true;
+}
+
+void ProductionRecord::Fault(const std::string& reason) {
+  audit_.reset();
+  store_.reset();
+  run_.reset();
+  fault_ = reason;
+  next_open_attempt_ms_ = platform::CalendarMs() + settings_.retry_interval_ms;
+  {
+    const std::lock_guard lock(mutex_);
+    snapshot_.database_ok = false;
+    snapshot_.fault = reason;
+  }
+  if (!fault_told_ && settings_.tell_operator) {
+    fault_told_ = true;
+    settings_.tell_operator(reason);
+  }
+}
+
+std::vector<RunSummary> ProductionRecord::RecentRuns() {
+  std::vector<RunSummary> runs;
+  for (RunRow& row : store_->Runs(RunFilter{}, static_cast<int64_t>(kRecentRuns))) {
+    RunSummary summary{std::move(row), {}};
+    if (run_ && run_->row.id == summary.run.id) {
+      summary.run = run_->row;
+    } else {
+      summary.statistics = store_->StatisticsOfRun(summary.run.id);
+    }
+    runs.push_back(std::move(summary));
+  }
+  return runs;
+}
+
+// Called after a commit, in the writer thread: the list of runs is read
+// again only when a run began or ended.
+void ProductionRecord::PublishSnapshot() {
+  // Made outside the lock (only this thread writes the snapshot, so reading
+  // it here needs none) and put in place with a move under it.
+  RecordSnapshot next;
+  if (runs_changed_) {
+    next.recent_runs = RecentRuns();
+    runs_changed_ = false;
+  } else {
+    next.recent_runs = snapshot_.recent_runs;
+  }
+  // The running run's figures change with every commit.
+  if (run_ && !next.recent_runs.empty() && next.recent_runs.front().run.id == run_->row.id) {
+    RunSummary& current = next.recent_runs.front();
+    current.run = run_->row;
+    current.statistics = run_->lanes[0];
+    current.statistics.Merge(run_->lanes[1]);
+  }
+  next.database_ok = true;
+  if (run_) {
+    next.run = run_->row;
+    next.lanes = run_->lanes;
+  }
+  const std::lock_guard lock(mutex_);
+  snapshot_ = std::move(next);
+}
+
+bool ProductionRecord::StartRun(int program, int64_t set_weight_g, bool accumulation, const std::string& name,
+                                int64_t time_ms) {
+  if (run_) {
+    if (!SaveChangedLanes() || !store_->EndRun(run_->row.id, time_ms)) return false;
+    run_.reset();
+  }
+  RunRow row;
+  row.program = program;
+  row.name = name;
+  row.started_ms = time_ms;
+  row.set_weight_g = set_weight_g;
+  row.accumulation = accumulation;
+  // The declared quantity defaults to the set weight.
+  row.nominal_g = set_weight_g;
+  if (program >= 0) {
+    if (auto nominal = store_->NominalOf(program)) row.nominal_g = *nominal;
+  }
+  const auto id = store_->StartRun(row);
+  if (!id) return false;
+  row.id = *id;
+  run_ = OpenRun{row, LimitsFor(row.nominal_g), {}, {}};
+  runs_changed_ = true;
+  return true;
+}
+
+bool ProductionRecord::EnsureRun(int program, int64_t set_weight_g, bool accumulation, const std::string& name,
+                                 int64_t time_ms) {
+  if (run_ && run_->row.program == program) return true;
+  // Packs of a program whose start the record did not see (started before
+  // the console came up with a database): a run of its own from here.
+  return StartRun(program, set_weight_g, accumulation, name, time_ms);
+}
+
+bool ProductionRecord::SaveChangedLanes() {
+  if (!run_) return true;
+  for (const char lane : {'A', 'B'}) {
+    const std::size_t index = LaneIndex(lane);
+    if (!run_->changed[index]) continue;
+    if (!store_->SaveLaneStatistics(run_->row.id, lane, run_->lanes[index])) return false;
+    run_->changed[index] = false;
+  }
+  return true;
+}
+
+bool ProductionRecord::DropOldPacks(int64_t now_ms) {
+  if (now_ms < next_retention_ms_) return true;
+  const int64_t cutoff = now_ms - static_cast<int64_t>(settings_.retention_months) * kMsPerMonth;
+  const int64_t dropped = store_->DeletePacksBefore(cutoff, kPacksDroppedPerCommit);
+  if (dropped < 0) return false;
+  // More to go: the next commit takes the next slice.
+  next_retention_ms_ = dropped == kPacksDroppedPerCommit ? 0 : now_ms + kRetentionCheckMs;
+  return true;
+}
+
+bool ProductionRecord::ApplyEvent(const Event& event) {
+  if (auto entry = AuditEntryFor(event)) {
+    if (!audit_->Append(*entry)) return false;
+  }
+  return std::visit(
+      [this](const auto& e) -> bool {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, PackDelivered>) {
+          const int64_t weight_g = WeightInGrams(e.weight, e.accumulation);
+          const int64_t set_weight_g = WeightInGrams(e.set_weight, e.accumulation);
+          if (!EnsureRun(e.program, set_weight_g, e.accumulation, "", e.time_ms)) return false;
+          if (!store_->InsertPack(e.time_ms, e.lane, e.program, run_->row.id, weight_g, set_weight_g)) return false;
+          const std::size_t lane = LaneIndex(e.lane);
+          run_->lanes[lane].AddWeighed(weight_g, run_->limits, e.time_ms);
+          run_->changed[lane] = true;
+          return true;
+        } else if constexpr (std::is_same_v<E, PacksWithoutWeight>) {
+          if (!run_ || run_->row.program != e.program) {
+            if (!EnsureRun(e.program, 0, false, "", e.time_ms)) return false;
+          }
+          const std::size_t lane = LaneIndex(e.lane);
+          run_->lanes[lane].AddWithoutWeight(e.packs, e.time_ms);
+          run_->changed[lane] = true;
+          return true;
+        } else if constexpr (std::is_same_v<E, ProgramStarted>) {
+          // The console coming up with the program that ran goes on with its
+          // run; anything else is a new run.
+          if (e.restored && run_ && run_->row.program == e.program) return true;
+          return StartRun(e.program, WeightInGrams(e.set_weight, e.accumulation), e.accumulation, e.name,
+                          e.time_ms);
+        } else if constexpr (std::is_same_v<E, CountWentBack>) {
+          return store_->LogMachineEvent(e.time_ms, std::string("count ") + e.lane + " " +
+                                                        std::to_string(e.old_count) + " -> " +
+                                                        std::to_string(e.new_count));
+        } else if constexpr (std::is_same_v<E, HandModeChanged>) {
+          return store_->LogMachineEvent(e.time_ms, e.hand ? "hand" : "automatic");
+        } else if constexpr (std::is_same_v<E, AlarmChanged>) {
+          return e.raised ? store_->RaiseAlarm(e.time_ms, e.text) : store_->ClearAlarm(e.time_ms, e.text);
+        } else if constexpr (std::is_same_v<E, LinkChanged>) {
+          return store_->LogMachineEvent(e.time_ms, e.up ? "link restored" : "link lost") &&
+                 (e.up ? store_->ClearAlarm(e.time_ms, kLinkAlarmText) : store_->RaiseAlarm(e.time_ms, kLinkAlarmText));
+        } else if constexpr (std::is_same_v<E, NominalSet>) {
+          if (!store_->SetNominal(e.program, e.nominal_g)) return false;
+          // A run that has weighed nothing yet takes the new nominal at once.
+          if (run_ && run_->row.program == e.program && run_->lanes[0].weighed == 0 && run_->lanes[1].weighed == 0) {
+            if (!store_->SetRunNominal(run_->row.id, e.nominal_g)) return false;
+            run_->row.nominal_g = e.nominal_g;
+            run_->limits = LimitsFor(e.nominal_g);
+          }
+          return true;
+        } else {
+          static_assert(std::is_same_v<E, ServiceAction>);
+          return true;  // the audit trail has it
+
+        }
+      },
+      event);
+}
+
+}  // namespace record

@@ -1,0 +1,325 @@
+#include "record/production_store.h"
+
+#include <utility>
+
+#include "record/audit_trail.h"
+
+namespace record {
+
+namespace {
+
+using platform::SqlDatabase;
+using platform::SqlStatement;
+
+// WAL: readers (the report, the screen's reader) never wait for the writer,
+// and a killed writer leaves the last committed state. FULL: each commit is
+// on the disk before the next second's packs come.
+constexpr const char* kSchema = R"sql(
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = FULL;
+CREATE TABLE IF NOT EXISTS runs (
+  id INTEGER PRIMARY KEY,
+  program INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  started_ms INTEGER NOT NULL,
+  ended_ms INTEGER,
+  set_weight_g INTEGER NOT NULL,
+  nominal_g INTEGER NOT NULL,
+  accumulation INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS runs_by_start ON runs (started_ms);
+CREATE TABLE IF NOT EXISTS run_lanes (
+  run_id INTEGER NOT NULL REFERENCES runs (id),
+  lane TEXT NOT NULL,
+  packs INTEGER NOT NULL,
+  weighed INTEGER NOT NULL,
+  mean_g REAL NOT NULL,
+  m2 REAL NOT NULL,
+  min_g INTEGER NOT NULL,
+  max_g INTEGER NOT NULL,
+  below_t1 INTEGER NOT NULL,
+  below_t2 INTEGER NOT NULL,
+  excess_g REAL NOT NULL,
+  nominal_sum_g REAL NOT NULL,
+  first_ms INTEGER NOT NULL,
+  last_ms INTEGER NOT NULL,
+  histogram BLOB NOT NULL,
+  PRIMARY KEY (run_id, lane)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS packs (
+  time_ms INTEGER NOT NULL,
+  lane TEXT NOT NULL,
+  program INTEGER NOT NULL,
+  run_id INTEGER NOT NULL,
+  weight_g INTEGER NOT NULL,
+  set_weight_g INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS packs_by_time ON packs (time_ms);
+CREATE TABLE IF NOT EXISTS nominals (
+  program INTEGER PRIMARY KEY,
+  nominal_g INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS alarms (
+  id INTEGER PRIMARY KEY,
+  started_ms INTEGER NOT NULL,
+  ended_ms INTEGER,
+  text TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS alarms_by_start ON alarms (started_ms);
+CREATE TABLE IF NOT EXISTS machine_log (
+  time_ms INTEGER NOT NULL,
+  event TEXT NOT NULL
+);
+)sql";
+
+constexpr const char* kRunColumns =
+    "id, program, name, started_ms, ended_ms, set_weight_g, nominal_g, accumulation";
+
+enum Slot {
+  kInsertPack,
+  kSaveLane,
+  kLoadLane,
+  kSlotCount,
+};
+
+std::string LaneText(char lane) { return std::string(1, lane); }
+
+}  // namespace
+
+RunRow RunFromRow(const SqlStatement& row) {
+  RunRow run;
+  run.id = row.Int(0);
+  run.program = static_cast<int>(row.Int(1));
+  run.name = row.Text(2);
+  run.started_ms = row.Int(3);
+  if (!row.IsNull(4)) run.ended_ms = row.Int(4);
+  run.set_weight_g = row.Int(5);
+  run.nominal_g = row.Int(6);
+  run.accumulation = row.Int(7) != 0;
+  return run;
+}
+
+std::unique_ptr<ProductionStore> ProductionStore::Open(const std::string& path, Access access, std::string& error) {
+  auto db = SqlDatabase::Open(path, access == Access::Write ? SqlDatabase::Mode::ReadWrite : SqlDatabase::Mode::ReadOnly,
+                              error);
+  if (!db) return nullptr;
+  db->SetBusyTimeout(2000);
+  std::unique_ptr<ProductionStore> store(new ProductionStore(std::move(db)));
+  if (access == Access::Write && !store->CreateTables()) {
+    error = path + ": " + store->LastError();
+    return nullptr;
+  }
+  if (access == Access::Read) {
+    // A file that is no database, or not ours, says so at once.
+    SqlStatement probe = store->db_->Prepare("SELECT count(*) FROM runs");
+    if (!probe.Valid() || probe.Step() != SqlStatement::StepResult::Row) {
+      error = path + ": " + store->LastError();
+      return nullptr;
+    }
+  }
+  return store;
+}
+
+bool ProductionStore::CreateTables() { return db_->Execute(kSchema) && CreateAuditTables(*db_); }
+
+SqlStatement& ProductionStore::Cached(int slot, const char* sql) {
+  if (statements_.empty()) statements_.resize(kSlotCount);
+  SqlStatement& statement = statements_[static_cast<std::size_t>(slot)];
+  if (!statement.Valid()) statement = db_->Prepare(sql);
+  statement.Reset();
+  return statement;
+}
+
+bool ProductionStore::Begin() { return db_->Execute("BEGIN IMMEDIATE"); }
+bool ProductionStore::Commit() { return db_->Execute("COMMIT"); }
+void ProductionStore::Rollback() { db_->Execute("ROLLBACK"); }
+
+std::optional<RunRow> ProductionStore::UnfinishedRun() {
+  SqlStatement query = db_->Prepare(std::string("SELECT ") + kRunColumns +
+                                    " FROM runs WHERE ended_ms IS NULL ORDER BY id DESC LIMIT 1");
+  if (query.Step() != SqlStatement::StepResult::Row) return std::nullopt;
+  return RunFromRow(query);
+}
+
+std::optional<int64_t> ProductionStore::StartRun(const RunRow& run) {
+  SqlStatement insert = db_->Prepare(
+      "INSERT INTO runs (program, name, started_ms, set_weight_g, nominal_g, accumulation) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  insert.Bind(1, static_cast<int64_t>(run.program))
+      .Bind(2, run.name)
+      .Bind(3, run.started_ms)
+      .Bind(4, run.set_weight_g)
+      .Bind(5, run.nominal_g)
+      .Bind(6, static_cast<int64_t>(run.accumulation ? 1 : 0));
+  if (!insert.Run()) return std::nullopt;
+  return db_->LastInsertId();
+}
+
+bool ProductionStore::EndRun(int64_t run_id, int64_t ended_ms) {
+  SqlStatement update = db_->Prepare("UPDATE runs SET ended_ms = ?2 WHERE id = ?1");
+  update.Bind(1, run_id).Bind(2, ended_ms);
+  return update.Run();
+}
+
+bool ProductionStore::SetRunNominal(int64_t run_id, int64_t nominal_g) {
+  SqlStatement update = db_->Prepare("UPDATE runs SET nominal_g = ?2 WHERE id = ?1");
+  update.Bind(1, run_id).Bind(2, nominal_g);
+  return update.Run();
+}
+
+std::optional<RunStatistics> ProductionStore::LaneStatistics(int64_t run_id, char lane) {
+  SqlStatement& query = Cached(kLoadLane,
+                               "SELECT packs, weighed, mean_g, m2, min_g, max_g, below_t1, below_t2, excess_g, "
+                               "nominal_sum_g, first_ms, last_ms, histogram FROM run_lanes "
+                               "WHERE run_id = ?1 AND lane = ?2");
+  query.Bind(1, run_id).Bind(2, LaneText(lane));
+  RunStatistics statistics;
+  switch (query.Step()) {
+    case SqlStatement::StepResult::Done:
+      return statistics;
+    case SqlStatement::StepResult::Error:
+      return std::nullopt;
+    case SqlStatement::StepResult::Row:
+      break;
+  }
+  statistics.packs = query.Int(0);
+  statistics.weighed = query.Int(1);
+  statistics.mean_g = query.Real(2);
+  statistics.m2 = query.Real(3);
+  statistics.min_g = query.Int(4);
+  statistics.max_g = query.Int(5);
+  statistics.below_t1 = query.Int(6);
+  statistics.below_t2 = query.Int(7);
+  statistics.excess_g = query.Real(8);
+  statistics.nominal_sum_g = query.Real(9);
+  statistics.first_ms = query.Int(10);
+  statistics.last_ms = query.Int(11);
+  auto histogram = DecodeHistogram(query.Blob(12));
+  if (histogram) statistics.histogram = std::move(*histogram);
+  query.Reset();
+  return statistics;
+}
+
+bool ProductionStore::SaveLaneStatistics(int64_t run_id, char lane, const RunStatistics& s) {
+  SqlStatement& save = Cached(kSaveLane,
+                              "INSERT OR REPLACE INTO run_lanes (run_id, lane, packs, weighed, mean_g, m2, min_g, "
+                              "max_g, below_t1, below_t2, excess_g, nominal_sum_g, first_ms, last_ms, histogram) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+  save.Bind(1, run_id)
+      .Bind(2, LaneText(lane))
+      .Bind(3, s.packs)
+      .Bind(4, s.weighed)
+      .Bind(5, s.mean_g)
+      .Bind(6, s.m2)
+      .Bind(7, s.min_g)
+      .Bind(8, s.max_g)
+      .Bind(9, s.below_t1)
+      .Bind(10, s.below_t2)
+      .Bind(11, s.excess_g)
+      .Bind(12, s.nominal_sum_g)
+      .Bind(13, s.first_ms)
+      .Bind(14, s.last_ms)
+      .BindBlob(15, EncodeHistogram(s.histogram));
+  return save.Run();
+}
+
+bool ProductionStore::InsertPack(int64_t time_ms, char lane, int program, int64_t run_id, int64_t weight_g,
+                                 int64_t set_weight_g) {
+  SqlStatement& insert = Cached(kInsertPack,
+                                "INSERT INTO packs (time_ms, lane, program, run_id, weight_g, set_weight_g) "
+                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  insert.Bind(1, time_ms)
+      .Bind(2, LaneText(lane))
+      .Bind(3, static_cast<int64_t>(program))
+      .Bind(4, run_id)
+      .Bind(5, weight_g)
+      .Bind(6, set_weight_g);
+  return insert.Run();
+}
+
+int64_t ProductionStore::DeletePacksBefore(int64_t time_ms, int64_t limit) {
+  SqlStatement remove = db_->Prepare(
+      "DELETE FROM packs WHERE rowid IN (SELECT rowid FROM packs WHERE time_ms < ?1 ORDER BY time_ms LIMIT ?2)");
+  remove.Bind(1, time_ms).Bind(2, limit);
+  if (!remove.Run()) return -1;
+  return db_->Changes();
+}
+
+int64_t ProductionStore::PackCount() {
+  SqlStatement query = db_->Prepare("SELECT count(*) FROM packs");
+  return query.Step() == SqlStatement::StepResult::Row ? query.Int(0) : -1;
+}
+
+std::optional<int64_t> ProductionStore::NominalOf(int program) {
+  SqlStatement query = db_->Prepare("SELECT nominal_g FROM nominals WHERE program = ?1");
+  query.Bind(1, static_cast<int64_t>(program));
+  if (query.Step() != SqlStatement::StepResult::Row) return std::nullopt;
+  return query.Int(0);
+}
+
+bool ProductionStore::SetNominal(int program, int64_t nominal_g) {
+  SqlStatement save = db_->Prepare("INSERT OR REPLACE INTO nominals (program, nominal_g) VALUES (?1, ?2)");
+  save.Bind(1, static_cast<int64_t>(program)).Bind(2, nominal_g);
+  return save.Run();
+}
+
+bool ProductionStore::RaiseAlarm(int64_t time_ms, const std::string& text) {
+  SqlStatement insert = db_->Prepare("INSERT INTO alarms (started_ms, text) VALUES (?1, ?2)");
+  insert.Bind(1, time_ms).Bind(2, text);
+  return insert.Run();
+}
+
+bool ProductionStore::ClearAlarm(int64_t time_ms, const std::string& text) {
+  SqlStatement update = db_->Prepare("UPDATE alarms SET ended_ms = ?1 WHERE ended_ms IS NULL AND text = ?2");
+  update.Bind(1, time_ms).Bind(2, text);
+  return update.Run();
+}
+
+bool ProductionStore::CloseOpenAlarms(int64_t time_ms) {
+  SqlStatement update = db_->Prepare("UPDATE alarms SET ended_ms = max(started_ms, ?1) WHERE ended_ms IS NULL");
+  update.Bind(1, time_ms);
+  return update.Run();
+}
+
+std::vector<AlarmRow> ProductionStore::Alarms(int64_t from_ms, int64_t to_ms) {
+  SqlStatement query = db_->Prepare(
+      "SELECT started_ms, ended_ms, text FROM alarms WHERE started_ms >= ?1 AND started_ms < ?2 ORDER BY id");
+  query.Bind(1, from_ms).Bind(2, to_ms);
+  std::vector<AlarmRow> alarms;
+  while (query.Step() == SqlStatement::StepResult::Row) {
+    AlarmRow alarm{query.Int(0), std::nullopt, query.Text(2)};
+    if (!query.IsNull(1)) alarm.ended_ms = query.Int(1);
+    alarms.push_back(std::move(alarm));
+  }
+  return alarms;
+}
+
+bool ProductionStore::LogMachineEvent(int64_t time_ms, const std::string& text) {
+  SqlStatement insert = db_->Prepare("INSERT INTO machine_log (time_ms, event) VALUES (?1, ?2)");
+  insert.Bind(1, time_ms).Bind(2, text);
+  return insert.Run();
+}
+
+std::vector<RunRow> ProductionStore::Runs(const RunFilter& filter, int64_t limit) {
+  SqlStatement query = db_->Prepare(std::string("SELECT ") + kRunColumns +
+                                    " FROM runs WHERE (?1 IS NULL OR id = ?1) AND (?2 IS NULL OR program = ?2) "
+                                    "AND started_ms >= ?3 AND started_ms < ?4 ORDER BY started_ms DESC, id DESC "
+                                    "LIMIT ?5");
+  if (filter.run_id) query.Bind(1, *filter.run_id);
+  if (filter.program) query.Bind(2, static_cast<int64_t>(*filter.program));
+  query.Bind(3, filter.from_ms).Bind(4, filter.to_ms).Bind(5, limit);
+  std::vector<RunRow> runs;
+  while (query.Step() == SqlStatement::StepResult::Row) runs.push_back(RunFromRow(query));
+  return runs;
+}
+
+RunStatistics ProductionStore::StatisticsOfRun(int64_t run_id, char lane) {
+  RunStatistics merged;
+  for (const char each : {'A', 'B'}) {
+    if (lane != 0 && lane != each) continue;
+    if (auto statistics = LaneStatistics(run_id, each)) merged.Merge(*statistics);
+  }
+  return merged;
+}
+
+}  // namespace record

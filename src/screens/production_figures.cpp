@@ -1,0 +1,122 @@
+#include "screens/production_figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "record/tolerable_negative_error.h"
+
+namespace screens {
+
+namespace {
+
+std::string WithSeparator(std::string text, char separator) {
+  std::replace(text.begin(), text.end(), '.', separator);
+  return text;
+}
+
+std::string Seven(const char* format, auto value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+}  // namespace
+
+std::string TenthsText(int64_t tenths, char separator) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%lld%c%lld", tenths < 0 ? "-" : "", static_cast<long long>(std::llabs(tenths) / 10),
+                separator, static_cast<long long>(std::llabs(tenths) % 10));
+  return text;
+}
+
+std::string FigureText(const record::RunStatistics& s, FigureRow row, char separator) {
+  const bool weighed = s.weighed > 0;
+  switch (row) {
+    case FigureRow::Packs:
+      return Seven("%7lld", static_cast<long long>(s.packs));
+    case FigureRow::Weighed:
+      return Seven("%7lld", static_cast<long long>(s.weighed));
+    case FigureRow::Mean:
+      return weighed ? WithSeparator(Seven("%7.1f", s.mean_g), separator) : "      -";
+    case FigureRow::Deviation:
+      return s.weighed > 1 ? WithSeparator(Seven("%7.2f", s.StandardDeviationG()), separator) : "      -";
+    case FigureRow::Min:
+      return weighed ? Seven("%7lld", static_cast<long long>(s.min_g)) : "      -";
+    case FigureRow::Max:
+      return weighed ? Seven("%7lld", static_cast<long long>(s.max_g)) : "      -";
+    case FigureRow::BelowT1:
+      return Seven("%7lld", static_cast<long long>(s.below_t1));
+    case FigureRow::BelowT2:
+      return Seven("%7lld", static_cast<long long>(s.below_t2));
+    case FigureRow::GiveAway:
+      return Seven("%7.0f", s.excess_g);
+  }
+  return "";
+}
+
+ChartScale ScaleFor(const std::map<int64_t, int64_t>& histogram, int64_t nominal_g, int64_t tne_tenths, int bars) {
+  ChartScale scale;
+  scale.bars = std::max(1, bars);
+  if (nominal_g > 0 && tne_tenths > 0) {
+    // 2.5 TNE either side of the nominal, which starts the middle class: T2
+    // and the room below it in view, and as much above.
+    const int64_t half_g = (25 * tne_tenths + 99) / 100;
+    scale.class_g = std::max<int64_t>(1, (2 * half_g + scale.bars - 1) / scale.bars);
+    scale.first_g = nominal_g - scale.class_g * (scale.bars / 2);
+    return scale;
+  }
+  if (histogram.empty()) return scale;
+  const int64_t low = histogram.begin()->first;
+  const int64_t span = histogram.rbegin()->first - low + 1;
+  scale.class_g = std::max<int64_t>(1, (span + scale.bars - 1) / scale.bars);
+  // Centred on the packs.
+  scale.first_g = low - (scale.class_g * scale.bars - span) / 2;
+  return scale;
+}
+
+std::vector<int64_t> ClassCounts(const std::map<int64_t, int64_t>& histogram, const ChartScale& scale) {
+  std::vector<int64_t> counts(static_cast<std::size_t>(scale.bars), 0);
+  if (scale.bars <= 0) return counts;
+  for (const auto& [weight, count] : histogram) {
+    const int64_t index = (weight - scale.first_g) / scale.class_g - (weight < scale.first_g ? 1 : 0);
+    counts[static_cast<std::size_t>(std::clamp<int64_t>(index, 0, scale.bars - 1))] += count;
+  }
+  return counts;
+}
+
+double ChartPosition(double weight_g, const ChartScale& scale) {
+  if (scale.bars <= 0) return 0.0;
+  const double width = static_cast<double>(scale.class_g * scale.bars);
+  return std::clamp((weight_g - static_cast<double>(scale.first_g)) / width, 0.0, 1.0);
+}
+
+std::string RunLine(const record::RunSummary& summary, char separator) {
+  const record::RunRow& run = summary.run;
+  const record::RunStatistics& s = summary.statistics;
+  const auto seconds = static_cast<time_t>(run.started_ms / 1000);
+  tm local{};
+  char start[16] = "?";
+  if (localtime_r(&seconds, &local) != nullptr) std::strftime(start, sizeof start, "%d-%m %H:%M", &local);
+  const record::Verdicts v = record::Judge(s, run.accumulation);
+  const char* verdict = !v.applicable ? "-" : !v.t2_ok ? "T2" : !v.t1_ok ? "T1" : !v.mean_ok ? "gem" : "OK";
+  char program[8];
+  std::snprintf(program, sizeof program, run.program >= 0 ? "%02d" : "--", run.program + 1);
+  char figures[48];
+  std::snprintf(figures, sizeof figures, "%7lld %7.1f %+6.2f%%", static_cast<long long>(s.packs), s.mean_g,
+                s.GiveAwayPercent());
+  char text[96];
+  std::snprintf(text, sizeof text, "%5lld %s %-12.12s %s %s %s", static_cast<long long>(run.id), program,
+                run.name.c_str(), start, WithSeparator(figures, separator).c_str(), verdict);
+  return text;
+}
+
+std::optional<double> GiveAwayPerHourG(const record::RunStatistics& statistics) {
+  constexpr int64_t kShortestSpanMs = 60'000;
+  const int64_t span_ms = statistics.last_ms - statistics.first_ms;
+  if (statistics.weighed < 2 || span_ms < kShortestSpanMs) return std::nullopt;
+  return statistics.excess_g * 3'600'000.0 / static_cast<double>(span_ms);
+}
+
+}  // namespace screens

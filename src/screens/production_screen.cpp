@@ -1,0 +1,327 @@
+#include "screens/production_screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "link/machine_events.h"
+#include "platform/clock.h"
+#include "record/tolerable_negative_error.h"
+#include "screens/options_menu.h"
+#include "screens/production_figures.h"
+#include "ui/field_edit.h"
+#include "ui/key_codes.h"
+#include "ui/keyboard.h"
+#include "ui/render.h"
+#include "ui/safe_format.h"
+#include "ui/tab_menu.h"
+
+namespace screens {
+
+using namespace ui;
+
+namespace {
+
+constexpr int16_t kCaption = 600;
+constexpr int16_t kFirstRowLabel = 611;   // 611..619, the figure rows
+constexpr int16_t kFirstValue = 630;      // 630 + 3 x row + column (A, B, both)
+constexpr int16_t kNominalMark = 701;     // 701..703: nominal, T1, T2
+constexpr int16_t kFirstMarkLabel = 704;  // 704..706
+constexpr int16_t kFirstVerdict = 711;    // 711..713: mean, T1, T2
+constexpr int16_t kGiveAwayValue = 721;
+constexpr int16_t kNominalField = 723;
+constexpr int16_t kFirstRunLine = 731;  // 731..735
+constexpr int16_t kRunsPage = 737;
+
+constexpr int kBars = 44;
+constexpr int kRunsPerPage = 5;
+// The chart: bars grow upward from the base, at most kChartHeight high.
+constexpr int16_t kChartLeft = 352;
+constexpr int16_t kBarStep = 6;
+constexpr int16_t kBarWidth = 5;
+constexpr int16_t kChartBase = 212;
+constexpr int16_t kChartTop = 76;
+constexpr int kChartHeight = kChartBase - kChartTop - 6;
+
+ProductionSnapshotSource snapshot_source = nullptr;
+std::string caption_format = "Programma %s   nominaal %s g   TNE %s g";
+std::string give_away_format = "%s g deze run (%s %%), %s g per uur";
+constexpr const char* kBuiltInCaption = "Programma %s   nominaal %s g   TNE %s g";
+constexpr const char* kBuiltInGiveAway = "%s g deze run (%s %%), %s g per uur";
+std::string no_record_text = "Geen productieregistratie";
+
+// The table index of the first bar; the bars follow one another.
+int16_t first_bar_index = -1;
+
+ScreenTable BuildProductionTable() {
+  auto row_label = [](int16_t id, int row, const char* text) {
+    return ScreenObject(id, OBJ_LABEL, 17, static_cast<int16_t>(90 + 13 * row), 0, 0, 0, text);
+  };
+  auto value = [](int row, int column) {
+    return ScreenObject(static_cast<int16_t>(kFirstValue + 3 * row + column), OBJ_LABEL,
+                        static_cast<int16_t>(120 + 68 * column), static_cast<int16_t>(90 + 13 * row), 56, 0, 0, "");
+  };
+  auto verdict = [](int16_t id, int16_t x, const char* text) {
+    return ScreenObject(id, OBJ_BUTTON, x, 240, 190, 20, 0, text);
+  };
+  auto run_line = [](int i) {
+    return ScreenObject(static_cast<int16_t>(kFirstRunLine + i), OBJ_LABEL, 17, static_cast<int16_t>(332 + 12 * i),
+                        600, 0, 0, "");
+  };
+  std::vector<ScreenObject> rows = {
+      ScreenObject(kCaption, OBJ_LABEL_BLUE, 17, 56, 600, 0, 0, ""),
+      ScreenObject(620, OBJ_LABEL, 152, 76, 0, 0, 0, "A"),
+      ScreenObject(621, OBJ_LABEL, 220, 76, 0, 0, 0, "B"),
+      ScreenObject(622, OBJ_LABEL, 264, 76, 0, 0, 0, "Totaal"),
+      row_label(611, 0, "Aantal"),
+      row_label(612, 1, "Gewogen"),
+      row_label(613, 2, "Gemiddeld g"),
+      row_label(614, 3, "Std.afw. g"),
+      row_label(615, 4, "Min g"),
+      row_label(616, 5, "Max g"),
+      row_label(617, 6, "Onder T1"),
+      row_label(618, 7, "Onder T2"),
+      row_label(619, 8, "Weggegeven g"),
+  };
+  for (int row = 0; row < kFigureRows; ++row)
+    for (int column = 0; column < 3; ++column) rows.push_back(value(row, column));
+  rows.push_back(ScreenObject(0, OBJ_BOX, 340, 70, 285, 160));
+  first_bar_index = static_cast<int16_t>(rows.size());
+  // A bar grows upward from the base (its height is negative).
+  for (int i = 0; i < kBars; ++i)
+    rows.push_back(ScreenObject(0, OBJ_BAR_YELLOW, static_cast<int16_t>(kChartLeft + kBarStep * i), kChartBase,
+                                kBarWidth, 0));
+  for (int k = 0; k < 3; ++k) {
+    rows.push_back(ScreenObject(static_cast<int16_t>(kNominalMark + k), OBJ_HIDDEN, 0, kChartTop, 0, kChartBase));
+    rows.push_back(ScreenObject(static_cast<int16_t>(kFirstMarkLabel + k), OBJ_HIDDEN, 0, 216, 0, 0, 0,
+                                k == 0 ? "N" : k == 1 ? "T1" : "T2"));
+  }
+  rows.push_back(verdict(711, 17, "Gemiddelde >= nominaal"));
+  rows.push_back(verdict(712, 225, "Max. 2,5 pct onder T1"));
+  rows.push_back(verdict(713, 433, "Geen onder T2"));
+  rows.push_back(ScreenObject(720, OBJ_LABEL, 17, 272, 0, 0, 0, "Weggegeven:"));
+  rows.push_back(ScreenObject(kGiveAwayValue, OBJ_LABEL, 130, 272, 480, 0, 0, ""));
+  rows.push_back(ScreenObject(722, OBJ_LABEL, 17, 298, 0, 0, 0, "Nominaal (g):"));
+  rows.push_back(ScreenObject(kNominalField, OBJ_EDIT, 130, 291, 57, 20, 0, "").Format("#####").Check(
+      ValidateIntRange, 1, 65535));
+  rows.push_back(ScreenObject(730, OBJ_LABEL, 17, 318, 0, 0, 0, "Laatste runs (PgUp/PgDn)"));
+  rows.push_back(ScreenObject(kRunsPage, OBJ_LABEL, 560, 318, 56, 0, 0, ""));
+  for (int i = 0; i < kRunsPerPage; ++i) rows.push_back(run_line(i));
+  rows.push_back(ScreenObject(201, OBJ_BUTTON, 52, 396, 122, 24, KEY_F1, "F1 Help"));
+  rows.push_back(ScreenObject(202, OBJ_BUTTON, 190, 396, 122, 24, KEY_F2, "F2 Ok"));
+  rows.push_back(ScreenObject(203, OBJ_BUTTON, 328, 396, 122, 24, KEY_F3, "F3 Annuleren"));
+  rows.push_back(ScreenObject(204, OBJ_BUTTON, 466, 396, 122, 24, KEY_F4, "F4 Toepassen"));
+  return ScreenTable(rows);
+}
+
+std::string Text(const char* format, auto... values) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+// An object whose type changes is drawn again.
+void SetType(ScreenTable& table, int16_t id, int16_t type) {
+  ScreenObject& object = FindObject(table, id);
+  if (object.type == type) return;
+  object.type = type;
+  object.redraw = 1;
+}
+
+// Green (a pressed button) when the check passes, red when it fails, plain
+// when there is nothing to judge.
+void ShowVerdict(ScreenTable& table, int16_t id, bool applicable, bool ok) {
+  ScreenObject& object = FindObject(table, id);
+  const int16_t type = applicable && !ok ? OBJ_BOX_RED : OBJ_BUTTON;
+  const int16_t highlight = applicable && ok ? 2 : 0;
+  if (object.type == type && object.highlight == highlight) return;
+  object.type = type;
+  object.highlight = highlight;
+  object.redraw = 1;
+}
+
+void ShowFigures(ScreenTable& table, const record::RecordSnapshot& snapshot, const record::RunStatistics& both) {
+  const char separator = DecimalSeparator();
+  const record::RunStatistics* columns[] = {&snapshot.lanes[0], &snapshot.lanes[1], &both};
+  for (int row = 0; row < kFigureRows; ++row)
+    for (int column = 0; column < 3; ++column)
+      SetObjectText(table, static_cast<int16_t>(kFirstValue + 3 * row + column),
+                    FigureText(*columns[column], static_cast<FigureRow>(row), separator));
+}
+
+void ShowChart(ScreenTable& table, const record::RecordSnapshot& snapshot, const record::RunStatistics& both) {
+  const bool marked = snapshot.run && !snapshot.run->accumulation && snapshot.run->nominal_g > 0;
+  const int64_t nominal = marked ? snapshot.run->nominal_g : 0;
+  const int64_t tne = marked ? record::TolerableNegativeErrorTenths(nominal) : 0;
+  const ChartScale scale = ScaleFor(both.histogram, nominal, tne, kBars);
+  const std::vector<int64_t> counts = ClassCounts(both.histogram, scale);
+  const int64_t tallest = std::max<int64_t>(1, counts.empty() ? 1 : *std::max_element(counts.begin(), counts.end()));
+  for (int i = 0; i < kBars; ++i) {
+    ScreenObject& bar = table[static_cast<int16_t>(first_bar_index + i)];
+    const int64_t count = i < static_cast<int>(counts.size()) ? counts[static_cast<std::size_t>(i)] : 0;
+    const auto height = static_cast<int16_t>(-(count * kChartHeight / tallest));
+    if (bar.h == height) continue;
+    // A bar that shrinks leaves its old top: the chart box is drawn again.
+    if (height > bar.h) table[static_cast<int16_t>(first_bar_index - 1)].redraw = 1;
+    bar.h = height;
+    bar.redraw = 1;
+  }
+  const double weights[] = {static_cast<double>(nominal), (nominal * 10.0 - tne) / 10.0,
+                            (nominal * 10.0 - 2.0 * tne) / 10.0};
+  const double chart_width = kBarStep * kBars;
+  for (int k = 0; k < 3; ++k) {
+    const auto line_id = static_cast<int16_t>(kNominalMark + k);
+    const auto label_id = static_cast<int16_t>(kFirstMarkLabel + k);
+    SetType(table, line_id, marked ? OBJ_LINE : OBJ_HIDDEN);
+    SetType(table, label_id, marked ? OBJ_LABEL_BLUE : OBJ_HIDDEN);
+    if (!marked) continue;
+    const auto x = static_cast<int16_t>(kChartLeft + ChartPosition(weights[k], scale) * chart_width);
+    ScreenObject& line = FindObject(table, line_id);
+    ScreenObject& label = FindObject(table, label_id);
+    if (line.x != x) {
+      line.x = x;
+      line.w = x;
+      label.x = static_cast<int16_t>(x - 4 * static_cast<int>(TextOf(label).size()));
+      line.redraw = 1;
+      label.redraw = 1;
+      table[static_cast<int16_t>(first_bar_index - 1)].redraw = 1;
+    }
+  }
+  // The marks stand over the bars: drawn after them whenever the chart is.
+  if (table[static_cast<int16_t>(first_bar_index - 1)].redraw != 0) {
+    for (int i = 0; i < kBars; ++i) table[static_cast<int16_t>(first_bar_index + i)].redraw = 1;
+    for (int k = 0; k < 3; ++k) FindObject(table, static_cast<int16_t>(kNominalMark + k)).redraw = 1;
+  }
+}
+
+void ShowRuns(ScreenTable& table, const std::vector<record::RunSummary>& runs, int page) {
+  const int pages = std::max(1, static_cast<int>((runs.size() + kRunsPerPage - 1) / kRunsPerPage));
+  page = std::clamp(page, 0, pages - 1);
+  for (int i = 0; i < kRunsPerPage; ++i) {
+    const std::size_t index = static_cast<std::size_t>(page * kRunsPerPage + i);
+    SetObjectText(table, static_cast<int16_t>(kFirstRunLine + i),
+                  index < runs.size() ? RunLine(runs[index], DecimalSeparator()) : "");
+  }
+  SetObjectText(table, kRunsPage, Text("%d/%d", page + 1, pages));
+}
+
+std::string CaptionOf(const record::RecordSnapshot& snapshot) {
+  if (!snapshot.run) return snapshot.database_ok ? "" : no_record_text;
+  const record::RunRow& run = *snapshot.run;
+  const std::string program = (run.program >= 0 ? Text("%02d", run.program + 1) : "--") + " " + run.name;
+  const std::string tne =
+      run.accumulation ? "-" : TenthsText(record::TolerableNegativeErrorTenths(run.nominal_g), DecimalSeparator());
+  return SafeFormat(caption_format, {program, std::to_string(run.nominal_g), tne}, kBuiltInCaption);
+}
+
+std::string GiveAwayOf(const record::RunStatistics& both) {
+  const std::string percent = TenthsText(std::llround(both.GiveAwayPercent() * 10.0), DecimalSeparator());
+  const auto per_hour = GiveAwayPerHourG(both);
+  return SafeFormat(give_away_format,
+                    {Text("%.0f", both.excess_g), percent, per_hour ? Text("%.0f", *per_hour) : std::string("-")},
+                    kBuiltInGiveAway);
+}
+
+int RunsPages(const record::RecordSnapshot& snapshot) {
+  return std::max(1, static_cast<int>((snapshot.recent_runs.size() + kRunsPerPage - 1) / kRunsPerPage));
+}
+
+record::RecordSnapshot TakeSnapshot() {
+  if (snapshot_source == nullptr) return {};
+  return snapshot_source();
+}
+
+// The nominal quantity typed into the field for the running program, told to
+// the record as a machine event.
+void ApplyNominal(ScreenTable& table, const record::RecordSnapshot& snapshot) {
+  int32_t nominal = 0;
+  if (!snapshot.run || snapshot.run->program < 0) return;
+  if (GetObjectLong(table, kNominalField, nominal) != 1 || nominal < 1 || nominal > 65535) return;
+  if (nominal == snapshot.run->nominal_g) return;
+  machine_events::Announce(machine_events::NominalSet{platform::CalendarMs(),
+                                                      static_cast<int16_t>(snapshot.run->program),
+                                                      snapshot.run->nominal_g, nominal,
+                                                      machine_events::AccessLevel::Operator});
+}
+
+}  // namespace
+
+void SetProductionSnapshotSource(ProductionSnapshotSource source) { snapshot_source = source; }
+
+void SetProductionCaptionFormat(std::string_view text) { caption_format = std::string(text); }
+void SetGiveAwayFormat(std::string_view text) { give_away_format = std::string(text); }
+void SetNoRecordText(std::string_view text) { no_record_text = std::string(text); }
+
+ScreenTable& ProductionTable() {
+  static ScreenTable table = BuildProductionTable();
+  return table;
+}
+
+void ShowProductionSnapshot(const record::RecordSnapshot& snapshot, int runs_page) {
+  ScreenTable& table = ProductionTable();
+  record::RunStatistics both = snapshot.lanes[0];
+  both.Merge(snapshot.lanes[1]);
+  SetObjectText(table, kCaption, CaptionOf(snapshot));
+  ShowFigures(table, snapshot, both);
+  ShowChart(table, snapshot, both);
+  const record::Verdicts verdicts = record::Judge(both, !snapshot.run || snapshot.run->accumulation);
+  ShowVerdict(table, kFirstVerdict, verdicts.applicable, verdicts.mean_ok);
+  ShowVerdict(table, static_cast<int16_t>(kFirstVerdict + 1), verdicts.applicable, verdicts.t1_ok);
+  ShowVerdict(table, static_cast<int16_t>(kFirstVerdict + 2), verdicts.applicable, verdicts.t2_ok);
+  SetObjectText(table, kGiveAwayValue, snapshot.run ? GiveAwayOf(both) : "");
+  ShowRuns(table, snapshot.recent_runs, runs_page);
+}
+
+int16_t ProductionScreen(int16_t /*entry_index*/) {
+  ScreenTable& table = ProductionTable();
+  record::RecordSnapshot snapshot = TakeSnapshot();
+  int page = 0;
+  SetObjectText(table, kNominalField, snapshot.run ? std::to_string(snapshot.run->nominal_g) : "");
+  ShowProductionSnapshot(snapshot, page);
+  for (ScreenObject& object : table) object.redraw = 1;
+  EditState edit;
+  FocusFirstField(table, edit);
+  DrawTable(table);
+  for (;;) {
+    // A second at most between looks at the record: it commits once a second.
+    const int16_t key = ReadKey(100);
+    FlushKeys();
+    switch (key) {
+      case KEY_TAB:
+      case KEY_SHIFT_TAB:
+        return key;
+      case KEY_ESC:
+      case KEY_F3:
+        DrawTabBar(OptionsMenu());
+        return KEY_ESC;
+      case KEY_PGUP:
+        page = std::max(0, page - 1);
+        break;
+      case KEY_PGDN:
+        page = std::min(RunsPages(snapshot) - 1, page + 1);
+        break;
+      case KEY_F4:
+      case KEY_F2:
+        if (ValidateObject(table, edit.focused) == 0) break;
+        ApplyNominal(table, snapshot);
+        if (key == KEY_F2) {
+          DrawTabBar(OptionsMenu());
+          return KEY_ESC;
+        }
+        break;
+      case KEY_NONE:
+      case KEY_F1:
+        break;
+      default:
+        HandleFieldEditingKey(table, edit, key);
+        break;
+    }
+    snapshot = TakeSnapshot();
+    ShowProductionSnapshot(snapshot, page);
+    DrawTable(table);
+  }
+}
+
+}  // namespace screens

@@ -1,0 +1,59 @@
+// zelo-report's command line.
+#include "app/report_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace app {
+namespace {
+
+// Midnight of a day as its day number times 86400, enough to tell the
+// options apart.
+std::optional<int64_t> FakeTime(std::string_view text) {
+  if (text == "2024-03-05") return 100;
+  if (text == "2024-03-06") return 200;
+  return std::nullopt;
+}
+
+TEST(ReportCommandLine, TakesEveryOption) {
+  const auto parsed = ParseReportOptions({"--db", "x.db", "--program", "05", "--from", "2024-03-05", "--to",
+                                          "2024-03-06", "--format", "html", "--output", "r.html"},
+                                         FakeTime);
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  const ReportOptions& o = *parsed.options;
+  EXPECT_EQ(o.task, ReportOptions::Task::Report);
+  EXPECT_EQ(o.database, "x.db");
+  EXPECT_EQ(o.program, 4);
+  EXPECT_EQ(o.from_ms, 100000);
+  EXPECT_EQ(o.to_ms, 200000);
+  EXPECT_EQ(o.format, ReportOptions::Format::Html);
+  EXPECT_EQ(o.output, "r.html");
+
+  const auto audit = ParseReportOptions({"--audit", "--format", "csv"}, FakeTime);
+  ASSERT_TRUE(audit.options) << audit.error;
+  EXPECT_EQ(audit.options->task, ReportOptions::Task::Audit);
+  const auto verify = ParseReportOptions({"--verify"}, FakeTime);
+  ASSERT_TRUE(verify.options);
+  EXPECT_EQ(verify.options->task, ReportOptions::Task::Verify);
+  const auto run = ParseReportOptions({"--run", "17"}, FakeTime);
+  ASSERT_TRUE(run.options);
+  EXPECT_EQ(run.options->run_id, 17);
+}
+
+TEST(ReportCommandLine, RefusesWhatItCannotUse) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--program", "0"},      {"--program", "91"},        {"--program", "x"},     {"--run", "0"},
+      {"--from", "yesterday"}, {"--format", "pdf"},        {"--frobnicate", "1"},  {"--db"},
+      {"--run", "3", "--program", "2"}, {"--audit", "--format", "html"}, {"--verify", "--run", "2"},
+  };
+  for (const auto& arguments : bad) {
+    const auto parsed = ParseReportOptions(arguments, FakeTime);
+    EXPECT_FALSE(parsed.options) << arguments.front();
+    EXPECT_FALSE(parsed.error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace app
