@@ -24,6 +24,8 @@
 #include "service/config_pages.h"
 #include "service/info_window.h"
 #include "service/language_tab.h"
+#include "ui/key_codes.h"
+#include "ui/keyboard.h"
 #include "ui/message_box.h"
 #include "ui/render.h"
 
@@ -106,6 +108,20 @@ void StartGraphics() {
   ui::SetConsolePalette();
 }
 
+void AnswerEveryQuestionWithEnter() {
+  ui::KeyboardServices services;
+  services.key_waiting = [] { return true; };
+  services.take_key = [] { return ui::KEY_ENTER; };
+  services.discard_typed_keys = [] {};
+  services.alt_held = [] { return false; };
+  services.break_requested = [] { return false; };
+  services.time_of_day = [] { return platform::TimeOfDay{}; };
+  services.wait_for_input = [](int) {};
+  services.break_stop = [] { std::abort(); };
+  ui::SetKeyboardServices(services);
+  ui::SetPollHook(nullptr);
+}
+
 std::span<const TableGetter> ConsoleScreens() {
   static const TableGetter screens[] = {
       screens::MainScreenTable,   screens::ProgramEditTable,    screens::TestTable,
@@ -118,11 +134,11 @@ std::span<const TableGetter> ConsoleScreens() {
   return screens;
 }
 
-void DrawScreenChosenBy(std::span<const uint8_t> input) {
+ui::ScreenTable& ScreenChosenBy(std::span<const uint8_t> input) {
   std::size_t sum = 0;
   for (const uint8_t byte : input) sum += byte;
   const auto screens = ConsoleScreens();
-  ui::RedrawTable(screens[sum % screens.size()]());
+  return screens[sum % screens.size()]();
 }
 
 void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {

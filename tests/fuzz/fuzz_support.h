@@ -48,12 +48,17 @@ bool RunUntilErrorStop(Step step);
 // The headless framebuffer of 640 x 480 with the console's palette.
 void StartGraphics();
 
+// The keyboard as an operator who presses Enter at once on every question
+// (a message box once the console runs); no poll hook runs in its waits.
+void AnswerEveryQuestionWithEnter();
+
 // The console's screens: every table a language or the status line reaches.
 using TableGetter = ui::ScreenTable& (*)();
 std::span<const TableGetter> ConsoleScreens();
-// Draws one of them whole, chosen by the input (a sum of its bytes): drawing
-// all of them for every input would cost most of the run.
-void DrawScreenChosenBy(std::span<const uint8_t> input);
+// One of them, chosen by the input (a sum of its bytes), for the screen that
+// is current and drawn: drawing all of them for every input would cost most
+// of the run.
+ui::ScreenTable& ScreenChosenBy(std::span<const uint8_t> input);
 
 // Writes a whole file (the fuzz targets make their inputs into files).
 void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);

@@ -115,10 +115,12 @@ cp "$source_dir/scripts/demo_keys.txt" "$seeds/key_script/demo_keys.txt"
 printf 'F2\nEnter\ntype 12,5\nAlt+5\naltup\nCtrl+F1\ncode 529\nwait 20\n# comment\nsnap a.png\ndump b\nawait c\nquit\n' \
   >"$seeds/key_script/every_step.txt"
 
-# Page, screen (0 main, 12 Info), switches (0x48: log on with -l), lanes,
-# silence, the reply.
+# Page, screen (0 main, 2 test, 12 Info), switches (0x48: log on with -l),
+# lanes, line and bucket screens (0x26: bucket 4 selected, the test value a
+# weight), the reply.
 { printf '\x00\x00\x00\x0A\x00'; cat "$work/page0"; } >"$seeds/status_reply/page0-main"
 { printf '\x01\x0C\x00\x0A\x00'; cat "$work/page1"; } >"$seeds/status_reply/page1-info"
+{ printf '\x01\x02\x00\x0A\x26'; cat "$work/page1"; } >"$seeds/status_reply/page1-test"
 { printf '\x02\x00\x48\x0A\x00'; cat "$work/page2"; } >"$seeds/status_reply/page2-log"
 
 # A status reply a byte a millisecond, the silence, a reset, then the

@@ -1,16 +1,22 @@
 // A message file, as a translator's tools or an older console may have made
 // it: opened, every message it holds read, then loaded as a language into
-// all the screens, one of which is drawn with the texts it brought.
+// all the screens while one of them is current, which is drawn with the
+// texts it brought, and the
+// texts of the message table filled in as the screens fill them (a number,
+// or a number and a program's name).
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
 
+#include "app/switches.h"
 #include "fuzz_support.h"
 #include "service/languages.h"
 #include "service/message_file.h"
 #include "service/message_file_format.h"
 #include "ui/message_texts.h"
+#include "ui/render.h"
+#include "ui/screen_object.h"
 
 namespace {
 
@@ -38,17 +44,28 @@ void ReadEveryMessage() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::StartConsoleEnvironment();
   fuzz_support::StartGraphics();
+  fuzz_support::AnswerEveryQuestionWithEnter();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::InWorkingDirectory in_vxwork;
-  fuzz_support::WriteWholeFile(kFileName, std::span<const uint8_t>(data, size));
+  const std::span<const uint8_t> contents(data, size);
+  fuzz_support::WriteWholeFile(kFileName, contents);
+  // Loaded while the console runs (the "Taal" tab), over a screen: a file
+  // that cannot be loaded is reported in a box over it.
+  app::switches.DisplayReady = 1;
+  ui::ScreenTable& screen = fuzz_support::ScreenChosenBy(contents);
+  ui::SetCurrentTable(&screen);
   fuzz_support::RunUntilErrorStop([&] {
     ui::PrepareMessageTable();
     ReadEveryMessage();
     if (!service::LoadLanguage(kFileName)) return;
-    fuzz_support::DrawScreenChosenBy(std::span<const uint8_t>(data, size));
+    for (int number = ui::kFirstMessage; number <= ui::kLastMessage; ++number) {
+      ui::FormatMessage(number, {7L});
+      ui::FormatMessage(number, {12L, std::string("Appels")});
+    }
+    ui::RedrawTable(screen);
   });
   service::CloseMessageFile();
   return 0;

@@ -10,8 +10,10 @@
 // made that of the page, bit 2 the protocol version made the console's, bit 3
 // the weighing log on, bit 4 pounds, bit 5 flash-only machine data, bit 6
 // the -l switch, bit 7 an accumulation program), the number of lanes, a byte
-// whose bit 0 lets the line fall silent before the turn looks, then the
-// bytes of the reply.
+// of the line and the bucket screens (bit 0 the line falls silent before the
+// turn looks, bits 1 to 4 the selected bucket less one, bit 5 the test value
+// is a weight), then the bytes of the reply. The calibration and test screens
+// are registered for their bucket values, as they register when they open.
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -20,6 +22,7 @@
 #include "app/console_files.h"
 #include "app/switches.h"
 #include "fuzz_support.h"
+#include "link/bucket_screen_values.h"
 #include "link/command_queue.h"
 #include "link/frames.h"
 #include "link/link_statistics.h"
@@ -27,6 +30,8 @@
 #include "link/status_block.h"
 #include "link/status_poll.h"
 #include "link/weighing_log.h"
+#include "screens/calibration_screen.h"
+#include "screens/test_screen.h"
 #include "service/machine_config.h"
 #include "ui/screen_object.h"
 
@@ -37,6 +42,11 @@ void MakeWeighingLog() {
   // second keeps it open for page 2's records.
   fuzz_support::RunUntilErrorStop(unit_link::OpenWeighingLog);
   fuzz_support::RunUntilErrorStop(unit_link::OpenWeighingLog);
+}
+
+void RegisterBucketScreens() {
+  unit_link::RegisterBucketScreen(screens::CalibrationTable(), unit_link::BucketValueView::ConverterCounts);
+  unit_link::RegisterBucketScreen(screens::TestTable(), unit_link::BucketValueView::Weights);
 }
 
 void MakeReplyFit(std::vector<uint8_t>& reply, uint8_t switches, int page) {
@@ -65,6 +75,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::StartConsoleEnvironment();
   fuzz_support::StartGraphics();
   MakeWeighingLog();
+  RegisterBucketScreens();
   return 0;
 }
 
@@ -76,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::size_t screen = input.Byte() % (screens.size() + 1);
   const uint8_t switches = input.Byte();
   const auto lanes = static_cast<int8_t>(input.Byte());
-  const bool silence = (input.Byte() & 1) != 0;
+  const uint8_t line_and_buckets = input.Byte();
+  const bool silence = (line_and_buckets & 1) != 0;
   const auto rest = input.Rest();
   std::vector<uint8_t> reply(rest.begin(), rest.end());
   MakeReplyFit(reply, switches, page);
@@ -97,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unit_link::link_counters = unit_link::LinkCounters{};
   unit_link::command_slot = unit_link::CommandSlot{};
   unit_link::StatusBlock().fill(0);
+  unit_link::selected_bucket = static_cast<int16_t>(((line_and_buckets >> 1) & 0x0F) + 1);
+  unit_link::test_value_is_weight = (line_and_buckets >> 5) & 1;
   ui::SetCurrentTable(screen < screens.size() ? &screens[screen]() : nullptr);
 
   // The bytes arrive at the line's pace; the turn looks when the last is in,
