@@ -74,7 +74,7 @@ void StartConsoleEnvironment() {
   std::filesystem::create_directories(VxworkDirectory());
   std::fflush(stdout);
   RedirectToNull(STDIN_FILENO, O_RDONLY);
-  RedirectToNull(STDOUT_FILENO, O_WRONLY);
+  if (std::getenv("ZELO_FUZZ_STDOUT") == nullptr) RedirectToNull(STDOUT_FILENO, O_WRONLY);
 }
 
 const std::string& VxworkDirectory() {

@@ -23,7 +23,8 @@ namespace fuzz_support {
 // is one: the console flushes every file it writes) named by ZELO_ROOT and
 // removed when the process ends, its vxwork directory made, standard input
 // at its end (a question on the text console gets no key) and standard
-// output thrown away (the console's texts would bury the fuzzer's).
+// output thrown away (the console's texts would bury the fuzzer's) unless
+// ZELO_FUZZ_STDOUT is set, to read the error stops of a corpus.
 void StartConsoleEnvironment();
 const std::string& VxworkDirectory();
 
