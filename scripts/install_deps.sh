@@ -6,6 +6,9 @@
 #   scripts/install_deps.sh --test   and what the tests need besides: the
 #                                    browser that looks at the browser view
 #                                    (large, so ./run does not ask for it)
+#                                    and clang with libFuzzer
+#   scripts/install_deps.sh --fuzz   and clang with libFuzzer only, for the
+#                                    fuzz targets
 set -euo pipefail
 
 packages=(
@@ -17,9 +20,11 @@ packages=(
   xvfb xauth xdotool
   mosquitto mosquitto-clients openssl
 )
-if [ "${1:-}" = "--test" ]; then
-  packages+=(chromium chromium-driver)
-fi
+fuzzing=(clang libclang-rt-14-dev)
+case "${1:-}" in
+  --test) packages+=(chromium chromium-driver "${fuzzing[@]}") ;;
+  --fuzz) packages+=("${fuzzing[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -60,6 +60,14 @@ std::string MachineDataFileName(const std::string& program_file) {
   return program_file.substr(0, program_file.find('.')) + ".MC";
 }
 
+std::optional<DataBlock> ReadMachineDataFile(const std::string& program_file) {
+  const auto contents = platform::ReadFileBytes(MachineDataFileName(program_file), DataBlock{}.size());
+  if (!contents) return std::nullopt;
+  DataBlock data{};
+  std::copy(contents->begin(), contents->end(), data.begin());
+  return data;
+}
+
 int16_t SendProgram() {
   const std::string file = app::save_record.ProgramFileName();
   const int number = screens::ProgramFileNumber(file);
@@ -79,10 +87,9 @@ int16_t SendProgram() {
   if (SendCommandWithRetry(protocol::kCmdProgramFollows, 0, 0, 0, 2) == 0) return 0;
   SendBlockFrame(protocol::kBlockMachineData, 0);
 
-  if (auto data = platform::ReadFileBytes(MachineDataFileName(file), machine_data.size())) {
+  if (auto data = ReadMachineDataFile(file)) {
     WaitForBlockReply();  // the unit's status answer to the block, not the next command's
-    std::fill(machine_data.begin(), machine_data.end(), 0);
-    std::copy(data->begin(), data->end(), machine_data.begin());
+    machine_data = *data;
     CopyIntoTransmitBlock(machine_data);
     if (SendCommandWithRetry(protocol::kCmdMachineDataFollows, 0, 0, 0, 2) == 0) return 0;
     SendBlockFrame(protocol::kBlockMachineData, 0);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "screens/weighing_program.h"
@@ -23,6 +24,10 @@ DataBlock BuildProgramBlock(screens::WeighingProgram& program, int16_t nominal_b
 
 // "PRG_05.USR" -> "PRG_05.MC" (everything from the first '.').
 std::string MachineDataFileName(const std::string& program_file);
+
+// The machine data kept for a program: the first 128 bytes of its .MC file,
+// the rest zero when the file is shorter; nullopt when there is no file.
+std::optional<DataBlock> ReadMachineDataFile(const std::string& program_file);
 
 // Sends the program named in the save record, then its machine data (or
 // command 13 (9, 1) when it has none). 1 when the program block was sent.

@@ -353,12 +353,12 @@ void SendNextFrame() {
   }
 }
 
-// One turn with a complete reply in the buffer. Returns false when the reply
-// took the link-error path.
-bool HandleReply() {
-  switch (SerialRxState()) {
+}  // namespace
+
+bool HandleReply(const ReceivedReply& received) {
+  switch (received.state) {
     case RX_WAITING:
-      if (SerialReceivedCount() < static_cast<int16_t>(protocol::kBlockFrameSize)) return true;
+      if (received.count < static_cast<int16_t>(protocol::kBlockFrameSize)) return true;
       break;
     case RX_FULL_AT_TIMEOUT:
       ++link_counters.full;
@@ -372,7 +372,8 @@ bool HandleReply() {
       TakeLinkErrorPath();
       return false;
   }
-  if (ReplyChecksumOk() == 0) {
+  const std::span<const uint8_t> reply = received.bytes;
+  if (reply.size() < protocol::kBlockFrameSize || !BlockChecksumOk(reply.first(protocol::kBlockFrameSize))) {
     ++link_counters.chck;
     TakeLinkErrorPath();
     return false;
@@ -382,7 +383,6 @@ bool HandleReply() {
   watch.link_was_up = true;
   poll_state.link_down = 0;
   ShowStatusLineRecovered();
-  const uint8_t* reply = SerialReceiveBuffer();
   if (reply[0] != protocol::kBlockStart || reply[1] != protocol::kBlockStatus ||
       reply[3] != static_cast<uint8_t>(poll_state.page_requested)) {
     ++link_counters.stat;
@@ -390,7 +390,7 @@ bool HandleReply() {
     return false;
   }
   AnswerTakenUp();
-  std::copy_n(reply + protocol::kBlockDataOffset, protocol::kBlockDataSize, StatusBlock().begin());
+  std::copy_n(reply.begin() + protocol::kBlockDataOffset, protocol::kBlockDataSize, StatusBlock().begin());
   if ((last_frame_was_write || ack_in_next_status) && command_slot.pending != 0 &&
       StatusByte(st::kAckByte) == (command_slot.kind == QueueKind::WriteValue ? protocol::kCmdWriteValue
                                                                               : protocol::kCmdWriteConfig))
@@ -416,6 +416,8 @@ bool HandleReply() {
   SendNextFrame();
   return true;
 }
+
+namespace {
 
 void PollTurn() {
   if (app::save_changed != 0) {
@@ -449,7 +451,8 @@ void PollTurn() {
     ForgetWriteAnswer();
     return;
   }
-  HandleReply();
+  HandleReply(ReceivedReply{SerialRxState(), SerialReceivedCount(),
+                            std::span<const uint8_t>(SerialReceiveBuffer(), protocol::kReplyBufferSize)});
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "link/reply_receiver.h"
 
 namespace unit_link {
 
@@ -39,6 +42,19 @@ void RequestStatusPage(int16_t page);
 void StartStatusPolling();
 // One step of the engine; a call made while one runs returns at once.
 void PollHook();
+
+// A reply as the receiver holds it when a turn of the poll looks at it.
+struct ReceivedReply {
+  RxState state = RX_WAITING;
+  int16_t count = 0;               // bytes received
+  std::span<const uint8_t> bytes;  // the reply buffer
+};
+
+// The turn's step for a reply: once it is complete, checks it, takes the
+// status block, runs the page's steps, builds the status line and sends the
+// next frame. Returns false when the reply took the link-error path. The
+// poll hands it the serial receiver's reply; it needs no serial line itself.
+bool HandleReply(const ReceivedReply& received);
 
 // Writes the weight of the last pack and its lane into the main screen.
 void ShowDeliveredWeight(uint16_t weight, const char* lane_label);

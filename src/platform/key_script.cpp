@@ -112,8 +112,10 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& steps, std
     ScriptStep step;
     step.line = number;
     int value = 0;
-    if (word == "type" && !rest.empty()) {
-      // Everything after the one space is typed, blanks included.
+    // Everything after the one space is typed, blanks included. A NUL is no
+    // key: the reader takes code 0 for "no key came", so the character would
+    // vanish without a word; such a line is not understood.
+    if (word == "type" && !rest.empty() && rest.find('\0') == std::string::npos) {
       for (char c : rest) {
         ScriptStep key = step;
         key.code = static_cast<int16_t>(static_cast<unsigned char>(c));

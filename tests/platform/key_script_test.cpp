@@ -11,6 +11,8 @@
 namespace platform {
 namespace {
 
+using namespace std::string_literals;
+
 constexpr int16_t kEnter = 13;
 constexpr int16_t kEsc = 27;
 constexpr int16_t kF2 = 460;
@@ -38,10 +40,14 @@ std::vector<int16_t> Play(const std::string& script, std::size_t limit = 50, int
 
 TEST(KeyScriptParser, RefusesWhatItCannotPlay) {
   const struct {
-    const char* script;
-    const char* error;
+    std::string script;
+    std::string error;
   } cases[] = {
       {"Enter\nfrobnicate\n", "ZELO_KEYS line 2: cannot understand \"frobnicate\""},
+      {"F2\ncode 0\n", "ZELO_KEYS line 2: cannot understand \"code 0\""},
+      // A NUL would reach the reader as code 0, which means no key at all.
+      {"type a\0b\nEnter\n"s, "ZELO_KEYS line 1: cannot understand \"type a\0b\""s},
+      {"Enter\n\ntype \0\n"s, "ZELO_KEYS line 3: cannot understand \"type \0\""s},
       {"wait soon\n", "ZELO_KEYS line 1: cannot understand \"wait soon\""},
       {"repeat twice\nEnter\nend repeat\n", "ZELO_KEYS line 1: cannot understand \"repeat twice\""},
       {"repeat -1\nEnter\nend repeat\n", "ZELO_KEYS line 1: cannot understand \"repeat -1\""},
@@ -60,6 +66,12 @@ TEST(KeyScriptParser, RefusesWhatItCannotPlay) {
     EXPECT_FALSE(ParseKeyScript(c.script, steps, error)) << c.script;
     EXPECT_EQ(error, c.error) << c.script;
   }
+}
+
+TEST(KeyScriptPlayer, TypesEveryCharacterOfTheLineAsItsKey) {
+  EXPECT_EQ(Play("type a b\nEnter\n"), (std::vector<int16_t>{'a', ' ', 'b', kEnter}));
+  EXPECT_EQ(Play("type \x1b\xe9\n"), (std::vector<int16_t>{kEsc, 0xE9}));
+  EXPECT_EQ(Play("wait 20\ncode 529\nF2\r\n"), (std::vector<int16_t>{529, kF2}));
 }
 
 TEST(KeyScriptParser, EndAloneIsTheKeyAndEndRepeatClosesARepeat) {

@@ -1,0 +1,131 @@
+// A whole reply to a status poll, taken by the poll's reply step as a turn of
+// the poll takes it: the bytes go through the real receiver, then the step
+// checks the reply, takes the status block, runs the steps of the page asked
+// for (0, 1 or 2) and builds the status line of the screen that is current,
+// any of the console's screens. The link is switched off, so the frames the
+// step sends next go nowhere and nothing waits for their answers.
+//
+// The input: the page asked for, the current screen (one past the last: none
+// yet), a byte of switches (bit 0 the checksum made right, bit 1 the header
+// made that of the page, bit 2 the protocol version made the console's, bit 3
+// the weighing log on, bit 4 pounds, bit 5 flash-only machine data, bit 6
+// the -l switch, bit 7 an accumulation program), the number of lanes, a byte
+// of the line and the bucket screens (bit 0 the line falls silent before the
+// turn looks, bits 1 to 4 the selected bucket less one, bit 5 the test value
+// is a weight), then the bytes of the reply. The calibration and test screens
+// are registered for their bucket values, as they register when they open.
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "app/console_files.h"
+#include "app/switches.h"
+#include "fuzz_support.h"
+#include "link/bucket_screen_values.h"
+#include "link/command_queue.h"
+#include "link/frames.h"
+#include "link/link_statistics.h"
+#include "link/reply_receiver.h"
+#include "link/status_block.h"
+#include "link/status_poll.h"
+#include "link/weighing_log.h"
+#include "screens/calibration_screen.h"
+#include "screens/test_screen.h"
+#include "service/machine_config.h"
+#include "ui/screen_object.h"
+
+namespace {
+
+void MakeWeighingLog() {
+  // The first opening makes the log and stops, asking for a restart; the
+  // second keeps it open for page 2's records.
+  fuzz_support::RunUntilErrorStop(unit_link::OpenWeighingLog);
+  fuzz_support::RunUntilErrorStop(unit_link::OpenWeighingLog);
+}
+
+void RegisterBucketScreens() {
+  unit_link::RegisterBucketScreen(screens::CalibrationTable(), unit_link::BucketValueView::ConverterCounts);
+  unit_link::RegisterBucketScreen(screens::TestTable(), unit_link::BucketValueView::Weights);
+}
+
+void MakeReplyFit(std::vector<uint8_t>& reply, uint8_t switches, int page) {
+  if (reply.size() < protocol::kBlockFrameSize) return;
+  if ((switches & 2) != 0) {
+    reply[0] = protocol::kBlockStart;
+    reply[1] = protocol::kBlockStatus;
+    reply[2] = 0;
+    reply[3] = static_cast<uint8_t>(page);
+  }
+  if ((switches & 4) != 0) {
+    const std::size_t version = protocol::kBlockDataOffset + protocol::status::kVersionWord;
+    reply[version] = 0;
+    reply[version + 1] = protocol::kProtocolVersion;
+  }
+  if ((switches & 1) != 0) {
+    const uint16_t sum = unit_link::BlockChecksum(reply);
+    reply[protocol::kBlockChecksumOffset] = static_cast<uint8_t>(sum >> 8);
+    reply[protocol::kBlockChecksumOffset + 1] = static_cast<uint8_t>(sum & 0xFF);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_support::StartConsoleEnvironment();
+  fuzz_support::StartGraphics();
+  MakeWeighingLog();
+  RegisterBucketScreens();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz_support::InWorkingDirectory in_vxwork;
+  fuzz_support::InputReader input(data, size);
+  const int page = input.Byte() % 3;
+  const auto screens = fuzz_support::ConsoleScreens();
+  const std::size_t screen = input.Byte() % (screens.size() + 1);
+  const uint8_t switches = input.Byte();
+  const auto lanes = static_cast<int8_t>(input.Byte());
+  const uint8_t line_and_buckets = input.Byte();
+  const bool silence = (line_and_buckets & 1) != 0;
+  const auto rest = input.Rest();
+  std::vector<uint8_t> reply(rest.begin(), rest.end());
+  MakeReplyFit(reply, switches, page);
+
+  auto& config = service::machine_config;
+  config = service::MachineConfig{};
+  config.McBakLog = (switches >> 3) & 1;
+  config.Lbs = (switches >> 4) & 1;
+  config.FlashOnly = (switches >> 5) & 1;
+  config.Banen = lanes;
+  app::switches.LinkEnabled = 0;
+  app::switches.LoggingSwitch = (switches >> 6) & 1;
+  app::switches.DisplayReady = 1;
+  app::save_record = app::SaveRecord{};
+  unit_link::gram_weights = (switches & 0x80) != 0 ? 0 : 1;
+  unit_link::poll_state = unit_link::PollState{};
+  unit_link::poll_state.page_requested = static_cast<int16_t>(page);
+  unit_link::link_counters = unit_link::LinkCounters{};
+  unit_link::command_slot = unit_link::CommandSlot{};
+  unit_link::StatusBlock().fill(0);
+  unit_link::selected_bucket = static_cast<int16_t>(((line_and_buckets >> 1) & 0x0F) + 1);
+  unit_link::test_value_is_weight = (line_and_buckets >> 5) & 1;
+  ui::SetCurrentTable(screen < screens.size() ? &screens[screen]() : nullptr);
+
+  // The bytes arrive at the line's pace; the turn looks when the last is in,
+  // or once the line has been silent long enough to end the reply.
+  unit_link::LinkCounters receiver_counters;
+  unit_link::ReplyReceiver receiver(receiver_counters);
+  int64_t now_ms = 1'000'000;
+  receiver.Reset(now_ms);
+  for (const uint8_t byte : reply) receiver.Receive(byte, ++now_ms);
+  receiver.Tick(now_ms);
+  if (silence) receiver.Tick(now_ms + 2000);
+
+  fuzz_support::RunUntilErrorStop([&] {
+    const std::span<const uint8_t> buffer(receiver.buffer(), protocol::kReplyBufferSize);
+    unit_link::HandleReply(unit_link::ReceivedReply{receiver.state(), receiver.count(), buffer});
+  });
+  return 0;
+}
