@@ -20,6 +20,7 @@
 #include "screen_picture.h"
 #include "support/network.h"
 #include "web_browser.h"
+#include "zelo_report_run.h"
 
 namespace e2e {
 namespace {
@@ -145,6 +146,13 @@ TEST(RemoteViewE2E, PageShowsTheScreenPixelForPixelAndItsKeysOpenTheInfoWindow) 
 
   session.Go("done");
   EXPECT_EQ(session.Finish().exit_code, 1);
+  // Who typed from where is in the audit trail: the session started with the
+  // key and ended when the view stopped with the console.
+  const ReportRun audit = RunZeloReport(session, {"--audit"});
+  EXPECT_EQ(audit.exit_code, 0) << audit.errors;
+  EXPECT_NE(audit.output.find("remote key session started"), std::string::npos) << audit.output;
+  EXPECT_NE(audit.output.find("remote key session ended"), std::string::npos) << audit.output;
+  EXPECT_NE(audit.output.find("127.0.0.1"), std::string::npos) << audit.output;
 }
 
 // ------------------------------------------------------- refused keys
