@@ -20,6 +20,7 @@
 #include "screens/overweight_statistics_screen.h"
 #include "screens/program_edit_screen.h"
 #include "screens/test_screen.h"
+#include "screens/ui_connections.h"
 #include "service/backup_tab.h"
 #include "service/config_pages.h"
 #include "service/info_window.h"
@@ -103,6 +104,8 @@ void ErrorStopCaught() { armed = false; }
 
 void StartGraphics() {
   if (gfx::GraphicsReady()) return;
+  screens::ConnectScreensToUi();
+  service::ConnectConfigPagesToUi();
   ui::SetScreenGeometry(false);
   gfx::InitGraphics(640, 480);
   ui::SetConsolePalette();

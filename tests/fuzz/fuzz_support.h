@@ -46,7 +46,8 @@ class InWorkingDirectory {
 template <typename Step>
 bool RunUntilErrorStop(Step step);
 
-// The headless framebuffer of 640 x 480 with the console's palette.
+// The headless framebuffer of 640 x 480 with the console's palette, and the
+// screens connected to the drawing layer as at start-up.
 void StartGraphics();
 
 // The keyboard as an operator who presses Enter at once on every question

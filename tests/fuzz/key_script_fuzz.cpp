@@ -1,8 +1,11 @@
 // The key script (ZELO_KEYS): parsed as the console parses it at start-up,
-// then played to its end as the keyboard reader plays it, the clock moved on
-// by what the player asks to wait. Steps that write files or wait for one
-// (snap, dump, await) are parsed but not played: their paths come from the
-// input.
+// then played as the keyboard reader plays it, the clock moved on by what the
+// player asks to wait, for a few thousand looks (a repeat may go on until the
+// console ends). Steps that write files or wait for one (snap, dump, await)
+// are parsed but played as waits of no time: their paths come from the
+// input. Besides the sanitizers, the player must never keep the reader
+// looking without a key or the clock moving for longer than its steps can
+// explain, and the repeats must be paired.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,13 +15,25 @@
 
 namespace {
 
+using Kind = platform::ScriptStep::Kind;
+
+constexpr int kLooks = 4000;
+
 void Check(bool holds) {
   if (!holds) std::abort();
 }
 
-bool TouchesFiles(const platform::ScriptStep& step) {
-  using Kind = platform::ScriptStep::Kind;
-  return step.kind == Kind::Snap || step.kind == Kind::Dump || step.kind == Kind::Await;
+void CheckSteps(const std::vector<platform::ScriptStep>& steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const platform::ScriptStep& step = steps[i];
+    Check(step.line >= 1);
+    Check(step.wait_ms >= 0);
+    if (step.kind == Kind::Key || step.kind == Kind::AltDigit) Check(step.code > 0);
+    if (step.kind == Kind::Repeat) {
+      Check(step.partner > i && step.partner < steps.size());
+      Check(steps[step.partner].kind == Kind::EndRepeat && steps[step.partner].partner == i);
+    }
+  }
 }
 
 }  // namespace
@@ -31,27 +46,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!error.empty());
     return 0;
   }
-  for (const platform::ScriptStep& step : steps) {
-    Check(step.line >= 1);
-    Check(step.wait_ms >= 0);
+  CheckSteps(steps);
+  for (platform::ScriptStep& step : steps) {
+    if (step.kind != Kind::Snap && step.kind != Kind::Dump && step.kind != Kind::Await) continue;
+    step.kind = Kind::Wait;
+    step.wait_ms = 0;
   }
-  std::erase_if(steps, TouchesFiles);
   const std::size_t step_count = steps.size();
 
   platform::KeyScriptPlayer player(std::move(steps));
   int64_t now_ms = 0;
-  std::size_t turns = 0;
-  while (!player.Finished()) {
-    // Every turn of the reader either takes a key, lets a step go or waits
-    // for the time the player names; a script cannot hold the reader.
-    Check(++turns <= 4 * step_count + 4);
+  std::size_t looks_without_progress = 0;
+  for (int look = 0; look < kLooks && !player.Finished(); ++look) {
     if (player.KeyWaiting(now_ms)) {
       Check(player.TakeKey(now_ms) != 0);
+      looks_without_progress = 0;
       continue;
     }
     const int wait_ms = player.MsUntilNextStep(now_ms);
     Check(wait_ms >= 0);
     now_ms += wait_ms;
+    looks_without_progress = wait_ms > 0 ? 0 : looks_without_progress + 1;
+    Check(looks_without_progress <= step_count + 2);
   }
   return 0;
 }

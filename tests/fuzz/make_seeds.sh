@@ -112,7 +112,7 @@ printf '1\tProgramma\n15\tPagina %%d van 9\n254\tUSB stick aan\n275\tProgramma %
 "$build/zelo-msgc" "$work/small.txt" "$seeds/message_file/small.MSG" >/dev/null
 
 cp "$source_dir/scripts/demo_keys.txt" "$seeds/key_script/demo_keys.txt"
-printf 'F2\nEnter\ntype 12,5\nAlt+5\naltup\nCtrl+F1\ncode 529\nwait 20\n# comment\nsnap a.png\ndump b\nawait c\nquit\n' \
+printf 'F2\nEnter\ntype 12,5\nAlt+5\naltup\nCtrl+F1\ncode 529\nwait 20\n# comment\nsnap a.png\ndump b\nawait c\nrepeat 3\nEsc\nwait 5\nend repeat\nrepeat\nrepeat 2\nEnd\nend repeat\nend repeat\nquit\n' \
   >"$seeds/key_script/every_step.txt"
 
 # Page, screen (0 main, 2 test, 12 Info), switches (0x48: log on with -l),
