@@ -26,6 +26,10 @@ Snapshot TakeSnapshot(const std::string& root) {
       snapshot.temporaries.push_back(relative);
       continue;
     }
+    // The production record is an SQLite database (with its -wal and -shm
+    // files) that SQLite itself keeps whole across kills; it changes on its
+    // own timing, and its own tests kill the console over it.
+    if (it->path().filename().string().rfind("production.db", 0) == 0) continue;
     std::ifstream in(it->path(), std::ios::binary);
     snapshot.files[relative] = Bytes(std::istreambuf_iterator<char>(in), {});
   }

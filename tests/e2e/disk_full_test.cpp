@@ -157,6 +157,21 @@ std::optional<Bytes> FileBytes(const std::string& path) {
   return test_support::ReadFileBytes(path);
 }
 
+// The production record meets the same limit and reports it on lines of its
+// own; what is judged here is how the save itself ends.
+std::string WithoutRecordLines(const std::string& output) {
+  std::string kept;
+  std::size_t at = 0;
+  while (at < output.size()) {
+    std::size_t end = output.find('\n', at);
+    end = end == std::string::npos ? output.size() : end + 1;
+    const std::string line = output.substr(at, end - at);
+    if (line.rfind("production record: ", 0) != 0) kept += line;
+    at = end;
+  }
+  return kept;
+}
+
 // The run of a case, with the file-size limit or with room.
 std::optional<Bytes> RunCase(const DiskFullCase& c, bool limited, std::optional<Bytes>& before, std::string& output) {
   ConsoleSession session({"--production", "off"});
@@ -167,10 +182,14 @@ std::optional<Bytes> RunCase(const DiskFullCase& c, bool limited, std::optional<
   session.WriteSaveFile("", false);
   if (c.prepare) c.prepare(session);
   before = FileBytes(session.RootFile(c.file));
-  const std::vector<std::string> launcher = {"prlimit", "--fsize=" + std::to_string(c.limit_bytes), "--"};
+  // The console's output goes through a pipe, which the limit does not
+  // reach, so that a long report of the same full disk by the production
+  // record cannot cut off the text the save ends with.
+  const std::vector<std::string> launcher = {
+      "sh", "-c", "prlimit --fsize=" + std::to_string(c.limit_bytes) + " -- \"$@\" 2>&1 | cat", "sh"};
   session.Start(c.keys, c.arguments, {}, limited ? launcher : std::vector<std::string>{});
   if (c.drive) c.drive(session);
-  output = session.Finish().output;
+  output = WithoutRecordLines(session.Finish().output);
   EXPECT_TRUE(Temporaries(session).empty()) << Temporaries(session).front();
   return FileBytes(session.RootFile(c.file));
 }
