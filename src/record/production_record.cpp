@@ -131,8 +131,8 @@ void ProductionRecord::WriterLoop() {
     for (const char lane : {'A', 'B'}) {
       int64_t& count = packs_not_kept_[LaneIndex(lane)];
       if (count == 0 || pending_size_ >= settings_.queue_bound) continue;
-      pending_.emplace_back(std::in_place_type<PacksWithoutWeight>, platform::CalendarMs(), lane,
-                            program_not_kept_[LaneIndex(lane)], static_cast<uint32_t>(count));
+      pending_.emplace_back(PacksWithoutWeight{platform::CalendarMs(), lane, program_not_kept_[LaneIndex(lane)],
+                                               static_cast<uint32_t>(count)});
       ++pending_size_;
       count = 0;
     }
