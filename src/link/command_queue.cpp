@@ -68,23 +68,14 @@ void LogSlot(const char* event, const char* why = "-") {
   platform::AppendToQueueLog(line);
 }
 
-// Tells, on each look of a waiting command, whether the link has now been
-// down for the limit: longer than a noisy line explains.
-class LinkDownWatch {
- public:
-  bool LimitReached() {
-    if (poll_state.link_down == 0) {
-      down_since_ms_ = -1;
-      return false;
-    }
-    const int64_t now_ms = platform::MonotonicMs();
-    if (down_since_ms_ < 0) down_since_ms_ = now_ms;
-    return now_ms - down_since_ms_ >= kLinkDownLimitMs;
-  }
-
- private:
-  int64_t down_since_ms_ = -1;
-};
+// Whether the link has now been down for the limit: longer than a noisy
+// line explains. Counted from the moment the poll saw it go down (or from
+// the start, before the first reply), so that a command given just after a
+// lost reply, or in the first seconds after start-up, waits for the unit,
+// while one given to a unit that has been silent for long is refused at once.
+bool LinkDownTooLong() {
+  return poll_state.link_down != 0 && platform::MonotonicMs() - poll_state.link_down_since_ms >= kLinkDownLimitMs;
+}
 
 int16_t Queue(QueueKind kind, uint8_t a, uint8_t b, uint8_t c) {
   command_slot.kind = kind;
@@ -112,7 +103,6 @@ int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
   poll_state.write_acknowledged = 0;
   command_slot.pending = 1;
   int16_t executed = 0;
-  LinkDownWatch link_watch;
   for (;;) {
     // The poll runs inside the key wait; only then are its flags looked at.
     const int16_t key = ui::ReadKey(kWriteLookHundredths);
@@ -131,7 +121,7 @@ int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
       LogSlot("GIVEN-UP", "cleared");
       break;
     }
-    if (link_watch.LimitReached()) {
+    if (LinkDownTooLong()) {
       LogSlot("GIVEN-UP", "link-down");
       break;
     }
@@ -147,25 +137,29 @@ int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
 
 int16_t WaitCommandSent() {
   LogSlot("QUEUED");
-  if (poll_state.link_down != 0) {
+  if (app::switches.LinkEnabled == 0) {
+    command_slot.pending = 0;
+    LogSlot("REFUSED", "link-off");
+    return 0;
+  }
+  if (LinkDownTooLong()) {
     command_slot.pending = 0;
     LogSlot("REFUSED", "link-down");
     return 0;
   }
   const ScriptHold hold(platform::HoldScriptedKeys);
   command_slot.pending = 1;
-  // A reply lost or spoiled on the line while the command waits takes the
-  // link down until the next good reply; the poll then sends the command
-  // (again). Dropping it at the first such reply would lose the operator's
-  // command on any noisy line.
-  LinkDownWatch link_watch;
+  // A reply lost or spoiled on the line takes the link down until the next
+  // good reply; the poll then sends the command (again). Dropping it at the
+  // first such reply, or refusing it because one was lost just before,
+  // would lose the operator's command on any noisy line.
   for (;;) {
     ui::ReadKey(kQueueWaitHundredths);
     if (command_slot.pending == 0) {
       LogSlot("SENT");
       return 1;
     }
-    if (link_watch.LimitReached()) {
+    if (LinkDownTooLong()) {
       command_slot.pending = 0;
       LogSlot("GIVEN-UP", "link-down");
       return 0;

@@ -36,16 +36,17 @@ int16_t QueueClear(uint8_t b, uint8_t c);
 int16_t QueueBucketCommand(uint8_t a, uint8_t b);
 int16_t QueueReadBlock6();
 
-// Waits until the poll has sent the command (1). A command queued while the
-// link is down is dropped at once (0). Once queued, it outlives a lost or
+// Waits until the poll has sent the command (1). It outlives a lost or
 // spoiled reply: the poll sends it when the unit answers again, and only a
-// link that stays down for kLinkDownLimitMs drops it (0).
+// link that has been down for kLinkDownLimitMs drops it (0) - at once when
+// the link had been down that long before the command was queued, or when
+// communication is off.
 int16_t WaitCommandSent();
 
 // Writes a value with command 17 (18 for the machine configuration) and waits
 // until the unit has executed it (its acknowledgement in status byte 23).
 // Returns 1 when it was executed, 0 when it was not: the operator pressed
-// Esc, communication is off, or the link stayed down for kLinkDownLimitMs.
+// Esc, communication is off, or the link has been down for kLinkDownLimitMs.
 // One failed exchange does not end the wait: the poll re-polls, and the
 // write goes out again once the unit answers.
 int16_t WriteUnitValue(uint8_t item, int16_t value);

@@ -16,6 +16,7 @@ namespace {
 BlockFrame transmit_block{};
 bool answer_outstanding = false;
 std::array<uint8_t, protocol::kBlockDataSize> settings_block{};
+uint32_t settings_block_reads = 0;
 
 bool LinkEnabled() { return app::switches.LinkEnabled != 0; }
 
@@ -99,6 +100,7 @@ int16_t ReadBlock6() {
   if (!LinkEnabled() || !WaitForBlockReply()) return 0;
   if (!ReplyIs(protocol::kBlockSettings)) return 0;
   std::copy_n(SerialReceiveBuffer() + protocol::kBlockDataOffset, protocol::kBlockDataSize, settings_block.begin());
+  ++settings_block_reads;
   answer_outstanding = false;
   return 1;
 }
@@ -107,6 +109,8 @@ int16_t Block6Word(int index) {
   if (index < 0 || index >= 64) return 0;
   return bytes::read_i16_be(settings_block.data() + 2 * index);
 }
+
+uint32_t SettingsBlockReads() { return settings_block_reads; }
 
 int16_t UploadParameters() {
   SendCommandFrame(protocol::kCmdReadParameters, 0, 0, 0);

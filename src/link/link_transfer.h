@@ -43,6 +43,10 @@ int16_t ReplyChecksumOk();
 int16_t ReadBlock6();
 // Word i (0..63) of the stored settings block.
 int16_t Block6Word(int index);
+// How many good settings blocks have been read since the start. A screen
+// that notes the count when it asks knows whether the block it shows came
+// in answer to its own request or is an older copy (or the start's zeros).
+uint32_t SettingsBlockReads();
 
 // Asks for the parameter block (command 3), stores it in the parameter file
 // and confirms with command 4. 1 on success; nothing is stored otherwise.

@@ -111,7 +111,10 @@ void ShowStatusLineRecovered() {
 }
 
 void TakeLinkErrorPath() {
-  if (poll_state.link_down == 0) machine_events::Announce(machine_events::LinkChanged{platform::CalendarMs(), false});
+  if (poll_state.link_down == 0) {
+    machine_events::Announce(machine_events::LinkChanged{platform::CalendarMs(), false});
+    poll_state.link_down_since_ms = platform::MonotonicMs();
+  }
   poll_state.resend = 1;
   poll_state.link_down = 1;
   ui::ScreenTable* current = ui::CurrentTable();
@@ -222,6 +225,7 @@ void RunPage0Steps() {
   ui::SetObjectText(main_table, 116, FormatThousands(total));
   poll_state.to_pack_a = StatusWord(st::kToPackA);
   poll_state.to_pack_b = StatusWord(st::kToPackB);
+  poll_state.to_pack_known = 1;
   ui::SetObjectText(main_table, 117, Format("%5ld", poll_state.to_pack_a));
   ui::SetObjectText(main_table, 118, Format("%5ld", poll_state.to_pack_b));
   const auto set_weight = static_cast<uint16_t>(StatusWord(st::kSetWeight));
@@ -462,6 +466,10 @@ void RequestStatusPage(int16_t page) {
   poll_state.page_wanted = page;
 }
 
+void RequestLivePageOnceSystemValuesIn() {
+  if (poll_state.page_requested == 1 && poll_state.status_received != 0) RequestStatusPage(0);
+}
+
 void ShowDeliveredWeight(uint16_t weight, const char* lane_label) {
   ui::BuildWeightFormat(service::machine_config.Lbs != 0);
   const auto& config = service::machine_config;
@@ -479,6 +487,9 @@ void PollHook() {
 }
 
 void StartStatusPolling() {
+  // Down from the start until the first good reply; a command queued in the
+  // first seconds waits for that reply rather than being refused.
+  poll_state.link_down_since_ms = platform::MonotonicMs();
   RequestStatusPage(1);
   ui::SetPollHook(PollHook);
 }

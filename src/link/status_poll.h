@@ -16,6 +16,7 @@ struct PollState {
   int16_t busy = 0;
   int16_t resend = 1;          // the next call resynchronises and polls again
   int16_t link_down = 1;       // no command can be queued before the first good reply
+  int64_t link_down_since_ms = 0;  // monotonic time the link went down (polling began)
   int16_t page_wanted = 1;
   int16_t page_requested = 0;  // the page of the last poll request sent
   int16_t status_received = 0;
@@ -24,6 +25,7 @@ struct PollState {
   int16_t last_count_b = 0;
   int16_t to_pack_a = 0;
   int16_t to_pack_b = 0;
+  int16_t to_pack_known = 0;  // to_pack_a/b hold what the unit reported, not the start's 0
   int16_t pending_overweight = -1;
   uint32_t total_at_last_fetch = 0;
 };
@@ -36,6 +38,9 @@ extern int16_t gram_weights;
 
 // Asks for a status page with the next poll request.
 void RequestStatusPage(int16_t page);
+// The screens over the main screen poll the live page (0) once the unit's
+// system values (page 1, asked for first) have arrived.
+void RequestLivePageOnceSystemValuesIn();
 
 // Installs the poll engine as the keyboard reader's poll hook, asking first
 // for status page 1 (the unit's system values).

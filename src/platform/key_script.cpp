@@ -69,6 +69,12 @@ void WriteDump(const ScriptStep& step) {
     std::fprintf(stderr, "ZELO_KEYS line %d: %s\n", step.line, error.c_str());
 }
 
+// Whether some object of the screen shown holds the text: the dump has one
+// object a line, its text last.
+bool ScreenShows(const std::string& text) {
+  return screen_dumper != nullptr && screen_dumper().find(text) != std::string::npos;
+}
+
 }  // namespace
 
 void SetScreenDumper(ScreenDumper dumper) { screen_dumper = dumper; }
@@ -155,6 +161,9 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& steps, std
     } else if ((word == "dump" || word == "await") && !Trim(rest).empty()) {
       step.kind = word == "dump" ? ScriptStep::Kind::Dump : ScriptStep::Kind::Await;
       step.path = ResolveFromStartDirectory(Trim(rest));
+    } else if (word == "until" && !Trim(rest).empty()) {
+      step.kind = ScriptStep::Kind::Until;
+      step.path = Trim(rest);
     } else if (word == "code" && ParseNumber(Trim(rest), value) && value > 0 && value < 32768) {
       step.code = static_cast<int16_t>(value);
       step.kind = IsAltDigit(step.code) ? ScriptStep::Kind::AltDigit : ScriptStep::Kind::Key;
@@ -237,6 +246,10 @@ bool KeyScriptPlayer::KeyWaiting(int64_t now_ms) {
         if (!FileExists(step.path)) return false;
         ++next_;
         break;
+      case ScriptStep::Kind::Until:
+        if (!ScreenShows(step.path)) return false;
+        ++next_;
+        break;
       case ScriptStep::Kind::Quit:
         finished_ = true;
         return false;
@@ -269,6 +282,7 @@ int KeyScriptPlayer::MsUntilNextStep(int64_t now_ms) const {
       if (wait_until_ms_ < 0) return 0;
       return static_cast<int>(std::max<int64_t>(0, wait_until_ms_ - now_ms));
     case ScriptStep::Kind::Await:
+    case ScriptStep::Kind::Until:
       return kAwaitCheckMs;
     case ScriptStep::Kind::Key:
     case ScriptStep::Kind::AltDigit:

@@ -12,6 +12,8 @@
 //   dump FILE    - write the objects of the screen shown (id, type,
 //                  highlight, text; one a line) to FILE now
 //   await FILE   - no key until FILE exists (a test's signal to go on)
+//   until TEXT   - no key until an object of the screen shown holds TEXT
+//                  (the unit's answer has reached the screen)
 //   quit         - end the console as the break key does
 //   repeat N     - the steps up to the matching "end repeat" are played N
 //                  times
@@ -31,11 +33,11 @@
 namespace platform {
 
 struct ScriptStep {
-  enum class Kind { Key, AltDigit, AltUp, Wait, Snap, Dump, Await, Quit, Repeat, EndRepeat };
+  enum class Kind { Key, AltDigit, AltUp, Wait, Snap, Dump, Await, Until, Quit, Repeat, EndRepeat };
   Kind kind = Kind::Key;
   int16_t code = 0;
   int wait_ms = 0;
-  std::string path;
+  std::string path;  // snap, dump, await: a file; until: the text
   int line = 0;
   // Repeat: how often (kForEver: until the console ends), and the index of
   // its end step; EndRepeat: the index of its repeat step.

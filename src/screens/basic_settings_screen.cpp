@@ -8,6 +8,7 @@
 #include "link/command_queue.h"
 #include "link/link_transfer.h"
 #include "link/machine_events.h"
+#include "link/status_poll.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screens/basic_settings_values.h"
@@ -18,6 +19,7 @@
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/message_box.h"
+#include "ui/message_texts.h"
 #include "ui/render.h"
 
 namespace screens {
@@ -47,13 +49,17 @@ constexpr std::array<Setting, 6> kSettings = {{
     {340, 342, 13, 69, SettingKind::Time},    // "Sluittijd buffer:", bufferCloseTime
 }};
 
-using SettingValues = std::array<uint16_t, kSettings.size()>;
+using SettingValues = BasicSettingValues;
+static_assert(std::tuple_size_v<SettingValues> == kSettings.size());
 
 // The settings are copied into the program files 0 to 90: one more than the
 // 90 programs, as the console has always done.
 constexpr int kLastProgramFileWithSettings = 90;
 
 bool Pounds() { return service::machine_config.Lbs != 0; }
+
+// The line under the fields that says why the values are not there yet.
+constexpr int16_t kReadLine = 351;
 
 ScreenTable BuildBasicSettingsTable() {
   auto label = [](int16_t id, int16_t y, const char* text) { return ScreenObject(id, OBJ_LABEL, 17, y, 0, 0, 0, text); };
@@ -81,6 +87,7 @@ ScreenTable BuildBasicSettingsTable() {
       label(342, 204, "Sluittijd buffer:"),
       field(340, 197, "##,##", ValidateFloatRange, 0, 10),
       range(430, 204, "s <0-10>"),
+      label(kReadLine, 240, ""),
       ScreenObject(201, OBJ_BUTTON, 52, 396, 122, 24, KEY_F1, "F1 Help"),
       ScreenObject(202, OBJ_BUTTON, 190, 396, 122, 24, KEY_F2, "F2 Ok"),
       ScreenObject(203, OBJ_BUTTON, 328, 396, 122, 24, KEY_F3, "F3 Annuleren"),
@@ -119,14 +126,6 @@ uint16_t FieldValue(ScreenTable& table, const Setting& setting) {
   return whole;
 }
 
-// The fields as they stand, checked or not: the operator may send a value
-// that the field's check would refuse.
-SettingValues FieldValues() {
-  SettingValues values{};
-  for (std::size_t i = 0; i < kSettings.size(); ++i) values[i] = FieldValue(BasicSettingsTable(), kSettings[i]);
-  return values;
-}
-
 // How the operator knows the value: its label, without a closing colon.
 std::string SettingName(const Setting& setting) {
   std::string name(TextOf(FindObject(BasicSettingsTable(), setting.label)));
@@ -134,11 +133,89 @@ std::string SettingName(const Setting& setting) {
   return name;
 }
 
-void ShowUnitSettings(ScreenTable& table) {
-  for (const Setting& setting : kSettings) {
-    const auto word = static_cast<uint16_t>(unit_link::Block6Word(setting.item));
-    SetObjectText(table, setting.field, ShownSetting(setting.kind, word, Pounds(), DecimalSeparator()));
-  }
+// What a field shows while the unit's value has not come in on this visit:
+// no number, so that nobody takes it for a setting.
+constexpr const char* kNotKnownYet = "----";
+
+// How often the screen asks the unit again while its block has not come in.
+constexpr int64_t kReadRetryMs = 1000;
+constexpr int16_t kRetryLookHundredths = 10;
+
+// What this visit of the screen knows of the unit's settings block. Only a
+// block read since the screen opened counts: the copy the link keeps may be
+// an older visit's, or the zeros of the start.
+struct SettingsVisit {
+  uint32_t reads_at_opening = 0;
+  bool known = false;
+  SettingValues words{};                              // the unit's values as read
+  std::array<std::string, kSettings.size()> shown{};  // the texts they gave the fields
+  int64_t next_read_ms = 0;
+};
+
+SettingsVisit visit;
+
+void SetReadLine(ScreenTable& table, std::string_view text) {
+  SetObjectText(table, kReadLine, text);
+  DrawTable(table);
+}
+
+void ShowSetting(ScreenTable& table, std::size_t i, uint16_t word) {
+  visit.words[i] = word;
+  visit.shown[i] = ShownSetting(kSettings[i].kind, word, Pounds(), DecimalSeparator());
+  SetObjectText(table, kSettings[i].field, visit.shown[i]);
+}
+
+// Fills the fields once a block has come in on this visit; true when known.
+bool TakeBlockIfRead(ScreenTable& table) {
+  if (visit.known) return true;
+  if (unit_link::SettingsBlockReads() == visit.reads_at_opening) return false;
+  for (std::size_t i = 0; i < kSettings.size(); ++i)
+    ShowSetting(table, i, static_cast<uint16_t>(unit_link::Block6Word(kSettings[i].item)));
+  visit.known = true;
+  SetReadLine(table, "");
+  return true;
+}
+
+// Asks the unit for its settings block and waits while the request goes out
+// (the unit's answer is taken up in the same turn of the poll).
+void AskForBlock(ScreenTable& table) {
+  SetReadLine(table, MessageText(400));
+  unit_link::QueueReadBlock6();
+  visit.next_read_ms = platform::MonotonicMs() + kReadRetryMs;
+  if (!TakeBlockIfRead(table)) SetReadLine(table, MessageText(401));
+}
+
+// While the block is missing the screen asks again each second, but only
+// while the unit answers: a request to a silent unit would only hold the
+// keys until it is refused.
+void AskAgainWhenDue(ScreenTable& table) {
+  if (TakeBlockIfRead(table)) return;
+  if (unit_link::poll_state.link_down != 0 || platform::MonotonicMs() < visit.next_read_ms) return;
+  AskForBlock(table);
+}
+
+bool Edited(ScreenTable& table, std::size_t i) { return TextOf(FindObject(table, kSettings[i].field)) != visit.shown[i]; }
+
+// The values to store: what the operator typed, and for every field left
+// alone exactly the value the unit gave, never a value read back from its
+// rounded text (an ounce shown with one decimal is not the gram it came from).
+SettingValues ValuesToStore(ScreenTable& table) {
+  SettingValues values = visit.words;
+  for (std::size_t i = 0; i < kSettings.size(); ++i)
+    if (Edited(table, i)) values[i] = FieldValue(table, kSettings[i]);
+  return values;
+}
+
+bool AnyEdited(ScreenTable& table) {
+  for (std::size_t i = 0; i < kSettings.size(); ++i)
+    if (Edited(table, i)) return true;
+  return false;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
 }
 
 void CopyIntoProgramFile(int file_number, const SettingValues& values) {
@@ -153,8 +230,19 @@ void CopyIntoProgramFile(int file_number, const SettingValues& values) {
   platform::WriteFileAtomically(name, *record);
 }
 
-void Apply() {
-  if (SendBasicSettings() != 0) ApplyBasicSettingsToPrograms();
+// F2 and F4: nothing is written before the unit's values have come in on
+// this visit, and nothing at all when no field was changed.
+void Apply(ScreenTable& table) {
+  if (!visit.known) {
+    ShowMessageBox(table, MessageText(MSG_ATTENTION), MessageText(402), BOX_OK);
+    return;
+  }
+  if (!AnyEdited(table)) {
+    SetReadLine(table, MessageText(403));
+    return;
+  }
+  // Changed ones as typed, the others exactly as the unit gave them.
+  if (SendBasicSettings() != 0) ApplyBasicSettingsToPrograms(ValuesToStore(table));
 }
 
 void MoveField(ScreenTable& table, EditState& edit, bool forward) {
@@ -178,31 +266,36 @@ ScreenTable& BasicSettingsTable() {
 }
 
 int16_t SendBasicSettings() {
-  const SettingValues values = FieldValues();
-  // What the unit held (its settings block as last read) against what it
-  // took, value by value, in the unit's own units (ms, g).
+  ScreenTable& table = BasicSettingsTable();
+  if (!visit.known) return 0;
+  const SettingValues values = ValuesToStore(table);
+  // What the unit held (its settings block as read on this visit) against
+  // what it took, value by value, in the unit's own units (ms, g). Fields
+  // the operator left alone are not written.
   std::vector<machine_events::FieldChange> changes;
-  int16_t all_sent = 1;
+  std::vector<std::string> not_written;
   for (std::size_t i = 0; i < kSettings.size(); ++i) {
-    const auto old_value = static_cast<uint16_t>(unit_link::Block6Word(kSettings[i].item));
-    if (unit_link::WriteUnitValue(kSettings[i].item, static_cast<int16_t>(values[i])) == 0) {
-      ShowValueNotWritten(BasicSettingsTable(), SettingName(kSettings[i]));
-      all_sent = 0;
-      break;
+    if (!Edited(table, i)) continue;
+    if (!not_written.empty() ||
+        unit_link::WriteUnitValue(kSettings[i].item, static_cast<int16_t>(values[i])) == 0) {
+      if (not_written.empty()) ShowValueNotWritten(table, SettingName(kSettings[i]));
+      not_written.push_back(SettingName(kSettings[i]));
+      continue;
     }
-    if (old_value != values[i])
-      changes.push_back({SettingName(kSettings[i]), std::to_string(old_value), std::to_string(values[i])});
+    if (visit.words[i] != values[i])
+      changes.push_back({SettingName(kSettings[i]), std::to_string(visit.words[i]), std::to_string(values[i])});
+    // The unit holds it now: the field shows it as the unit's value.
+    ShowSetting(table, i, values[i]);
   }
-  machine_events::Announce(machine_events::ServiceAction{platform::CalendarMs(),
-                                                         machine_events::ServiceKind::BasicSettingsSent,
-                                                         machine_events::AccessLevel::Operator,
-                                                         all_sent != 0 ? "alle waarden" : "afgebroken",
-                                                         std::move(changes)});
-  return all_sent;
+  machine_events::Announce(machine_events::ServiceAction{
+      platform::CalendarMs(), machine_events::ServiceKind::BasicSettingsSent, machine_events::AccessLevel::Operator,
+      not_written.empty() ? "gewijzigde waarden" : "afgebroken, niet geschreven: " + JoinNames(not_written),
+      std::move(changes)});
+  DrawTable(table);
+  return not_written.empty() ? 1 : 0;
 }
 
-void ApplyBasicSettingsToPrograms() {
-  const SettingValues values = FieldValues();
+void ApplyBasicSettingsToPrograms(const BasicSettingValues& values) {
   for (int file_number = 0; file_number <= kLastProgramFileWithSettings; ++file_number)
     CopyIntoProgramFile(file_number, values);
 }
@@ -221,9 +314,11 @@ void ApplyConfigToBasicSettingsScreen(bool pounds) {
 
 int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
   ScreenTable& table = BasicSettingsTable();
-  // The values are the unit's: they are read again on every opening.
-  unit_link::QueueReadBlock6();
-  ShowUnitSettings(table);
+  // The values are the unit's: they are read again on every opening, and
+  // the fields show none until this visit's block has come in.
+  visit = SettingsVisit{};
+  visit.reads_at_opening = unit_link::SettingsBlockReads();
+  for (std::size_t i = 0; i < kSettings.size(); ++i) SetObjectText(table, kSettings[i].field, kNotKnownYet);
   for (ScreenObject& object : table) {
     object.highlight = 0;
     object.redraw = 1;
@@ -231,22 +326,27 @@ int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
   EditState edit;
   FocusFirstField(table, edit);
   DrawTable(table);
+  AskForBlock(table);
   for (;;) {
-    const int16_t key = ReadKey(0);
+    const int16_t key = ReadKey(visit.known ? 0 : kRetryLookHundredths);
     FlushKeys();
+    AskAgainWhenDue(table);
     switch (key) {
+      case KEY_NONE:
+        break;
       case KEY_ENTER:
       case KEY_DOWN:
-        MoveField(table, edit, true);
+        if (visit.known) MoveField(table, edit, true);
         break;
       case KEY_UP:
-        MoveField(table, edit, false);
+        if (visit.known) MoveField(table, edit, false);
         break;
       case KEY_F4:
-        Apply();
+        Apply(table);
         break;
       case KEY_F2:
-        Apply();
+        Apply(table);
+        if (!visit.known) break;
         return LeaveMenu();
       case KEY_F3:
       case KEY_ESC:
@@ -257,7 +357,9 @@ int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
       case KEY_F1:
         break;
       default:
-        HandleFieldEditingKey(table, edit, key);
+        // Typing into a field that has no value yet would be overwritten by
+        // the unit's value, or sent beside values nobody has seen.
+        if (visit.known) HandleFieldEditingKey(table, edit, key);
         break;
     }
   }

@@ -1,9 +1,12 @@
 // The basic settings screen ("Basis", a tab of the options menu): six
 // machine-wide settings that the weighing unit keeps in its settings block.
-// They are read from the unit on every opening; "F4 Toepassen" and "F2 Ok"
-// write them back value by value and copy them into every program file.
+// They are read from the unit on every opening, and shown only once this
+// opening's read has come in; "F4 Toepassen" and "F2 Ok" write the values the
+// operator changed back value by value and copy the six into every program
+// file. Nothing is written before the values are known, nor when none changed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "ui/screen_object.h"
@@ -15,15 +18,20 @@ ui::ScreenTable& BasicSettingsTable();
 // The tab's handler: returns Tab or Shift+Tab, or 27 after Esc, F3 and F2.
 int16_t BasicSettingsScreen(int16_t entry_index);
 
-// Writes the six fields to the unit, one value at a time. A value the unit
-// did not execute is named to the operator and ends the sequence: 0. 1 when
-// all six were executed.
+// Writes the fields the operator changed to the unit, one value at a time. A
+// value the unit did not execute is named to the operator and ends the
+// sequence: 0. 1 when all of them were executed.
 int16_t SendBasicSettings();
 
-// Stores the six fields in every program file that exists, each file
+// The six settings in the order the unit is written (bucket close time,
+// product weight, product fill time, time-weight, auto-tare interval, buffer
+// close time), in the unit's own units.
+using BasicSettingValues = std::array<uint16_t, 6>;
+
+// Stores the six values in every program file that exists, each file
 // replaced whole; files that are missing, short or cannot be replaced are
 // left as they are.
-void ApplyBasicSettingsToPrograms();
+void ApplyBasicSettingsToPrograms(const BasicSettingValues& values);
 
 // What every configuration load sets here: the two weights in grams or in
 // ounces, with their masks, checks and range labels.

@@ -1,5 +1,7 @@
 #include "screens/counts_screens.h"
 
+#include <string>
+
 #include "link/command_queue.h"
 #include "link/live_values.h"
 #include "link/machine_events.h"
@@ -12,6 +14,7 @@
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/message_box.h"
+#include "ui/message_texts.h"
 #include "ui/render.h"
 
 namespace screens {
@@ -22,7 +25,21 @@ namespace {
 
 constexpr int16_t kCountA = 304;
 constexpr int16_t kCountB = 305;
+constexpr int16_t kWaitLine = 351;
 constexpr int32_t kLargestCount = 65535;
+
+// What a count field shows before the unit has reported the counts.
+constexpr const char* kNotKnownYet = "-----";
+constexpr int16_t kLookHundredths = 10;
+
+// The counts as the pop-up showed them from the unit on this visit: a lane
+// whose field still shows that text was not changed and is not written.
+struct CountsVisit {
+  bool known = false;
+  std::string shown_a;
+  std::string shown_b;
+};
+CountsVisit counts_visit;
 
 void CloseOverMainScreen() {
   DrawScreenBackground();
@@ -38,8 +55,9 @@ void AnnounceCounts(machine_events::ServiceKind kind, std::vector<machine_events
 // Writes a count to the unit when it fits the unit's 16-bit word. 1 when
 // the unit executed it or there was nothing to write; a count the unit took
 // goes into the changes, beside the count it replaced.
-int16_t WriteCount(int16_t id, uint8_t item, const char* name, int16_t old_count,
+int16_t WriteCount(int16_t id, uint8_t item, const char* name, int16_t old_count, const std::string& shown,
                    std::vector<machine_events::FieldChange>& changes) {
+  if (TextOf(FindObject(CountsTable(), id)) == shown) return 1;
   int32_t count = 0;
   if (GetObjectLong(CountsTable(), id, count) != 1) return 1;
   if (count < 0 || count > kLargestCount) return 1;
@@ -56,9 +74,9 @@ void WriteCounts() {
   std::vector<machine_events::FieldChange> changes;
   const int16_t old_a = unit_link::poll_state.to_pack_a;
   const int16_t old_b = unit_link::poll_state.to_pack_b;
-  if (WriteCount(kCountB, 2, "Aantal B", old_b, changes) == 0) {
+  if (WriteCount(kCountB, 2, "Aantal B", old_b, counts_visit.shown_b, changes) == 0) {
     ShowValueNotWritten(MainScreenTable(), "Aantal B");
-  } else if (WriteCount(kCountA, 1, "Aantal A", old_a, changes) == 0) {
+  } else if (WriteCount(kCountA, 1, "Aantal A", old_a, counts_visit.shown_a, changes) == 0) {
     ShowValueNotWritten(MainScreenTable(), "Aantal A");
   }
   AnnounceCounts(machine_events::ServiceKind::CountsSet, std::move(changes));
@@ -67,6 +85,29 @@ void WriteCounts() {
 // The packed counter of a lane as the unit last reported it, to zero.
 machine_events::FieldChange CountToZero(const char* name, std::size_t count_word) {
   return {name, std::to_string(static_cast<uint16_t>(unit_link::StatusWord(static_cast<int>(count_word)))), "0"};
+}
+
+// Fills the fields with the unit's counts once it has reported them.
+bool TakeCountsIfKnown(ScreenTable& table) {
+  if (counts_visit.known) return true;
+  if (unit_link::poll_state.to_pack_known == 0) return false;
+  counts_visit.known = true;
+  counts_visit.shown_a = std::to_string(static_cast<uint16_t>(unit_link::poll_state.to_pack_a));
+  counts_visit.shown_b = std::to_string(static_cast<uint16_t>(unit_link::poll_state.to_pack_b));
+  SetObjectText(table, kCountA, counts_visit.shown_a);
+  SetObjectText(table, kCountB, counts_visit.shown_b);
+  SetObjectText(table, kWaitLine, "");
+  DrawTable(table);
+  return true;
+}
+
+// F1 zeroes lane A, where F1 is Help on every other screen: a zeroing by a
+// key pressed for help would book the lane's packs away, so it is asked.
+bool ResetConfirmed(ScreenTable& table, int16_t key) {
+  if (key != KEY_F1) return true;
+  const bool yes = ShowMessageBox(table, MessageText(MSG_ATTENTION), MessageText(406), BOX_YES_NO) == 1;
+  RedrawTable(table);
+  return yes;
 }
 
 }  // namespace
@@ -79,6 +120,7 @@ ScreenTable& CountsTable() {
       ScreenObject(329, OBJ_LABEL, 233, 218, 0, 0, 0, "Aantal B:"),
       ScreenObject(kCountA, OBJ_EDIT, 325, 187, 57, 20, 0, "0").Format("#####"),
       ScreenObject(kCountB, OBJ_EDIT, 325, 211, 57, 20, 0, "0").Format("#####"),
+      ScreenObject(kWaitLine, OBJ_LABEL, 145, 250, 0, 0, 0, ""),
       ScreenObject(201, OBJ_BUTTON, 145, 290, 110, 20, KEY_F1, "F1 Help"),
       ScreenObject(202, OBJ_BUTTON, 265, 290, 110, 20, KEY_F2, "F2 Ok"),
       ScreenObject(203, OBJ_BUTTON, 385, 290, 110, 20, KEY_F3, "F3 Annuleren"),
@@ -101,20 +143,34 @@ ScreenTable& ResetCountsTable() {
 int16_t CountsScreen() {
   ScreenTable& table = CountsTable();
   for (ScreenObject& object : table) object.redraw = 1;
-  SetObjectText(table, kCountA, std::to_string(static_cast<uint16_t>(unit_link::poll_state.to_pack_a)));
-  SetObjectText(table, kCountB, std::to_string(static_cast<uint16_t>(unit_link::poll_state.to_pack_b)));
+  // The counts are the unit's: until its first live reply the console has
+  // none, and the fields say so rather than show a 0 that F2 would send.
+  counts_visit = CountsVisit{};
+  SetObjectText(table, kCountA, kNotKnownYet);
+  SetObjectText(table, kCountB, kNotKnownYet);
+  SetObjectText(table, kWaitLine, MessageText(404));
   EditState edit;
   FocusFirstField(table, edit);
   DrawTable(table);
+  TakeCountsIfKnown(table);
   for (;;) {
-    const int16_t key = ReadKey(0);
+    const int16_t key = ReadKey(counts_visit.known ? 0 : kLookHundredths);
     FlushKeys();
+    unit_link::RequestLivePageOnceSystemValuesIn();
+    const bool known = TakeCountsIfKnown(table);
     switch (key) {
+      case KEY_NONE:
+        break;
       case KEY_ESC:
       case KEY_F3:
         CloseOverMainScreen();
         return KEY_ESC;
       case KEY_F2:
+        if (!known) {
+          ShowMessageBox(table, MessageText(MSG_ATTENTION), MessageText(405), BOX_OK);
+          RedrawTable(table);
+          break;
+        }
         if (edit.focused >= 0) table[edit.focused].highlight = 0;
         WriteCounts();
         CloseOverMainScreen();
@@ -133,7 +189,7 @@ int16_t CountsScreen() {
       case KEY_F1:
         break;
       default:
-        HandleFieldEditingKey(table, edit, key);
+        if (known) HandleFieldEditingKey(table, edit, key);
         break;
     }
   }
@@ -146,6 +202,7 @@ int16_t ResetCountsScreen() {
     const int16_t key = ReadKey(0);
     FlushKeys();
     if (key == KEY_F1 || key == KEY_F2 || key == KEY_F3) {
+      if (!ResetConfirmed(table, key)) continue;
       unit_link::ClearOverweightStatistics();
       // Lane B's counter (action 9) before lane A's (action 8); the counts
       // as they were before either went out.

@@ -258,9 +258,7 @@ int16_t RunMainScreen() {
     if (state.list_cursor >= 0) DrawFocusFrame(table[state.list_cursor]);
     const int16_t key = ReadKey(100);
     FlushKeys();
-    // Once the unit's system values have arrived, poll the live page.
-    if (unit_link::poll_state.page_requested == 1 && unit_link::poll_state.status_received != 0)
-      unit_link::RequestStatusPage(0);
+    unit_link::RequestLivePageOnceSystemValuesIn();
     // A notice waits until the keys have rested for a second, so that its
     // box never takes a key meant for the screen.
     if (key == KEY_NONE) ShowPendingNotice();

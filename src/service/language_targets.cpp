@@ -316,6 +316,7 @@ void ApplyLanguageMessage(uint16_t number, std::string_view text) {
     if (number >= target.first && number <= target.last) target.apply(number, text);
   for (const OwnTarget& table : kTables)
     if (number >= table.first && number <= table.last) table.apply(number, text);
+  if (number >= ui::kFirstNotice && number <= ui::kLastNotice) ui::SetMessageText(number, text);
 }
 
 std::vector<uint16_t> LanguageTargetNumbers() {
@@ -326,6 +327,7 @@ std::vector<uint16_t> LanguageTargetNumbers() {
     for (uint32_t n = target.first; n <= target.last; ++n) numbers.insert(static_cast<uint16_t>(n));
   for (const OwnTarget& table : kTables)
     for (uint32_t n = table.first; n <= table.last; ++n) numbers.insert(static_cast<uint16_t>(n));
+  for (const int n : ui::NoticeNumbers()) numbers.insert(static_cast<uint16_t>(n));
   return {numbers.begin(), numbers.end()};
 }
 
@@ -337,6 +339,7 @@ std::size_t LanguageTextLimit(uint16_t number) {
     if (number >= target.first && number <= target.last) take(target.limit);
   for (const OwnTarget& table : kTables)
     if (number >= table.first && number <= table.last) take(table.limit);
+  if (const std::vector<int> notices = ui::NoticeNumbers(); std::ranges::count(notices, number) != 0) take(ui::kMaxText);
   return limit;
 }
 

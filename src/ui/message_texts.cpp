@@ -73,6 +73,51 @@ constexpr std::array<const char*, kLastMessage - kFirstMessage + 1> kDefaults = 
     "USB stick verwijderen\nen OK kiezen",                    // 317
 };
 
+// Built-in texts of the console's own notices, by number. Each block of
+// twenty numbers belongs to one part of the console.
+struct BuiltInNotice {
+  int number;
+  const char* text;
+};
+constexpr BuiltInNotice kNoticeDefaults[] = {
+    // 400-419: values read from and written to the weighing unit
+    {400, "Instellingen worden gelezen"},
+    {401, "Geen verbinding: instellingen niet gelezen"},
+    {402, "Instellingen nog niet gelezen:\nniets geschreven"},
+    {403, "Niets gewijzigd: niets geschreven"},
+    {404, "Aantallen nog niet ontvangen"},
+    {405, "Aantallen nog niet ontvangen:\nniets geschreven"},
+    {406, "Aantal verpakt A nulstellen?"},
+
+    // 420-439: forms and what a save writes
+
+    // 440-459: calibration, program editing and ending the console
+
+    // 460-479: the program announcement and the live values
+
+    // 480-499: the production record
+};
+
+constexpr std::size_t kNoticeCount = kLastNotice - kFirstNotice + 1;
+
+const char* NoticeDefault(int number) {
+  for (const BuiltInNotice& notice : kNoticeDefaults)
+    if (notice.number == number) return notice.text;
+  return nullptr;
+}
+
+bool IsNotice(int number) { return NoticeDefault(number) != nullptr; }
+
+std::array<std::string, kNoticeCount>& NoticeTexts() {
+  static std::array<std::string, kNoticeCount> texts = [] {
+    std::array<std::string, kNoticeCount> initial;
+    for (const BuiltInNotice& notice : kNoticeDefaults)
+      initial[static_cast<std::size_t>(notice.number - kFirstNotice)] = notice.text;
+    return initial;
+  }();
+  return texts;
+}
+
 std::array<std::string, kDefaults.size()>& Texts() {
   static std::array<std::string, kDefaults.size()> texts = [] {
     std::array<std::string, kDefaults.size()> initial;
@@ -84,24 +129,39 @@ std::array<std::string, kDefaults.size()>& Texts() {
 
 }  // namespace
 
+std::vector<int> NoticeNumbers() {
+  std::vector<int> numbers;
+  for (int number = kFirstNotice; number <= kLastNotice; ++number)
+    if (IsNotice(number)) numbers.push_back(number);
+  return numbers;
+}
+
 const std::string& MessageText(int number) {
   static const std::string empty;
+  if (IsNotice(number)) return NoticeTexts()[static_cast<std::size_t>(number - kFirstNotice)];
   if (number < kFirstMessage || number > kLastMessage) return empty;
   return Texts()[static_cast<std::size_t>(number - kFirstMessage)];
 }
 
 void SetMessageText(int number, std::string_view text) {
+  if (IsNotice(number)) {
+    NoticeTexts()[static_cast<std::size_t>(number - kFirstNotice)] = std::string(text.substr(0, kMaxText));
+    return;
+  }
   if (number < kFirstMessage || number > kLastMessage) return;
   Texts()[static_cast<std::size_t>(number - kFirstMessage)] = std::string(text.substr(0, kMaxText));
 }
 
 std::string FormatMessage(int number, std::initializer_list<FormatArgument> arguments) {
+  if (IsNotice(number)) return SafeFormat(MessageText(number), arguments, NoticeDefault(number));
   if (number < kFirstMessage || number > kLastMessage) return {};
   return SafeFormat(MessageText(number), arguments, kDefaults[static_cast<std::size_t>(number - kFirstMessage)]);
 }
 
 void PrepareMessageTable() {
   for (std::size_t i = 0; i < kDefaults.size(); ++i) Texts()[i] = kDefaults[i];
+  for (const BuiltInNotice& notice : kNoticeDefaults)
+    NoticeTexts()[static_cast<std::size_t>(notice.number - kFirstNotice)] = notice.text;
 }
 
 }  // namespace ui

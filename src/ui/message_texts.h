@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "ui/safe_format.h"
@@ -13,7 +14,17 @@ namespace ui {
 constexpr int kFirstMessage = 256;
 constexpr int kLastMessage = 317;
 
-// The text of a message number; empty for numbers outside the table.
+// The console's own notices (what a screen tells the operator beyond the
+// original texts: a value not read yet, a write refused, ...), numbers 400
+// to 499. Only the numbers with a built-in text are in use; a language file
+// replaces them by number as it does the messages above.
+constexpr int kFirstNotice = 400;
+constexpr int kLastNotice = 499;
+// The notice numbers in use, ascending.
+std::vector<int> NoticeNumbers();
+
+// The text of a message or notice number; empty for numbers outside both
+// tables.
 const std::string& MessageText(int number);
 // Replaces a message (cut to 80 characters); other numbers are ignored.
 void SetMessageText(int number, std::string_view text);

@@ -116,16 +116,18 @@ std::vector<std::string> ProgramFilesPresent(const ConsoleSession& session) {
 
 std::string Shown(const ScreenDump& dump, int id) { return Trimmed(dump.Find(id).text); }
 
-// Block word 3 = 1250 shows as 1,25 s and goes back as 1250; F4 writes the
-// six settings in their order, copies them into programs 1, 5 and 90 (and
-// creates no other program) and stays; F2 writes again and leaves; the unit
-// keeps what was written, so the next opening shows it.
+// Block word 3 = 1250 shows as 1,25 s. F4 with nothing changed writes
+// nothing, to the unit or the programs, and says so. "045" typed over 1,25
+// makes 0,45 s: F4 writes that one value, copies the six into programs 1, 5
+// and 90 (and creates no other program) and stays; F2 writes the next
+// change and leaves; the unit keeps what was written, so the next opening
+// shows it.
 TEST(BasicSettingsE2E, TheUnitsSettingsAreShownWrittenBackAndCopiedIntoThePrograms) {
   ConsoleSession session;
   const Records before = WritePrograms(session);
   session.Start("await go\n" + kToBasicSettings +
-                Script({"dump opened", "F4", "await go-applied", "dump applied", "type 045", "F2", "await go-left",
-                        "dump left"}) +
+                Script({"dump opened", "F4", "dump unchanged", "type 045", "F4", "await go-applied", "dump applied",
+                        "Down", "type 120", "F2", "await go-left", "dump left"}) +
                 kToBasicSettings + Script({"dump reopened", "quit"}));
   WaitUntilLive(session);
   session.Control("settings-word 3 1250");
@@ -140,43 +142,52 @@ TEST(BasicSettingsE2E, TheUnitsSettingsAreShownWrittenBackAndCopiedIntoTheProgra
   for (const auto& [id, text] : shown) EXPECT_EQ(Shown(opened, id), text) << "object " << id;
   EXPECT_EQ(opened.Find(kBucketCloseTime).highlight, 2);
   EXPECT_EQ(opened.Find(kProductWeight).highlight, 0);
+  EXPECT_FALSE(opened.Shows("Instellingen worden gelezen"));
 
-  const Writes applied = {{3, 1250}, {7, 100}, {8, 250}, {6, 300}, {5, 20}, {13, 1500}};
-  ASSERT_TRUE(test_support::WaitUntil(30000, [&] { return PastWrite(session, ValueWrite(13, 1500)); }))
+  const ScreenDump unchanged = session.WaitForDump("unchanged");
+  EXPECT_TRUE(unchanged.Shows("Niets gewijzigd: niets geschreven"));
+  EXPECT_TRUE(ValueWritesReceived(session).empty()) << session.sim().Trace();
+  ExpectProgramsUnchanged(session, before);
+
+  ASSERT_TRUE(test_support::WaitUntil(30000, [&] { return PastWrite(session, ValueWrite(3, 450)); }))
       << session.sim().Trace();
   session.Go("go-applied");
-  EXPECT_TRUE(session.WaitForDump("applied").Shows("Basisinstellingen (vast)")) << "F4 stays on the screen";
-  EXPECT_EQ(ValueWritesReceived(session), WriteLines(applied));
+  const ScreenDump applied = session.WaitForDump("applied");
+  EXPECT_TRUE(applied.Shows("Basisinstellingen (vast)")) << "F4 stays on the screen";
+  EXPECT_EQ(Shown(applied, kBucketCloseTime), "0,45");
+  EXPECT_EQ(ValueWritesReceived(session), WriteLines({{3, 450}}));
   for (std::size_t i = 0; i < kProgramFiles.size(); ++i)
-    EXPECT_EQ(ReadProgram(session, kProgramFiles[i]), WithSettings(before[i], {1250, 100, 250, 300, 20, 1500}))
+    EXPECT_EQ(ReadProgram(session, kProgramFiles[i]), WithSettings(before[i], {450, 100, 250, 300, 20, 1500}))
         << ProgramFile(kProgramFiles[i]);
   EXPECT_EQ(ProgramFilesPresent(session), (std::vector<std::string>{"PRG_00.USR", "PRG_04.USR", "PRG_89.USR"}));
 
-  // "045" typed over 1,25 makes 0,45 s.
-  Writes both = applied;
-  both.insert(both.end(), {{3, 450}, {7, 100}, {8, 250}, {6, 300}, {5, 20}, {13, 1500}});
+  // "120" typed over the product weight's 100.
   ASSERT_TRUE(test_support::WaitUntil(30000, [&] {
-    return ValueWritesReceived(session) == WriteLines(both) && PastWrite(session, ValueWrite(13, 1500));
+    return ValueWritesReceived(session) == WriteLines({{3, 450}, {7, 120}}) && PastWrite(session, ValueWrite(7, 120));
   })) << session.sim().Trace();
   session.Go("go-left");
   EXPECT_TRUE(session.WaitForDump("left").Has(kProgramName)) << "F2 leaves for the main screen";
-  EXPECT_EQ(ReadProgram(session, 4), WithSettings(before[1], {450, 100, 250, 300, 20, 1500}));
+  EXPECT_EQ(ReadProgram(session, 4), WithSettings(before[1], {450, 120, 250, 300, 20, 1500}));
 
   const ScreenDump reopened = session.WaitForDump("reopened");
   EXPECT_EQ(Shown(reopened, kBucketCloseTime), "0,45");
+  EXPECT_EQ(Shown(reopened, kProductWeight), "120");
   EXPECT_EQ(Shown(reopened, kAutoTareInterval), "20");
   session.Finish();
 }
 
 // On a pound machine the two weights are ounces with one decimal: 100 g
 // shows 3.5, and 20.0 goes back as 567 g. A value outside a field's range is
-// refused when the cursor leaves the field, yet F4 sends the fields as they
-// stand.
+// refused when the cursor leaves the field, yet F4 sends it as it stands.
+// The time-weight, left alone, is not written: its 10.6 oz read back would
+// be 301 g, not the unit's 300, and the programs get the unit's 300.
 TEST(BasicSettingsE2E, WeightsAreOuncesOnAPoundMachine) {
   ConsoleSession session;
   MachineSettings machine;
   machine.pounds = true;
   session.WriteMachineConfig(machine);
+  session.WriteProgram(0, 1000, "Programma");
+  const std::vector<unsigned char> before = ReadProgram(session, 0);
   session.Start("await go\n" + kToBasicSettings +
                 Script({"dump opened", "Down", "type 25", "Down", "dump refused", "Enter", "wait 300", "dump kept", "F4",
                         "await go-typed", "type 20.0", "dump typed", "F4", "await go-quit", "quit"}));
@@ -198,17 +209,16 @@ TEST(BasicSettingsE2E, WeightsAreOuncesOnAPoundMachine) {
   EXPECT_EQ(Shown(kept, kProductWeight), "25,");
   EXPECT_EQ(kept.Find(kProductWeight).highlight, 2) << "the cursor stays in the refused field";
 
-  // 25 oz is 709 g; the time-weight goes back from its 10.6 oz.
-  const Writes refused_sent = {{3, 800}, {7, 709}, {8, 250}, {6, 301}, {5, 20}, {13, 1500}};
+  // 25 oz is 709 g.
   ASSERT_TRUE(test_support::WaitUntil(30000, [&] {
-    return ValueWritesReceived(session) == WriteLines(refused_sent) && PastWrite(session, ValueWrite(13, 1500));
+    return ValueWritesReceived(session) == WriteLines({{7, 709}}) && PastWrite(session, ValueWrite(7, 709));
   })) << session.sim().Trace();
+  EXPECT_EQ(ReadProgram(session, 0), WithSettings(before, {800, 709, 250, 300, 20, 1500}));
   session.Go("go-typed");
   EXPECT_EQ(Shown(session.WaitForDump("typed"), kProductWeight), "20,0");
   ASSERT_TRUE(test_support::WaitUntil(30000, [&] {
-    return ValueWritesReceived(session).size() == 12 && PastWrite(session, ValueWrite(13, 1500));
+    return ValueWritesReceived(session) == WriteLines({{7, 709}, {7, 567}}) && PastWrite(session, ValueWrite(7, 567));
   })) << session.sim().Trace();
-  EXPECT_EQ(ValueWritesReceived(session).at(7), ValueWrite(7, 567));
   session.Go("go-quit");
   session.Finish();
 }
@@ -244,7 +254,7 @@ TEST(BasicSettingsE2E, ASettingTheUnitDidNotTakeIsNamedAndEndsTheSequence) {
   ConsoleSession session;
   const Records before = WritePrograms(session);
   session.Start("await go\n" + kToBasicSettings +
-                Script({"dump opened", "await go-silent", "F4", "wait 9000", "dump box", "Enter", "wait 500",
+                Script({"dump opened", "type 045", "await go-silent", "F4", "wait 9000", "dump box", "Enter", "wait 500",
                         "dump closed", "quit"}));
   WaitUntilLive(session);
   session.Go("go");
@@ -282,7 +292,7 @@ TEST(BasicSettingsE2E, AConsoleKilledWhileCopyingLeavesEveryProgramWhole) {
   session.Start("await go\n" + kToBasicSettings + Script({"type 045", "F4", "wait 60000"}));
   WaitUntilLive(session);
   session.Go("go");
-  ASSERT_TRUE(session.sim().WaitForTrace(ValueWrite(13, 1500), 40000)) << session.sim().Trace();
+  ASSERT_TRUE(session.sim().WaitForTrace(ValueWrite(3, 450), 40000)) << session.sim().Trace();
   // Watched without a pause, so that the kill falls among the rewrites.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (ReadProgram(session, 0) != after[0] && std::chrono::steady_clock::now() < deadline) {

@@ -527,7 +527,7 @@ TEST(ProgramSelectionE2E, ResetPopUpResetsTheLanesChosen) {
   // A key pressed while a queued command waits to go out is lost (the wait
   // reads keys in turns of 0.3 s), so each choice is given time to go.
   session.Start(
-      "await go-keys\nF5\ndump reset\nF1\nwait 700\nF5\nF2\nwait 700\nF5\nF3\nwait 1200\n"
+      "await go-keys\nF5\ndump reset\nF1\nEnter\nwait 700\nF5\nF2\nwait 700\nF5\nF3\nwait 1200\n"
       "F5\nEsc\nF5\nF4\nwait 500\ndump closed\nquit\n");
   WaitUntilLive(session);
   session.Go("go-keys");
@@ -535,7 +535,8 @@ TEST(ProgramSelectionE2E, ResetPopUpResetsTheLanesChosen) {
   EXPECT_TRUE(OnMainScreen(session.WaitForDump("closed")));
   session.Finish();
 
-  // F1 lane A (8), F2 lane B (9), F3 both with B first; Esc and F4 nothing.
+  // F1 lane A (8, once asked), F2 lane B (9), F3 both with B first; Esc and
+  // F4 nothing.
   const TraceLines trace(session.sim().Trace());
   EXPECT_EQ(trace.Matching({"RX 31 07"}),
             Lines({Command(7, 8, 0), Command(7, 9, 0), Command(7, 9, 0), Command(7, 8, 0)}));

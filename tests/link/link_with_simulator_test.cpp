@@ -141,13 +141,26 @@ TEST_F(LinkWithSimulator, AReplyOneByteShortIsPolledAgainWithoutAnError) {
   EXPECT_GE(sim_->TraceLines("SKIP 78").size(), 1u);  // each re-poll starts with a resync
 }
 
-TEST_F(LinkWithSimulator, QueueRefusesAtOnceWhileTheLinkIsDown) {
+// Before the first good reply the link counts as down; a command given then
+// waits for the unit instead of being lost at start-up.
+TEST_F(LinkWithSimulator, ACommandQueuedBeforeTheFirstReplyGoesOutWhenTheUnitAnswers) {
   Start();
   StartStatusPolling();
-  ASSERT_EQ(poll_state.link_down, 1);  // before the first good reply
-  const int64_t start = platform::MonotonicMs();
-  EXPECT_EQ(QueueCommand(7, 5), 0);
-  EXPECT_LT(platform::MonotonicMs() - start, 100);
+  ASSERT_EQ(poll_state.link_down, 1);
+  EXPECT_EQ(QueueCommand(7, 8), 1);  // lane A's packed count to zero
+  EXPECT_EQ(command_slot.pending, 0);
+  EXPECT_EQ(sim_->TraceLines("RX 31 07 08").size(), 1u);
+}
+
+// A unit that has been silent for longer than lost replies explain: a
+// command is refused at once, and nothing goes out.
+TEST_F(LinkWithSimulator, QueueRefusesAtOnceWhenTheLinkHasBeenDownForTheLimit) {
+  Start();
+  sim_->Control("silent on");
+  StartStatusPolling();
+  Poll(static_cast<int>(kLinkDownLimitMs) + 500);
+  ASSERT_EQ(poll_state.link_down, 1);
+  EXPECT_EQ(QueueCommand(7, 8), 0);
   EXPECT_EQ(command_slot.pending, 0);
   EXPECT_TRUE(sim_->TraceLines("RX 31 07").empty());
 }

@@ -52,10 +52,6 @@ class ProgramCopies : public testing::Test {
     ASSERT_NE(getcwd(old_dir_, sizeof old_dir_), nullptr);
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
     service::machine_config = service::MachineConfig{};
-    ui::ScreenTable& table = BasicSettingsTable();
-    const std::pair<int16_t, const char*> fields[] = {{143, "1,25"}, {147, "100"}, {148, "0,25"},
-                                                      {146, "300"},  {145, "20"},  {340, "1,50"}};
-    for (const auto& [id, text] : fields) ui::SetObjectText(table, id, text);
   }
   void TearDown() override { ASSERT_EQ(chdir(old_dir_), 0); }
 
@@ -82,7 +78,7 @@ TEST_F(ProgramCopies, EveryWholeProgramFileGetsTheSettings) {
   const std::vector<int> whole = {0, 4, 89, 90};
   for (int file_number : whole) Write(file_number, Record(117, file_number));
   Write(7, Record(50, 7));
-  ApplyBasicSettingsToPrograms();
+  ApplyBasicSettingsToPrograms({1250, 100, 250, 300, 20, 1500});
   for (int file_number : whole) EXPECT_EQ(Read(file_number), WithSettings(Record(117, file_number))) << file_number;
   EXPECT_EQ(Read(7), Record(50, 7));
   EXPECT_EQ(Names(), (std::vector<std::string>{"PRG_00.USR", "PRG_04.USR", "PRG_07.USR", "PRG_89.USR", "PRG_90.USR"}));
@@ -98,7 +94,7 @@ TEST_F(ProgramCopies, ARewriteThatFailsLeavesTheOldFileWhole) {
   rlimit small = old_limit;
   small.rlim_cur = 60;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  ApplyBasicSettingsToPrograms();
+  ApplyBasicSettingsToPrograms({1250, 100, 250, 300, 20, 1500});
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
   signal(SIGXFSZ, old_handler);
   for (int file_number : {0, 4, 89}) EXPECT_EQ(Read(file_number), Record(117, file_number)) << file_number;
