@@ -13,6 +13,7 @@
 #include "e2e/screen_picture.h"
 #include "support/backup_batch_files.h"
 #include "support/test_support.h"
+#include "live_page.h"
 
 namespace e2e {
 namespace {
@@ -68,10 +69,6 @@ TEST(BackupTabE2E, EveryActionWritesItsBatchFileByteForByteAndEndsWithCode19) {
     ASSERT_TRUE(run.has_batch);
     EXPECT_EQ(run.batch, test_support::ExpectedBatchText(expected));
   }
-}
-
-void WaitUntilLive(ConsoleSession& session) {
-  ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00 00 00 00 32", 20000));
 }
 
 TEST(BackupTabE2E, TheFirmwareUpdateInHandOperationAsksFirstAndHasNoTrailer) {

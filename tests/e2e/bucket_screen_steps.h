@@ -12,6 +12,7 @@
 
 #include "console_session.h"
 #include "frame_lines.h"
+#include "live_page.h"
 
 namespace e2e {
 
@@ -55,9 +56,6 @@ inline std::vector<std::string> CommandsReceived(ConsoleSession& session, const 
   return found;
 }
 
-inline void WaitUntilLive(ConsoleSession& session) {
-  ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00 00 00 00 32", 15000)) << session.sim().Trace();
-}
 
 // Lets a script that waits for "live" go on once the console polls the live
 // page, the link being up.

@@ -48,15 +48,6 @@ void NoProgramRequest(ConsoleSession& session) {
   for (const char* line : {"request program off", "program 1000"}) session.sim().Control(line);
 }
 
-// The last of the six settings has gone to the unit, and the console polls
-// again: the copies into the programs are over.
-void WaitForBasicSettings(ConsoleSession& session) {
-  const std::string last_write = ReceivedCommand(17, 13, 0, 1500);
-  ASSERT_TRUE(test_support::WaitUntil(30000, [&] { return PolledOnAfter(session.sim().Trace(), last_write, 3); }))
-      << session.sim().Trace();
-  session.Go("applied");
-}
-
 void WriteOldParameters(const ConsoleSession& session) {
   Bytes old_file = Pattern(130, 0x21);
   old_file[128] = 1;
@@ -122,8 +113,9 @@ std::vector<DiskFullCase> Cases() {
        [](ConsoleSession& session) {
          for (int i = 0; i < 3; ++i) session.WriteProgram(i, static_cast<uint16_t>(3000 + i), "Programma");
        },
-       "F6\nTab\nTab\nTab\nTab\nTab\nShift+Tab\ntype 045\nF4\nawait applied\nquit\n", WaitForBasicSettings,
-       quietly_on, true},
+       // F1, a key without a job on "Basis", is taken only once F4 and the
+       // copies into the programs behind it are over.
+       "F6\nTab\nTab\nTab\nTab\nTab\nShift+Tab\ntype 045\nF4\nF1\nquit\n", nullptr, quietly_on, true},
       {"weighing log: a record past the limit", "LOGGING.vxw", 50000, {"-l"},
        [](ConsoleSession& session) {
          session.WriteMachineConfig(MachineSettings{.flash_only = false, .weighing_log = true});

@@ -17,6 +17,7 @@
 #include "frame_lines.h"
 #include "screen_picture.h"
 #include "service/config_file_images.h"
+#include "live_page.h"
 
 namespace e2e {
 namespace {
@@ -42,10 +43,6 @@ constexpr const char* kOpenPages = "F3\nF5\ntype trelok\nEnter\n";
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
-}
-
-void WaitUntilLive(ConsoleSession& session) {
-  ASSERT_TRUE(session.sim().WaitForTrace(kPageZeroPoll, 15000)) << session.sim().Trace();
 }
 
 // The polls of the trace in order, "0" or "1" each.

@@ -15,6 +15,7 @@
 #include "console_runs.h"
 #include "console_session.h"
 #include "frame_lines.h"
+#include "live_page.h"
 
 namespace e2e {
 namespace {
@@ -81,12 +82,6 @@ std::vector<uint8_t> BlockData(const std::string& line) {
   const std::vector<uint8_t> bytes = LineBytes(line);
   if (bytes.size() != 134) return {};
   return std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 132);
-}
-
-// Waits until the main screen polls the live page: the link is up and the
-// unit's system values have been read.
-void WaitUntilLive(ConsoleSession& session) {
-  ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00 00 00 00 32", 15000)) << session.sim().Trace();
 }
 
 // Waits until the console has polled the live page `count` more times.

@@ -9,6 +9,7 @@
 
 #include "console_session.h"
 #include "frame_lines.h"
+#include "live_page.h"
 
 namespace e2e {
 namespace {
@@ -23,10 +24,6 @@ std::string Trimmed(std::string text) {
   while (!text.empty() && text.front() == ' ') text.erase(text.begin());
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
-}
-
-void WaitUntilLive(ConsoleSession& session) {
-  ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00 00 00 00 32", 15000)) << session.sim().Trace();
 }
 
 // Five in a hundred answers lost and five spoiled, at the real line speed:

@@ -20,6 +20,7 @@
 #include "console_session.h"
 #include "support/processes.h"
 #include "support/test_support.h"
+#include "live_page.h"
 
 namespace e2e {
 namespace {
@@ -87,10 +88,6 @@ std::vector<unsigned char> Pattern(unsigned char first) {
   std::vector<unsigned char> data(64);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(first + i);
   return data;
-}
-
-void WaitUntilLive(ConsoleSession& session) {
-  ASSERT_TRUE(session.sim().WaitForTrace(kLivePoll, 20000)) << "the console never polled the live page";
 }
 
 // A few more polls of the live page: the turns after a record (save file,
