@@ -192,7 +192,9 @@ struct FormRow {
   // Files (under ZELO_ROOT) that a save may create, with what they must hold.
   std::function<std::map<std::string, std::vector<unsigned char>>(const Visit&)> created_files =
       [](const Visit&) { return std::map<std::string, std::vector<unsigned char>>{}; };
-  // The values the unit holds, which a value write may send again.
+  // The values the unit holds, which a value write may send again: the
+  // machine words (command 18) unless the row says more, as a row of a form
+  // that writes counts or settings (command 17) does.
   std::function<UnitValues(ConsoleSession&)> held_by_unit = MachineWordsHeld;
 };
 
@@ -232,7 +234,7 @@ FormRow ConfigPageRow(int page) {
     const bool file = visit.config_file;
     if (page == 0) {
       ExpectTexts(form, visit,
-                  {{365, file ? "2011" : "2002"},
+                  {{365, file ? std::to_string(kBouwjaar) : "2002"},
                    {361, "10"},
                    {367, !file ? "5,000" : visit.pounds ? "11,021" : "4,999"},
                    {364, !file ? "60,000" : visit.pounds ? "132,275" : "59,999"}});
