@@ -233,6 +233,38 @@ record::RecordSnapshot TakeSnapshot() {
   return snapshot_source();
 }
 
+// The nominal quantity field against the record: the text it was last given
+// and the record's nominal it was given from. The field follows the record
+// (another run, a nominal set elsewhere) until the operator types over it.
+struct ShownNominal {
+  std::string text;
+  std::string held;
+};
+
+std::string HeldNominalText(const record::RecordSnapshot& snapshot) {
+  return snapshot.run ? std::to_string(snapshot.run->nominal_g) : "";
+}
+
+std::string_view NominalFieldText(ScreenTable& table) { return TextOf(FindObject(table, kNominalField)); }
+
+ShownNominal ShowHeldNominal(ScreenTable& table, const record::RecordSnapshot& snapshot) {
+  const std::string held = HeldNominalText(snapshot);
+  SetObjectText(table, kNominalField, held);
+  return {held, held};
+}
+
+void FollowTheRecord(ScreenTable& table, const record::RecordSnapshot& snapshot, ShownNominal& shown,
+                     EditState& edit) {
+  const std::string held = HeldNominalText(snapshot);
+  if (held == shown.held) return;
+  if (NominalFieldText(table) == shown.text) {
+    SetObjectText(table, kNominalField, held);
+    shown.text = held;
+    edit.cursor = 0;
+  }
+  shown.held = held;
+}
+
 // The nominal quantity typed into the field for the running program, told to
 // the record as a machine event.
 void ApplyNominal(ScreenTable& table, const record::RecordSnapshot& snapshot) {
@@ -278,7 +310,7 @@ int16_t ProductionScreen(int16_t /*entry_index*/) {
   ScreenTable& table = ProductionTable();
   record::RecordSnapshot snapshot = TakeSnapshot();
   int page = 0;
-  SetObjectText(table, kNominalField, snapshot.run ? std::to_string(snapshot.run->nominal_g) : "");
+  ShownNominal shown = ShowHeldNominal(table, snapshot);
   ShowProductionSnapshot(snapshot, page);
   for (ScreenObject& object : table) object.redraw = 1;
   EditState edit;
@@ -304,8 +336,12 @@ int16_t ProductionScreen(int16_t /*entry_index*/) {
         break;
       case KEY_F4:
       case KEY_F2:
-        if (ValidateObject(table, edit.focused) == 0) break;
-        ApplyNominal(table, snapshot);
+        // A field left as it was shown has nothing to set.
+        if (NominalFieldText(table) != shown.text) {
+          if (ValidateObject(table, edit.focused) == 0) break;
+          ApplyNominal(table, snapshot);
+          shown.text = std::string(NominalFieldText(table));
+        }
         if (key == KEY_F2) {
           DrawTabBar(OptionsMenu());
           return KEY_ESC;
@@ -319,6 +355,7 @@ int16_t ProductionScreen(int16_t /*entry_index*/) {
         break;
     }
     snapshot = TakeSnapshot();
+    FollowTheRecord(table, snapshot, shown, edit);
     ShowProductionSnapshot(snapshot, page);
     DrawTable(table);
   }

@@ -39,11 +39,24 @@ void SetField(ScreenTable& form, int16_t id, Validator check, const char* mask, 
   FindObject(form, id).validator = check;
 }
 
+// The times in seconds: masks with the language's separator, the limits of
+// the table.
+void ApplySecondsMasks(ScreenTable& form) {
+  const char s = DecimalSeparator();
+  char mask[16];
+  std::snprintf(mask, sizeof mask, "#%c##", s);
+  SetObjectFormat(form, kFieldBucketDischarge, mask, 0, 2);
+  std::snprintf(mask, sizeof mask, "##%c##", s);
+  SetObjectFormat(form, kFieldVibratorRunOn, mask, 0, 10);
+  SetObjectFormat(form, kFieldBufferDischarge, mask, 0, 10);
+}
+
 void ApplyUnits(ScreenTable& form) {
   const char s = DecimalSeparator();
   const long max_rb = service::machine_config.MaxRB;
   char text[64];
   char mask[16];
+  ApplySecondsMasks(form);
   if (service::machine_config.Lbs == 0) {
     SetObjectText(form, 447, "g <0-50>");
     SetField(form, kFieldSpeedTolerance, ValidateIntRange, "##", 0, 50);

@@ -33,7 +33,7 @@ struct EditScreenState {
   Mode mode = Mode::List;
   int16_t list_cursor = -1;   // table index of the button with the list cursor
   int16_t open_button = -1;   // table index of the open program's button
-  WeighingProgram opened;     // the program as read when it was opened
+  ShownProgram shown;         // what the form showed of the open program
   EditState field;
 };
 EditScreenState screen;
@@ -144,7 +144,29 @@ bool ValidateAllFields() {
   return true;
 }
 
-// Saving the running program makes the unit ask for it again.
+// Writes the form into the program's file and tells what changed; true when
+// the file now holds something else than before. A form saved as it was
+// shown writes the file's own bytes again and tells nothing.
+bool StoreForm(int file_number) {
+  const WeighingProgram program = ReadForm(Form(), screen.shown);
+  // What the file held before, field by field; a new program is all new.
+  const auto before = ReadProgramFile(file_number);
+  const bool changed = !before || EncodeProgram(*before) != EncodeProgram(program);
+  // A program that cannot be written leaves the old file whole.
+  if (!WriteProgramFile(file_number, program)) return false;
+  const auto after = ProgramFieldValues(program);
+  auto changes = before ? machine_events::ChangedFields(ProgramFieldValues(*before), after)
+                        : machine_events::AllFields(after, true);
+  if (!changes.empty())
+    machine_events::Announce(machine_events::ServiceAction{platform::CalendarMs(),
+                                                           machine_events::ServiceKind::ProgramSaved,
+                                                           machine_events::AccessLevel::Operator,
+                                                           ProgramFileName(file_number), std::move(changes)});
+  return changed;
+}
+
+// Saving the running program makes the unit ask for it again; a save that
+// changed nothing leaves the unit as it is.
 void FollowUpAfterSave(int file_number) {
   if (file_number != main_screen_state.running_program) return;
   if (FindObject(MainScreenTable(), 202).highlight != 2) unit_link::QueueSet(9, 11);
@@ -153,9 +175,8 @@ void FollowUpAfterSave(int file_number) {
 
 bool SaveOpenProgram() {
   if (!ValidateAllFields()) return false;
-  const int16_t key = KeyOfButton(screen.open_button);
-  SaveFormToProgram(key, Page());
-  FollowUpAfterSave(FileNumber(key, Page()));
+  const int file_number = FileNumber(KeyOfButton(screen.open_button), Page());
+  if (StoreForm(file_number)) FollowUpAfterSave(file_number);
   return true;
 }
 
@@ -369,34 +390,17 @@ int16_t LoadProgramIntoForm(int16_t button_key, int16_t page) {
   auto program = ReadProgramFile(FileNumber(button_key, page));
   if (!program) {
     // An empty slot: an empty form, and a save creates the file.
-    for (ScreenObject& object : form) {
-      if (object.type == OBJ_EDIT) SetObjectText(form, object.id, "");
-    }
-    screen.opened = WeighingProgram{};
+    screen.shown = ClearForm(form);
   } else {
     current_program = *program;
-    screen.opened = *program;
-    FillForm(form, *program);
+    screen.shown = FillForm(form, *program);
   }
   DrawTable(form);
   return selected;
 }
 
 int16_t SaveFormToProgram(int16_t button_key, int16_t page) {
-  const WeighingProgram program = ReadForm(Form(), screen.opened);
-  const int file_number = FileNumber(button_key, page);
-  // What the file held before, field by field; a new program is all new.
-  const auto before = ReadProgramFile(file_number);
-  // A program that cannot be written leaves the old file whole.
-  if (WriteProgramFile(file_number, program)) {
-    const auto after = ProgramFieldValues(program);
-    auto changes = before ? machine_events::ChangedFields(ProgramFieldValues(*before), after)
-                          : machine_events::AllFields(after, true);
-    machine_events::Announce(machine_events::ServiceAction{platform::CalendarMs(),
-                                                           machine_events::ServiceKind::ProgramSaved,
-                                                           machine_events::AccessLevel::Operator,
-                                                           ProgramFileName(file_number), std::move(changes)});
-  }
+  StoreForm(FileNumber(button_key, page));
   return static_cast<int16_t>(button_key - KEY_ALT_1);
 }
 

@@ -135,8 +135,142 @@ void ConfigureWeightField(ScreenTable& form, bool accumulation) {
   FindObject(form, kFieldTarget).validator = ValidateFloatRange;
 }
 
-void FillForm(ScreenTable& form, const WeighingProgram& program) {
+WeighingProgram ProgramInUse(const WeighingProgram& file) {
   const auto& config = service::machine_config;
+  WeighingProgram program = file;
+  if (file.formatVersion < 0x0400) program.nominalBucketCount = static_cast<uint16_t>(config.BNominaal);
+  if (file.formatVersion < 0x0411) {
+    program.dischargeBeltSpeed = 10;
+    if (config.FAfvoer != 0) program.programFlags |= kFlagDischargeBelts;
+  }
+  program.formatVersion = kProgramFormatVersion;
+  return program;
+}
+
+namespace {
+
+// The form's fields with a text and its switches, each with the part of the
+// record it converts back into.
+struct TextField {
+  int16_t id;
+  void (*take)(ScreenTable& form, WeighingProgram& program);
+};
+
+bool Accumulation(ScreenTable& form) { return GetObjectFlag(form, kFieldAccumulation) != 0; }
+
+const TextField kTextFields[] = {
+    {kFieldButtonText,
+     [](ScreenTable& form, WeighingProgram& program) {
+       std::string text;
+       GetObjectText(form, kFieldButtonText, text);
+       program.SetButtonText(text);
+     }},
+    {kFieldTarget,
+     [](ScreenTable& form, WeighingProgram& program) {
+       program.targetWeight = TargetFromForm(form, Accumulation(form));
+     }},
+    {kFieldSpeedTolerance,
+     [](ScreenTable& form, WeighingProgram& program) {
+       program.speedTolerance = ToleranceFromForm(form, kFieldSpeedTolerance);
+     }},
+    {kFieldLimitTolerance,
+     [](ScreenTable& form, WeighingProgram& program) {
+       program.limitTolerance = ToleranceFromForm(form, kFieldLimitTolerance);
+     }},
+    {kFieldBucketDischarge,
+     [](ScreenTable& form, WeighingProgram& program) {
+       program.bucketDischargeTime = MillisecondsFromForm(form, kFieldBucketDischarge);
+     }},
+    {kFieldBeltSpeed,
+     [](ScreenTable& form, WeighingProgram& program) { program.beltSpeed = FieldUnsigned(form, kFieldBeltSpeed); }},
+    {kFieldVibratorRunOn,
+     [](ScreenTable& form, WeighingProgram& program) {
+       program.vibratorRunOnTime = MillisecondsFromForm(form, kFieldVibratorRunOn);
+     }},
+    {kFieldBufferDischarge,
+     [](ScreenTable& form, WeighingProgram& program) {
+       program.bufferDischargeTime = MillisecondsFromForm(form, kFieldBufferDischarge);
+     }},
+    {kFieldMaxBucketWeight,
+     [](ScreenTable& form, WeighingProgram& program) { program.maxBucketWeight = MaxBucketFromForm(form); }},
+    {kFieldNominalBuckets,
+     [](ScreenTable& form, WeighingProgram& program) {
+       program.nominalBucketCount = FieldUnsigned(form, kFieldNominalBuckets);
+     }},
+    {kFieldDischargeBeltSpeed,
+     [](ScreenTable& form, WeighingProgram& program) {
+       program.dischargeBeltSpeed = FieldUnsigned(form, kFieldDischargeBeltSpeed);
+     }},
+};
+
+struct SwitchField {
+  int16_t id;
+  uint16_t flag_bit;  // of programFlags; 0 for Bufferen, a word of its own
+};
+
+// Middenafvoer only while the machine has a middle discharge: without it the
+// form does not show it and the bit stays as the program has it.
+constexpr SwitchField kSwitches[] = {
+    {kFieldSign, kFlagSign},
+    {kFieldAccumulation, kFlagAccumulation},
+    {kFieldMiddleDischarge, kFlagMiddleDischarge},
+    {kFieldBuffering, 0},
+};
+
+bool SwitchShown(const SwitchField& field) {
+  return field.id != kFieldMiddleDischarge || service::machine_config.BiMidAf != 0;
+}
+
+int16_t SwitchOf(const WeighingProgram& program, const SwitchField& field) {
+  if (field.flag_bit == 0) return program.buffering;
+  return (program.programFlags & field.flag_bit) != 0 ? 1 : 0;
+}
+
+void TakeSwitch(ScreenTable& form, const SwitchField& field, WeighingProgram& program) {
+  const bool on = GetObjectFlag(form, field.id) != 0;
+  if (field.flag_bit == 0) {
+    program.buffering = on ? 1 : 0;
+    return;
+  }
+  program.programFlags = static_cast<uint16_t>(on ? program.programFlags | field.flag_bit
+                                                  : program.programFlags & ~field.flag_bit);
+}
+
+ShownProgram WhatTheFormShows(ScreenTable& form) {
+  ShownProgram shown;
+  for (const TextField& field : kTextFields) shown.texts.emplace_back(field.id, std::string(TextOf(FindObject(form, field.id))));
+  for (const SwitchField& field : kSwitches) shown.flags.emplace_back(field.id, GetObjectFlag(form, field.id));
+  return shown;
+}
+
+bool TextChanged(ScreenTable& form, const ShownProgram& shown, int16_t id) {
+  for (const auto& [shown_id, text] : shown.texts)
+    if (shown_id == id) return TextOf(FindObject(form, id)) != text;
+  return true;
+}
+
+bool SwitchChanged(ScreenTable& form, const ShownProgram& shown, int16_t id) {
+  for (const auto& [shown_id, flag] : shown.flags)
+    if (shown_id == id) return GetObjectFlag(form, id) != flag;
+  return true;
+}
+
+// A new program: every field from the form, the discharge belts from the
+// machine.
+WeighingProgram FreshRecord(ScreenTable& form) {
+  WeighingProgram program;
+  for (const TextField& field : kTextFields) field.take(form, program);
+  for (const SwitchField& field : kSwitches)
+    if (SwitchShown(field)) TakeSwitch(form, field, program);
+  if (service::machine_config.FAfvoer != 0) program.programFlags |= kFlagDischargeBelts;
+  program.formatVersion = kProgramFormatVersion;
+  return program;
+}
+
+}  // namespace
+
+ShownProgram FillForm(ScreenTable& form, const WeighingProgram& file) {
+  const WeighingProgram program = ProgramInUse(file);
   SetObjectText(form, kFieldButtonText, program.ButtonText());
   ConfigureWeightField(form, program.IsAccumulation());
   SetObjectText(form, kFieldTarget, TargetText(program));
@@ -146,45 +280,41 @@ void FillForm(ScreenTable& form, const WeighingProgram& program) {
   SetObjectText(form, kFieldBeltSpeed, std::to_string(program.beltSpeed));
   SetObjectText(form, kFieldVibratorRunOn, Seconds(program.vibratorRunOnTime, "%02ld%c%02ld"));
   SetObjectText(form, kFieldBufferDischarge, Seconds(program.bufferDischargeTime, "%02ld%c%02ld"));
-  // Before format 0x0400 a program did not hold its bucket count.
-  const int buckets = program.formatVersion < 0x0400 ? config.BNominaal : program.nominalBucketCount;
-  SetObjectText(form, kFieldNominalBuckets, std::to_string(buckets));
+  SetObjectText(form, kFieldNominalBuckets, std::to_string(program.nominalBucketCount));
   SetObjectText(form, kFieldDischargeBeltSpeed, std::to_string(program.dischargeBeltSpeed));
   SetObjectText(form, kFieldMaxBucketWeight, MaxBucketText(program.maxBucketWeight));
-  SetObjectFlag(form, kFieldSign, (program.programFlags & kFlagSign) ? 1 : 0);
-  SetObjectFlag(form, kFieldAccumulation, program.IsAccumulation() ? 1 : 0);
-  if (config.BiMidAf != 0) SetObjectFlag(form, kFieldMiddleDischarge, (program.programFlags & kFlagMiddleDischarge) ? 1 : 0);
-  SetObjectFlag(form, kFieldBuffering, program.buffering);
+  for (const SwitchField& field : kSwitches)
+    if (SwitchShown(field)) SetObjectFlag(form, field.id, SwitchOf(program, field));
+  ShownProgram shown = WhatTheFormShows(form);
+  shown.file = file;
+  shown.in_use = program;
+  return shown;
 }
 
-WeighingProgram ReadForm(ScreenTable& form, const WeighingProgram& extra_times_from) {
-  const auto& config = service::machine_config;
-  WeighingProgram program;
-  std::string text;
-  GetObjectText(form, kFieldButtonText, text);
-  program.SetButtonText(text);
-  const bool accumulation = GetObjectFlag(form, kFieldAccumulation) != 0;
-  program.targetWeight = TargetFromForm(form, accumulation);
-  program.speedTolerance = ToleranceFromForm(form, kFieldSpeedTolerance);
-  program.limitTolerance = ToleranceFromForm(form, kFieldLimitTolerance);
-  program.bucketDischargeTime = MillisecondsFromForm(form, kFieldBucketDischarge);
-  program.beltSpeed = FieldUnsigned(form, kFieldBeltSpeed);
-  program.vibratorRunOnTime = MillisecondsFromForm(form, kFieldVibratorRunOn);
-  program.bufferDischargeTime = MillisecondsFromForm(form, kFieldBufferDischarge);
-  program.extraTime1 = extra_times_from.extraTime1;
-  program.extraTime2 = extra_times_from.extraTime2;
-  program.formatVersion = kProgramFormatVersion;
-  program.maxBucketWeight = MaxBucketFromForm(form);
-  uint16_t flags = 0;
-  if (GetObjectFlag(form, kFieldSign) != 0) flags |= kFlagSign;
-  if (accumulation) flags |= kFlagAccumulation;
-  if (config.BiMidAf != 0 && GetObjectFlag(form, kFieldMiddleDischarge) != 0) flags |= kFlagMiddleDischarge;
-  if (config.FAfvoer != 0) flags |= kFlagDischargeBelts;
-  program.programFlags = flags;
-  program.buffering = GetObjectFlag(form, kFieldBuffering) != 0 ? 1 : 0;
-  program.nominalBucketCount = FieldUnsigned(form, kFieldNominalBuckets);
-  program.dischargeBeltSpeed = FieldUnsigned(form, kFieldDischargeBeltSpeed);
-  return program;
+ShownProgram ClearForm(ScreenTable& form) {
+  // Check and toggle objects keep their flags.
+  for (ScreenObject& object : form)
+    if (object.type == OBJ_EDIT) SetObjectText(form, object.id, "");
+  return WhatTheFormShows(form);
+}
+
+WeighingProgram ReadForm(ScreenTable& form, const ShownProgram& shown) {
+  if (!shown.file) return FreshRecord(form);
+  WeighingProgram program = shown.in_use;
+  bool changed = false;
+  // The weight is read in the unit the Optelgeheugen switch now gives it.
+  const bool accumulation_switched = SwitchChanged(form, shown, kFieldAccumulation);
+  for (const TextField& field : kTextFields) {
+    if (!TextChanged(form, shown, field.id) && !(field.id == kFieldTarget && accumulation_switched)) continue;
+    field.take(form, program);
+    changed = true;
+  }
+  for (const SwitchField& field : kSwitches) {
+    if (!SwitchShown(field) || !SwitchChanged(form, shown, field.id)) continue;
+    TakeSwitch(form, field, program);
+    changed = true;
+  }
+  return changed ? program : *shown.file;
 }
 
 }  // namespace screens

@@ -1,9 +1,14 @@
 // Between a weighing program's record and the edit form: the form shows the
 // record in the machine's display unit (kilograms or pounds and ounces) with
-// the decimal separator of the language, and a save converts it back.
+// the decimal separator of the language, and a save converts back what the
+// operator changed.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "screens/weighing_program.h"
 #include "ui/screen_object.h"
@@ -27,12 +32,34 @@ constexpr int16_t kFieldBuffering = 444;
 constexpr int16_t kFieldMiddleDischarge = 465;
 constexpr int16_t kFieldDischargeBeltSpeed = 490;
 
-// Fills the form from a program (the weight field is configured for it).
-void FillForm(ui::ScreenTable& form, const WeighingProgram& program);
-// Builds a fresh record from the form: only the fields the form shows, the
-// format version and the flags are filled; extra_times_from keeps the two
-// times the form has no field for.
-WeighingProgram ReadForm(ui::ScreenTable& form, const WeighingProgram& extra_times_from);
+// What the form showed when a program was opened: the record as its file
+// holds it (none for an empty slot), the record as the console uses it, and
+// the text of every field and the flag of every switch then.
+struct ShownProgram {
+  std::optional<WeighingProgram> file;
+  WeighingProgram in_use;
+  std::vector<std::pair<int16_t, std::string>> texts;
+  std::vector<std::pair<int16_t, int16_t>> flags;
+};
+
+// A program as the console uses it, in the current format: a file from
+// before format 0x0400 takes the machine's B Nominaal, one from before 0x0411
+// the belt speed 10 and the machine's discharge belts, as the transfer to the
+// unit does.
+WeighingProgram ProgramInUse(const WeighingProgram& file);
+
+// Fills the form from a program as the console uses it (the weight field is
+// configured for it) and tells what it showed.
+ShownProgram FillForm(ui::ScreenTable& form, const WeighingProgram& file);
+// The empty form of an empty slot.
+ShownProgram ClearForm(ui::ScreenTable& form);
+
+// The record the form stands for. A field the operator left as it was shown
+// keeps the value it was shown from; one that was changed is converted back
+// from the form. Without any change it is the file's record as it was, byte
+// for byte; with one it is stamped with the current format. An empty slot
+// gives a fresh record of the form.
+WeighingProgram ReadForm(ui::ScreenTable& form, const ShownProgram& shown);
 
 // Sets the weight field's label, limits, check and mask for the unit and the
 // accumulation flag.

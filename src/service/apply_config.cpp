@@ -67,6 +67,15 @@ constexpr UnitLabel kUnitLabels[] = {
     {ConfigPage2, 471}, {ConfigPage2, 472}, {ConfigPage2, 474}, {ConfigPage2, 499},
 };
 
+// The delays of Config (2), shown in seconds: their masks, whose separator
+// is the language's.
+struct SecondsField {
+  int16_t id = 0;
+  std::string_view format;
+};
+
+constexpr SecondsField kSecondsFields[] = {{434, "#%c##"}, {435, "#%c###"}, {366, "##%c##"}};
+
 // The main screen's objects of lane B ("Losb": discharge on both sides):
 // the column head B and its counts, over-weight and rate.
 constexpr int16_t kLaneBObjects[] = {419, 118, 120, 122, 124};
@@ -138,6 +147,14 @@ void ShowUnitDependentValues() {
   ApplyPresentation(pounds);
 }
 
+// The limits of each field stay as its table has them.
+void ApplySecondsMasks() {
+  for (const SecondsField& field : kSecondsFields) {
+    const ui::ScreenObject& object = ui::FindObject(ConfigPage2(), field.id);
+    ui::SetObjectFormat(ConfigPage2(), field.id, WithDecimalSeparator(field.format), object.min, object.max);
+  }
+}
+
 void ShowScaleInterval() { ui::SetObjectInt(ConfigPage2(), 482, machine_config.IJkeenheid); }
 
 // Once a machine number is saved it is plain text on the page, level with
@@ -171,6 +188,7 @@ void ConvertPageWeightsToKilograms() { ConvertPageWeights(false); }
 void ApplyConfigToScreens() {
   LimitNominalBuckets();
   ShowUnitDependentValues();
+  ApplySecondsMasks();
   screens::ApplyConfigToBasicSettingsScreen(machine_config.Lbs != 0);
   ShowScaleInterval();
   screens::ApplyConfigToProgramEditScreen();

@@ -90,12 +90,12 @@ void Announce(machine_events::ServiceKind kind, std::vector<machine_events::Fiel
 }
 
 // Saves the pages into mach.cfg (which reloads the record) and tells what
-// changed.
+// changed; a save that changed no field tells nothing.
 void SaveAndAnnounce() {
   const auto before = MachineConfigValues(machine_config);
   SaveMachineConfig();
-  Announce(machine_events::ServiceKind::ConfigurationSaved,
-           machine_events::ChangedFields(before, MachineConfigValues(machine_config)));
+  auto changes = machine_events::ChangedFields(before, MachineConfigValues(machine_config));
+  if (!changes.empty()) Announce(machine_events::ServiceKind::ConfigurationSaved, std::move(changes));
 }
 
 bool Selectable(const ScreenObject& object) { return object.type == OBJ_EDIT || object.type == OBJ_CHECK; }

@@ -2,9 +2,12 @@
 // then the fields one after another, little-endian, all 16-bit except MaxSol;
 // weights in grams and times in milliseconds whatever unit the pages show.
 // Loading fills the record and the configuration pages; saving takes every
-// value from the pages.
+// value from the pages, and for a field still showing what the load put
+// there, the value that load had.
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -194,11 +197,36 @@ void ShowOnPage(const FileField& field, int32_t value) {
   }
 }
 
-void LoadField(FileReader& reader, const FileField& field) {
+// Every field with a place on the pages: the file's fields, then LowLevel.
+constexpr std::size_t kFieldCount = std::size(kFields) + 1;
+
+const FileField& FieldAt(std::size_t index) { return index < std::size(kFields) ? kFields[index] : kLowLevel; }
+
+// The value of each field as the pages stand for it after a load: as read
+// from the file (a zero span before it is taken as 1), or the record's own
+// for a field the file does not hold.
+using HeldValues = std::array<int32_t, kFieldCount>;
+
+HeldValues RecordValues() {
+  HeldValues values{};
+  for (std::size_t i = 0; i < kFieldCount; ++i)
+    if (FieldAt(i).kind != FieldKind::Spare) values[i] = FieldAt(i).get(machine_config);
+  return values;
+}
+
+int32_t LoadField(FileReader& reader, const FileField& field) {
   const int32_t value = ReadValue(reader, field);
-  if (field.kind == FieldKind::Spare) return;
+  if (field.kind == FieldKind::Spare) return value;
   field.set(machine_config, value);
   ShowOnPage(field, value);
+  return value;
+}
+
+// Without a file the pages show the values the console runs with, not the
+// texts their tables start with.
+void ShowRecordOnPages() {
+  for (std::size_t i = 0; i < kFieldCount; ++i)
+    if (FieldAt(i).kind != FieldKind::Spare) ShowOnPage(FieldAt(i), FieldAt(i).get(machine_config));
 }
 
 // A start-up problem is shown on the text console, where the engineer
@@ -234,13 +262,59 @@ void GuardZeroSpans() {
   }
 }
 
-void ReadFile(std::span<const uint8_t> contents) {
+void ReadFile(std::span<const uint8_t> contents, HeldValues& held) {
   FileReader reader(contents);
   const uint8_t* version_bytes = reader.Take(kVersionSize);
   const std::string version(reinterpret_cast<const char*>(version_bytes), kVersionSize);
-  for (const FileField& field : kFields) LoadField(reader, field);
+  for (std::size_t i = 0; i < std::size(kFields); ++i) held[i] = LoadField(reader, kFields[i]);
   GuardZeroSpans();
-  if (version != kVersionWithoutLowLevel) LoadField(reader, kLowLevel);
+  if (version != kVersionWithoutLowLevel) held[kFieldCount - 1] = LoadField(reader, kLowLevel);
+}
+
+// ------------------------------------------------------ what a load showed
+
+// The text each field showed after the last load, with the value it stood
+// for, and the unit the weights were shown in. A save writes that value back
+// for every field whose text nobody changed: the display rounds (pounds to
+// three decimals, LowLevel in whole pounds), and a value read back from it
+// could differ from the one the load had.
+struct ShownField {
+  std::string text;
+  int32_t value = 0;
+};
+
+struct ShownPages {
+  bool loaded = false;
+  std::array<ShownField, kFieldCount> fields;
+  bool pounds = false;
+};
+
+ShownPages shown_pages;
+
+bool HasText(FieldKind kind) { return kind != FieldKind::Flag && kind != FieldKind::Spare; }
+bool InDisplayUnit(FieldKind kind) { return kind == FieldKind::Weight || kind == FieldKind::Kilograms; }
+
+std::string_view TextOnPage(const FileField& field) { return ui::TextOf(ui::FindObject(field.page(), field.object_id)); }
+
+void RememberShownPages(const HeldValues& held) {
+  shown_pages.loaded = true;
+  shown_pages.pounds = ui::GetObjectFlag(ConfigPage3(), 445) != 0;
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    const FileField& field = FieldAt(i);
+    if (!HasText(field.kind)) continue;
+    shown_pages.fields[i] = ShownField{std::string(TextOnPage(field)), held[i]};
+  }
+}
+
+// The value the last load showed in the field, while its text and unit are
+// still the ones shown.
+std::optional<int32_t> UnchangedValue(std::size_t index, bool pounds) {
+  const FileField& field = FieldAt(index);
+  if (!shown_pages.loaded || !HasText(field.kind)) return std::nullopt;
+  if (InDisplayUnit(field.kind) && pounds != shown_pages.pounds) return std::nullopt;
+  const ShownField& shown = shown_pages.fields[index];
+  if (TextOnPage(field) != shown.text) return std::nullopt;
+  return shown.value;
 }
 
 // ----------------------------------------------------------------- saving
@@ -314,12 +388,14 @@ class FileWriter {
   uint16_t last_word_ = 0;
 };
 
-void SaveField(FileWriter& writer, const FileField& field, bool pounds) {
+void SaveField(FileWriter& writer, std::size_t index, bool pounds) {
+  const FileField& field = FieldAt(index);
   if (field.kind == FieldKind::Spare) {
     writer.RepeatLastWord();
     return;
   }
-  writer.Value(ValueOnPage(field, pounds), field.size);
+  const std::optional<int32_t> unchanged = UnchangedValue(index, pounds);
+  writer.Value(unchanged ? *unchanged : ValueOnPage(field, pounds), field.size);
 }
 
 std::vector<uint8_t> FileFromPages() {
@@ -327,8 +403,7 @@ std::vector<uint8_t> FileFromPages() {
   const bool pounds = ui::GetObjectFlag(ConfigPage3(), 445) != 0;
   FileWriter writer;
   writer.Text(kCurrentVersion);
-  for (const FileField& field : kFields) SaveField(writer, field, pounds);
-  SaveField(writer, kLowLevel, pounds);
+  for (std::size_t i = 0; i < kFieldCount; ++i) SaveField(writer, i, pounds);
   return writer.bytes();
 }
 
@@ -341,9 +416,15 @@ void LoadMachineConfig() {
   if (first_load) ApplyBackupEntryVisibility();
   first_load = false;
   const auto contents = platform::ReadFileBytes(platform::HostPath(kFileName), kFileSize);
-  if (contents) ReadFile(*contents);
+  HeldValues held = RecordValues();
+  if (contents) {
+    ReadFile(*contents, held);
+  } else {
+    ShowRecordOnPages();
+  }
   ComputeDerivedValues(machine_config);
   ApplyConfigToScreens();
+  RememberShownPages(held);
 }
 
 void SaveMachineConfig() {

@@ -78,10 +78,6 @@ void PatchProgram(const ConsoleSession& session, int file_number,
   test_support::WriteFileBytes(session.VxworkFile(ProgramFile(file_number)), bytes);
 }
 
-void ExpectZeros(const std::vector<unsigned char>& bytes, std::size_t first, std::size_t last) {
-  for (std::size_t i = first; i <= last; ++i) EXPECT_EQ(bytes.at(i), 0) << "byte " << i;
-}
-
 // One field of a new program: the keys typed into it and what it shows then.
 struct Entry {
   int id;
@@ -154,34 +150,38 @@ TEST(ProgramEditE2E, AProgramIsCreatedInAnEmptySlotReopenedAndDeleted) {
   session.Finish();
 }
 
-TEST(ProgramEditE2E, ASaveWritesAFreshRecordOfTheForm) {
+// A save writes what the operator changed and keeps every other word of the
+// file, the ones the form does not show included; the record is then one of
+// the current format.
+TEST(ProgramEditE2E, ASaveKeepsWhatTheOperatorDidNotChange) {
   ConsoleSession session;
-  // An old file with something in every field the form does not show.
+  // An older file with something in every word the form does not show, and
+  // times the form shows only to the hundredth of a second.
   session.WriteProgram(2, 12345, "Bonen", 0, 0x0411);
+  PatchProgram(session, 2, {{27, 505}, {31, 1234}, {33, 111}, {35, 222}});
   std::vector<unsigned char> old = ReadProgram(session, 2);
   for (std::size_t i = 39; i < 53; ++i) old[i] = 0xAB;
   for (std::size_t i = 59; i < 71; ++i) old[i] = 0xCD;
   for (std::size_t i = 77; i < 117; ++i) old[i] = 0xEF;
   test_support::WriteFileBytes(session.VxworkFile(ProgramFile(2)), old);
 
-  session.Start(Script({"F6", "Down", "Down", "Enter", "dump opened", "F4", "dump stored", "quit"}));
-  EXPECT_EQ(session.WaitForDump("opened").Find(kTarget).text, "12,345");
+  // X typed over the first letter of the name.
+  session.Start(Script({"F6", "Down", "Down", "Enter", "dump opened", "type X", "F4", "dump stored", "quit"}));
+  const ScreenDump opened = session.WaitForDump("opened");
+  EXPECT_EQ(opened.Find(kTarget).text, "12,345");
+  EXPECT_EQ(opened.Find(kBucketDischarge).text, "0,50");
+  EXPECT_EQ(opened.Find(kVibratorRunOn).text, "01,23");
   session.WaitForDump("stored");
   const std::vector<unsigned char> bytes = ReadProgram(session, 2);
   ASSERT_EQ(bytes.size(), 117u);
-  EXPECT_EQ(WordAt(bytes, 0), 12345);
-  EXPECT_EQ(WordAt(bytes, 2), 10);
-  EXPECT_EQ(WordAt(bytes, 4), 20);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 6)), "Bonen");
-  EXPECT_EQ(WordAt(bytes, 27), 500);
-  EXPECT_EQ(WordAt(bytes, 29), 60);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 6)), "Xonen");
   EXPECT_EQ(bytes[53], 0x07);  // 0x0507, little-endian
   EXPECT_EQ(bytes[54], 0x05);
-  EXPECT_EQ(WordAt(bytes, 55), 2500);
-  EXPECT_EQ(WordAt(bytes, 73), 5);
-  ExpectZeros(bytes, 39, 52);   // reserved words
-  ExpectZeros(bytes, 59, 70);   // the basic settings
-  ExpectZeros(bytes, 77, 116);  // reserved
+  std::vector<unsigned char> expected = old;
+  for (std::size_t i = 0; i < 21; ++i) expected[6 + i] = bytes[6 + i];
+  expected[53] = 0x07;
+  expected[54] = 0x05;
+  EXPECT_EQ(bytes, expected);
   session.Finish();
 }
 
@@ -272,7 +272,9 @@ TEST(ProgramEditE2E, InPoundModeTheFormShowsPoundsAndOunces) {
   ConsoleSession session;
   session.WriteMachineConfig({.min_sol_g = 500, .pounds = true});
   session.WriteProgram(0, 1000, "Pond");
-  session.Start(Script({"F6", "Enter", "dump opened", "F4", "dump stored", "quit"}));
+  // 0,9 oz typed into "Limiet Tolerantie", five fields down.
+  session.Start(Script({"F6", "Enter", "dump opened", "Enter", "Enter", "Enter", "Enter", "Enter", "type 09", "F4",
+                        "dump stored", "quit"}));
 
   const ScreenDump opened = session.WaitForDump("opened");
   EXPECT_EQ(opened.Find(kTarget).text, "02,204");  // 1000 g x 2.20462234
@@ -284,11 +286,13 @@ TEST(ProgramEditE2E, InPoundModeTheFormShowsPoundsAndOunces) {
 
   session.WaitForDump("stored");
   const std::vector<unsigned char> bytes = ReadProgram(session, 0);
+  // The ounces typed, to the nearest gram: 0.9 x 1000 / 2.20462234 / 16 + 0.5.
+  EXPECT_EQ(WordAt(bytes, 4), 26);
+  // Tenths of an ounce and of a pound are coarser than grams: what was not
+  // typed over keeps its grams.
   EXPECT_EQ(WordAt(bytes, 0), 1000);
-  // Tenths of an ounce and of a pound are coarser than grams.
-  EXPECT_EQ(WordAt(bytes, 2), 11);
-  EXPECT_EQ(WordAt(bytes, 4), 20);
-  EXPECT_EQ(WordAt(bytes, 55), 2517);
+  EXPECT_EQ(WordAt(bytes, 2), 10);
+  EXPECT_EQ(WordAt(bytes, 55), 2500);
   session.Finish();
 }
 
@@ -339,7 +343,7 @@ TEST(ProgramEditE2E, F2WithAnInvalidFieldSelectsItAndWritesNothing) {
   EXPECT_FALSE(left.Has(kAccumulation));
   const std::vector<unsigned char> bytes = ReadProgram(session, 0);
   EXPECT_EQ(WordAt(bytes, 29), 100);
-  EXPECT_EQ(WordAt(bytes, 59), 0);
+  EXPECT_EQ(WordAt(bytes, 59), 77);  // the basic setting stays
   session.Finish();
 }
 
@@ -445,10 +449,9 @@ TEST(ProgramEditE2E, SavingTheRunningProgramMakesTheUnitAskForIt) {
     if (c.hand_on_frames > 0) {
       EXPECT_LT(trace.find(kHandOnFrame), trace.find(kProgramRequestFrame));
     }
-    // Only the program under the cursor was stored (a save clears the
-    // basic settings).
+    // The basic settings of both stay as they were.
     const int other_file = c.saved_file == 14 ? 15 : 14;
-    EXPECT_EQ(WordAt(ReadProgram(session, c.saved_file), 59), 0);
+    EXPECT_EQ(WordAt(ReadProgram(session, c.saved_file), 59), 300);
     EXPECT_EQ(WordAt(ReadProgram(session, other_file), 59), 300);
   }
 }

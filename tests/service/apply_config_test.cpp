@@ -89,6 +89,13 @@ TEST_F(ApplyConfigToScreens, MasksUseTheLanguagesDecimalSeparator) {
   EXPECT_STREQ(ui::FindObject(service::ConfigPage1(), 364).format, "###.###");
   service::ApplyKilogramPresentation();
   EXPECT_STREQ(ui::FindObject(service::ConfigPage2(), 418).format, "#.###");
+  // The delays in seconds follow at every load, keeping their limits.
+  service::ApplyConfigToScreens();
+  EXPECT_STREQ(ui::FindObject(service::ConfigPage2(), 434).format, "#.##");
+  EXPECT_STREQ(ui::FindObject(service::ConfigPage2(), 435).format, "#.###");
+  const ui::ScreenObject& flap_delay = ui::FindObject(service::ConfigPage2(), 366);
+  EXPECT_STREQ(flap_delay.format, "##.##");
+  EXPECT_FLOAT_EQ(flap_delay.max, 30.0f);
 }
 
 TEST_F(ApplyConfigToScreens, NominalBucketsAreLimitedToAllButThree) {

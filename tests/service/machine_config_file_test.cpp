@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/error_stop.h"
@@ -255,6 +256,26 @@ TEST_F(MachineConfigFile, ZeroSpansAreReportedOnTheTextConsoleAndTakenAsOne) {
   EXPECT_EQ(machine_config.D24, 4500 * 128);
   EXPECT_EQ(TextOn(service::ConfigPage2(), 417), "0");
   EXPECT_EQ(TextOn(service::ConfigPage2(), 416), "0,001");
+}
+
+// Pages saved as a load left them write the file that load read, byte for
+// byte: in pounds, which the pages show to the thousandth of a pound and
+// LowLevel in whole pounds, and with spans of 0, which the record takes as 1
+// while the pages show what was read.
+TEST_F(MachineConfigFile, AnUnchangedSaveWritesTheFileItLoaded) {
+  StandardInputAtEnd no_keyboard;
+  const std::pair<const char*, ConfigImage> cases[] = {
+      {"kilograms", TypicalImage()},
+      {"pounds", TypicalImage().Word(kLbs, 1).Word(kRefGew, 4999).Word(kTarraStep, 1).Word(kLowLevel, 13)},
+      {"zero spans", TypicalImage().Word(kGSpan, 0).Word(kVSpan, 0)},
+  };
+  for (const auto& [name, image] : cases) {
+    testing::internal::CaptureStdout();
+    Load(image);
+    service::SaveMachineConfig();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(drive_.ReadConfig().bytes, image.bytes) << name;
+  }
 }
 
 // The boxes shown while the console runs: title type, title and body of each.
