@@ -164,6 +164,10 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& steps, std
     } else if (word == "until" && !Trim(rest).empty()) {
       step.kind = ScriptStep::Kind::Until;
       step.path = Trim(rest);
+      if (step.path.rfind("not ", 0) == 0 && !Trim(step.path.substr(4)).empty()) {
+        step.path = Trim(step.path.substr(4));
+        step.count = 1;  // the text is to be gone
+      }
     } else if (word == "code" && ParseNumber(Trim(rest), value) && value > 0 && value < 32768) {
       step.code = static_cast<int16_t>(value);
       step.kind = IsAltDigit(step.code) ? ScriptStep::Kind::AltDigit : ScriptStep::Kind::Key;
@@ -247,7 +251,7 @@ bool KeyScriptPlayer::KeyWaiting(int64_t now_ms) {
         ++next_;
         break;
       case ScriptStep::Kind::Until:
-        if (!ScreenShows(step.path)) return false;
+        if (ScreenShows(step.path) == (step.count != 0)) return false;
         ++next_;
         break;
       case ScriptStep::Kind::Quit:

@@ -14,6 +14,7 @@
 //   await FILE   - no key until FILE exists (a test's signal to go on)
 //   until TEXT   - no key until an object of the screen shown holds TEXT
 //                  (the unit's answer has reached the screen)
+//   until not TEXT - no key while an object of the screen shown holds TEXT
 //   quit         - end the console as the break key does
 //   repeat N     - the steps up to the matching "end repeat" are played N
 //                  times
@@ -40,7 +41,8 @@ struct ScriptStep {
   std::string path;  // snap, dump, await: a file; until: the text
   int line = 0;
   // Repeat: how often (kForEver: until the console ends), and the index of
-  // its end step; EndRepeat: the index of its repeat step.
+  // its end step; EndRepeat: the index of its repeat step. Until: 1 when
+  // the text is to be gone rather than shown.
   int count = 0;
   std::size_t partner = 0;
 };

@@ -296,6 +296,38 @@ std::vector<FormRow> Rows() {
   };
   rows.push_back(production);
 
+  // "Basis": the unit's settings block as the simulated unit holds it, read
+  // on opening (the fields show "----" until it is in). Nothing is written,
+  // not even a value the unit holds: the operator changed none.
+  FormRow basic;
+  basic.name = "Basis, the unit's settings";
+  basic.open_keys = std::string(kToBackupTab) + "Shift+Tab\nuntil not ----\n";
+  basic.save_keys = "F4\n";
+  basic.close_keys = "Esc\nwait 500\n";
+  basic.expect_shown = [](const ScreenDump& form, const Visit& visit) {
+    ExpectTexts(form, visit,
+                {{143, "0,80"},
+                 {147, visit.pounds ? "3.5" : "100"},
+                 {148, "0,25"},
+                 {146, visit.pounds ? "10.6" : "300"},
+                 {145, "20"},
+                 {340, "1,50"}});
+  };
+  basic.held_by_unit = [](ConsoleSession&) { return UnitValues{}; };
+  rows.push_back(basic);
+
+  // The counts pop-up over the main screen: the unit's counts to pack.
+  FormRow counts;
+  counts.name = "counts pop-up";
+  counts.open_keys = "F4\nuntil not -----\n";
+  counts.save_keys = "F2\n";
+  counts.close_keys = "wait 500\n";
+  counts.expect_shown = [](const ScreenDump& form, const Visit& visit) {
+    ExpectTexts(form, visit, {{304, "0"}, {305, "0"}});
+  };
+  counts.held_by_unit = [](ConsoleSession&) { return UnitValues{}; };
+  rows.push_back(counts);
+
   for (int page = 0; page < 3; ++page) rows.push_back(ConfigPageRow(page));
   return rows;
 }

@@ -135,5 +135,25 @@ TEST(KeyScriptPlayer, TellsWhenAKeyIsNext) {
   EXPECT_TRUE(player.Finished());
 }
 
+// "until" holds the keys until the screen shows the text, "until not" while
+// it does; the screen is what the dumper writes at each look.
+std::string shown_screen;
+std::string ShownScreen() { return shown_screen; }
+
+TEST(KeyScriptPlayer, UntilHoldsTheKeysOnWhatTheScreenShows) {
+  SetScreenDumper(ShownScreen);
+  KeyScriptPlayer player(Parse("until 0,80\nEnter\nuntil not ----\nEsc\n"));
+  shown_screen = "143 2 2 0 ----\n";
+  EXPECT_FALSE(player.KeyWaiting(0));
+  shown_screen = "143 2 2 0 0,80\n";
+  ASSERT_TRUE(player.KeyWaiting(1));
+  EXPECT_EQ(player.TakeKey(1), kEnter);
+  EXPECT_TRUE(player.KeyWaiting(2)) << "the text is gone";
+  EXPECT_EQ(player.TakeKey(2), kEsc);
+  KeyScriptPlayer waiting(Parse("until not 0,80\nF2\n"));
+  EXPECT_FALSE(waiting.KeyWaiting(3));
+  SetScreenDumper(nullptr);
+}
+
 }  // namespace
 }  // namespace platform
