@@ -115,9 +115,12 @@ void SaveAndSend(ScreenTable& page, EditState& edit) {
   // reloaded and is the screen any message of the send is drawn over.
   if (edit.focused >= 0 && !Selectable(page[edit.focused])) FocusFirstField(page, edit);
   DrawTable(page);
-  const int16_t sent = SendMachineConfig();
+  // A send that stopped names the word the unit did not take: it and every
+  // word after it were not written.
+  std::string not_sent;
+  const int16_t sent = SendMachineConfig(&not_sent);
   Announce(machine_events::ServiceKind::ConfigurationSent,
-           {{"verzonden", "", sent != 0 ? "alle machinewoorden" : "afgebroken"}});
+           {{"verzonden", "", sent != 0 ? "alle machinewoorden" : "afgebroken bij " + not_sent + " en verder"}});
   ScreenObject& restored = FindObject(page, kTitle);
   restored.type = OBJ_TITLE;
   restored.redraw = 1;

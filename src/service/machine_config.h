@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace service {
 
@@ -84,7 +85,8 @@ void SaveMachineConfig();
 // Sends the record and the derived values to the weighing unit as machine
 // words, each waiting until the unit has executed it. Stops at the first word
 // that was not executed and, once the display is up, tells the operator
-// which one; 1 when every word was executed, 0 otherwise.
-int16_t SendMachineConfig();
+// which one (and names it in `not_sent` when given); 1 when every word was
+// executed, 0 otherwise.
+int16_t SendMachineConfig(std::string* not_sent = nullptr);
 
 }  // namespace service

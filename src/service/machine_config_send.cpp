@@ -105,14 +105,13 @@ std::vector<MachineWord> MachineWordsOf(const MachineConfig& config) {
 // a word the unit did not take would leave it running with a configuration
 // that is neither the old one nor the new, so the rest is not sent and the
 // operator is told which word is missing.
-int16_t SendMachineConfig() {
+int16_t SendMachineConfig(std::string* not_sent) {
   for (const MachineWordRow& row : kRows) {
     if (SendRow(row, row.value(machine_config)) != 0) continue;
-    if (app::switches.DisplayReady != 0 && ui::CurrentTable() != nullptr) {
-      char what[48];
-      std::snprintf(what, sizeof what, "Machinewoord %d (%s)", row.index, row.name);
-      ui::ShowValueNotWritten(*ui::CurrentTable(), what);
-    }
+    char what[48];
+    std::snprintf(what, sizeof what, "Machinewoord %d (%s)", row.index, row.name);
+    if (not_sent != nullptr) *not_sent = what;
+    if (app::switches.DisplayReady != 0 && ui::CurrentTable() != nullptr) ui::ShowValueNotWritten(*ui::CurrentTable(), what);
     return 0;
   }
   return 1;

@@ -19,6 +19,8 @@
 
 #include "bucket_screen_steps.h"
 #include "console_runs.h"
+#include "platform/sqlite_database.h"
+#include "record/audit_trail.h"
 
 namespace e2e {
 namespace {
@@ -127,7 +129,7 @@ TEST(BasicSettingsE2E, TheUnitsSettingsAreShownWrittenBackAndCopiedIntoTheProgra
   const Records before = WritePrograms(session);
   session.Start("await go\n" + kToBasicSettings +
                 Script({"dump opened", "F4", "dump unchanged", "type 045", "F4", "await go-applied", "dump applied",
-                        "Down", "type 120", "F2", "await go-left", "dump left"}) +
+                        "await go-second", "Down", "type 120", "F2", "await go-left", "dump left"}) +
                 kToBasicSettings + Script({"dump reopened", "quit"}));
   WaitUntilLive(session);
   session.Control("settings-word 3 1250");
@@ -162,6 +164,7 @@ TEST(BasicSettingsE2E, TheUnitsSettingsAreShownWrittenBackAndCopiedIntoTheProgra
   EXPECT_EQ(ProgramFilesPresent(session), (std::vector<std::string>{"PRG_00.USR", "PRG_04.USR", "PRG_89.USR"}));
 
   // "120" typed over the product weight's 100.
+  session.Go("go-second");
   ASSERT_TRUE(test_support::WaitUntil(30000, [&] {
     return ValueWritesReceived(session) == WriteLines({{3, 450}, {7, 120}}) && PastWrite(session, ValueWrite(7, 120));
   })) << session.sim().Trace();
@@ -247,14 +250,17 @@ TEST(BasicSettingsE2E, LeavingWithoutApplyingWritesNothing) {
   ExpectProgramsUnchanged(session, before);
 }
 
-// A unit that stops answering: the first setting is given up once the link
-// has stayed down for the limit, the operator is told which one, and neither
-// the other settings nor the program files are written.
+// A unit that stops answering: the first changed setting is given up once
+// the link has stayed down for the limit, the operator is told which one,
+// neither the other settings nor the program files are written, and the
+// audit trail names both settings that did not reach the unit.
 TEST(BasicSettingsE2E, ASettingTheUnitDidNotTakeIsNamedAndEndsTheSequence) {
   ConsoleSession session;
   const Records before = WritePrograms(session);
   session.Start("await go\n" + kToBasicSettings +
-                Script({"dump opened", "type 045", "await go-silent", "F4", "wait 9000", "dump box", "Enter", "wait 500",
+                Script({"dump opened", "type 045", "Down", "type 120", "await go-silent", "F4",
+                        // the link-down limit of 5 s runs out
+                        "wait 9000", "dump box", "Enter", "wait 500",
                         "dump closed", "quit"}));
   WaitUntilLive(session);
   session.Go("go");
@@ -274,6 +280,15 @@ TEST(BasicSettingsE2E, ASettingTheUnitDidNotTakeIsNamedAndEndsTheSequence) {
   // answers), or went out unanswered; nothing after it was sent.
   EXPECT_TRUE(session.sim().TraceLines("RX 31 11 07").empty());
   ExpectProgramsUnchanged(session, before);
+
+  std::string error;
+  auto db = platform::SqlDatabase::Open(session.VxworkFile("production.db"), platform::SqlDatabase::Mode::ReadOnly,
+                                        error);
+  ASSERT_NE(db, nullptr) << error;
+  std::vector<std::string> sent;
+  for (const record::AuditEntry& entry : record::AuditTrail(*db).Entries())
+    if (entry.action == "basic settings sent") sent.push_back(entry.subject + " / " + std::to_string(entry.changes.size()));
+  EXPECT_EQ(sent, std::vector<std::string>{"afgebroken, niet geschreven: Sluittijd weegbak, Gewicht 1 product / 0"});
 }
 
 // Ninety programs, and the console killed as soon as the first of them has
