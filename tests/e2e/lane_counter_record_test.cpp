@@ -56,9 +56,15 @@ TEST(LaneCounterRecordE2E, AWrapPast65535AndAResetAtTheConsoleBookEveryPackOnce)
     // wrap, lane B far from it.
     session.sim().Control("count A 65534");
     session.sim().Control("count B 63000");
-    session.Start(std::string("await reset\nF5\nwait 300\nF2\nawait tab\n") + kToBackupTab +
-                  "Tab\nwait 2500\ndump failed\nawait more\nwait 2500\ndump incomplete\nquit\n");
+    // The options tabs poll no counters: the tab is left before the unit
+    // packs again.
+    session.Start(std::string("await reset\nF5\nwait 300\nF2\ndump sent\nawait tab\n") + kToBackupTab +
+                  "Tab\nwait 2500\ndump failed\nEsc\nwait 1000\ndump main\nawait more\n" + kToBackupTab +
+                  "Tab\nwait 2500\ndump incomplete\nquit\n");
     ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00", 15000));
+    // Counting starts at the first live reply the console takes; on a faulty
+    // line that may be a few polls later. A dozen polls without a change.
+    for (int i = 0; i < 4; ++i) session.Control("count B 63000");
     session.Control("deliver B 502");
     session.Control("deliver B 460");  // lane B at 63002, its last pack below T2 (470 g)
     session.Control("deliver A 501");  // 65535
@@ -66,10 +72,14 @@ TEST(LaneCounterRecordE2E, AWrapPast65535AndAResetAtTheConsoleBookEveryPackOnce)
     session.Control("deliver A 503");  // 1
     // F5, F2: the console resets lane B's counter.
     session.Go("reset");
-    ASSERT_TRUE(session.sim().WaitForTrace("RX 31 07 09", 15000)) << session.sim().Trace();
+    // The script goes on once the console has the unit's answer to the
+    // reset (on a faulty line it may take a second sending).
+    session.WaitForDump("sent");
+    ASSERT_FALSE(session.sim().TraceLines("RX 31 07 09").empty()) << session.sim().Trace();
     session.Control("deliver B 505");
     session.Go("tab");
     const ScreenDump failed = session.WaitForDump("failed");
+    ASSERT_TRUE(session.WaitForDump("main").Has(119));  // back on the main screen
     // 299 packs on lane A with no weight in any reply.
     session.Control("pack-weight A 0");
     session.Control("count A 300");
