@@ -55,12 +55,14 @@ struct PacksWithoutWeight {
   uint32_t packs = 0;
 };
 
-// The lane's packed counter went back (reset at the console or at the unit).
+// The lane's packed counter went back: reset by the console (it had sent
+// the reset) or at the unit. A counter passing 65535 to 0 is no such event.
 struct CountWentBack {
   int64_t time_ms = 0;
   Lane lane = 'A';
   uint16_t old_count = 0;
   uint16_t new_count = 0;
+  bool reset_sent = false;  // the console had sent the lane's reset
 };
 
 // A program made the running one. `restored` is set when the console comes

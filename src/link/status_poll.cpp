@@ -1,6 +1,7 @@
 #include "link/status_poll.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "app/switches.h"
 #include "link/bucket_screen_values.h"
 #include "link/command_queue.h"
+#include "link/lane_count_step.h"
 #include "link/link_transfer.h"
 #include "link/live_values.h"
 #include "link/machine_events.h"
@@ -72,8 +74,17 @@ struct EventWatch {
   bool hand = false;
   bool link_was_up = false;
   std::string alarm_text;  // the alarm on the status line, empty for none
+  // Per lane (A, B): when the counter was last seen, and when the console
+  // last sent its reset (-1 none, or taken by the drop it caused).
+  std::array<int64_t, 2> count_seen_ms{};
+  std::array<int64_t, 2> reset_sent_ms{-1, -1};
 };
 EventWatch watch;
+
+// The unit executes a reset as it takes the command; its answer shows the
+// counter at 0. A drop seen this long after the command is no longer
+// taken for the console's reset.
+constexpr int64_t kResetAnswerMs = 10000;
 
 void ForgetWriteAnswer() {
   last_frame_was_write = false;
@@ -129,24 +140,29 @@ void TakeLinkErrorPath() {
 
 // The packs behind a change of the lane's counter: one pack with the weight
 // the unit reports for the lane's last pack, and any others counted between
-// two replies without a weight. A counter that went back was reset; what it
-// counted since then is counted the same way. The 16-bit counter also passes
-// 65535 to 0, which is a few packs forward, not a reset.
+// two replies without a weight. A counter that went back was reset (see
+// lane_count_step.h for how a reset is told from a wrap past 65535); what it
+// counted since then is counted the same way, and a reset to 0 books no
+// pack: the weight word still holds the last pack before the reset.
 void AnnounceLaneCount(const Lane& lane, uint16_t count, uint16_t last_count, uint16_t set_weight) {
   using namespace machine_events;
-  constexpr uint32_t kMostPacksBetweenReplies = 4096;
+  const std::size_t side = lane.label[0] == 'B' ? 1 : 0;
+  const int64_t seen_ms = platform::MonotonicMs();
+  const int64_t elapsed_ms = seen_ms - watch.count_seen_ms[side];
+  watch.count_seen_ms[side] = seen_ms;
+  const bool reset_sent = watch.reset_sent_ms[side] >= 0 && seen_ms - watch.reset_sent_ms[side] <= kResetAnswerMs;
   if (!watch.counts_known || count == last_count) return;
   const int64_t now_ms = platform::CalendarMs();
   const int16_t program = RunningProgram();
   const char label = lane.label[0];
-  uint32_t packs = static_cast<uint16_t>(count - last_count);
-  if (count < last_count && packs >= kMostPacksBetweenReplies) {
-    Announce(CountWentBack{now_ms, label, last_count, count});
-    packs = count;
-    if (packs == 0) return;
+  const LaneCountStep step = StepOfLaneCount(last_count, count, reset_sent, elapsed_ms);
+  if (step.went_back) {
+    Announce(CountWentBack{now_ms, label, last_count, count, reset_sent});
+    watch.reset_sent_ms[side] = -1;
   }
+  if (step.packs == 0) return;
   const auto weight = static_cast<uint16_t>(StatusWord(static_cast<int>(lane.pack_weight_word)));
-  const uint32_t without_weight = weight == 0 ? packs : packs - 1;
+  const uint32_t without_weight = weight == 0 ? step.packs : step.packs - 1;
   if (without_weight > 0) Announce(PacksWithoutWeight{now_ms, label, program, without_weight});
   if (weight != 0) Announce(PackDelivered{now_ms, label, program, weight, set_weight, gram_weights == 0});
 }
@@ -306,6 +322,9 @@ void SendQueuedCommand() {
       const uint8_t c = slot.kind == QueueKind::BucketCommand ? selected_bucket_byte : slot.c;
       if (SendCommandWithRetry(slot.a, slot.b, c, 0, 2) != 0) {
         slot.pending = 0;
+        // The packed counter's reset of lane A (action 8) or B (action 9).
+        if (slot.kind == QueueKind::Command && slot.a == protocol::kCmdAction && (slot.b == 8 || slot.b == 9))
+          watch.reset_sent_ms[slot.b == 9 ? 1 : 0] = platform::MonotonicMs();
       } else {
         TakeLinkErrorPath();
       }

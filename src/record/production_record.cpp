@@ -357,7 +357,8 @@ bool ProductionRecord::ApplyEvent(const Event& event) {
         } else if constexpr (std::is_same_v<E, CountWentBack>) {
           return store_->LogMachineEvent(e.time_ms, std::string("count ") + e.lane + " " +
                                                         std::to_string(e.old_count) + " -> " +
-                                                        std::to_string(e.new_count));
+                                                        std::to_string(e.new_count) +
+                                                        (e.reset_sent ? " (reset sent)" : " (reset at the unit)"));
         } else if constexpr (std::is_same_v<E, HandModeChanged>) {
           return store_->LogMachineEvent(e.time_ms, e.hand ? "hand" : "automatic");
         } else if constexpr (std::is_same_v<E, AlarmChanged>) {

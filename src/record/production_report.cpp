@@ -7,27 +7,50 @@
 namespace record {
 
 ProductionReport BuildReport(ProductionStore& store, const RunFilter& filter, std::string title) {
-  ProductionReport report;
-  report.title = std::move(title);
-  std::vector<RunRow> runs = store.Runs(filter);
-  std::reverse(runs.begin(), runs.end());
-  bool any_accumulation = false;
-  bool one_nominal = true;
-  for (RunRow& run : runs) {
+  std::vector<RunRow> rows = store.Runs(filter);
+  std::reverse(rows.begin(), rows.end());
+  std::vector<ReportRun> runs;
+  for (RunRow& run : rows) {
     ReportRun row;
     row.lane_a = store.StatisticsOfRun(run.id, 'A');
     row.lane_b = store.StatisticsOfRun(run.id, 'B');
+    row.run = std::move(run);
+    runs.push_back(std::move(row));
+  }
+  return BuildReport(std::move(runs), std::move(title));
+}
+
+ProductionReport BuildReport(std::vector<ReportRun> runs, std::string title) {
+  ProductionReport report;
+  report.title = std::move(title);
+  bool any_accumulation = false;
+  bool one_nominal = true;
+  for (ReportRun& row : runs) {
+    const RunRow& run = row.run;
     row.statistics = row.lane_a;
     row.statistics.Merge(row.lane_b);
-    row.tne_tenths = TolerableNegativeErrorTenths(run.nominal_g);
+    row.tne_tenths = run.accumulation ? 0 : TolerableNegativeErrorTenths(run.nominal_g);
     row.verdicts = Judge(row.statistics, run.accumulation);
     any_accumulation = any_accumulation || run.accumulation;
     if (!report.runs.empty() && report.runs.front().run.nominal_g != run.nominal_g) one_nominal = false;
     report.total.Merge(row.statistics);
-    row.run = std::move(run);
+    if (!run.accumulation) {
+      auto batch = std::find_if(report.batches.begin(), report.batches.end(), [&](const ReportBatch& b) {
+        return b.program == run.program && b.nominal_g == run.nominal_g;
+      });
+      if (batch == report.batches.end()) {
+        report.batches.push_back(ReportBatch{run.program, run.nominal_g, 0, {}, {}});
+        batch = report.batches.end() - 1;
+      }
+      ++batch->runs;
+      batch->statistics.Merge(row.statistics);
+    }
     report.runs.push_back(std::move(row));
   }
-  report.verdicts = Judge(report.total, any_accumulation);
+  for (ReportBatch& batch : report.batches) batch.verdicts = Judge(batch.statistics, false);
+  // The total is a batch when all its runs are one program's at one nominal.
+  report.mixed = any_accumulation || report.batches.size() > 1;
+  if (!report.mixed && !report.batches.empty()) report.verdicts = report.batches.front().verdicts;
   if (!report.runs.empty() && one_nominal) report.common_nominal_g = report.runs.front().run.nominal_g;
   return report;
 }

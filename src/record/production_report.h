@@ -23,22 +23,44 @@ struct ReportRun {
   Verdicts verdicts;
 };
 
+// The runs of one program at one nominal quantity taken together: one batch,
+// judged as one.
+struct ReportBatch {
+  int program = -1;
+  int64_t nominal_g = 0;
+  int runs = 0;
+  RunStatistics statistics;
+  Verdicts verdicts;
+};
+
 struct ProductionReport {
   std::string title;  // what was asked for, in words
   std::vector<ReportRun> runs;  // oldest first
+  // The runs of prepackages by program and nominal quantity, in the order
+  // of their first run.
+  std::vector<ReportBatch> batches;
   RunStatistics total;
-  Verdicts verdicts;  // of the total; none when any run is an accumulation run
+  // Of the total only when it is one batch: never over runs of different
+  // programs or nominals, nor over accumulation runs.
+  Verdicts verdicts;
+  bool mixed = false;  // the total is no batch (and has no verdicts)
   // The nominal quantity when every run had the same one, for the marks on
   // the histogram.
   std::optional<int64_t> common_nominal_g;
 };
 
 ProductionReport BuildReport(ProductionStore& store, const RunFilter& filter, std::string title);
+// The same from runs already read (each with its statistics).
+ProductionReport BuildReport(std::vector<ReportRun> runs, std::string title);
 
 // The report as plain text, as CSV (one line per run and a total line), and
 // as a self-contained HTML page with the histogram drawn in SVG and the
 // verdict table.
 std::string ReportText(const ProductionReport& report);
+// The rules the figures and verdicts follow, as lines of text, with a note
+// for each nominal quantity in the report whose TNE comes from outside the
+// directive's table.
+std::string ReportRules(const ProductionReport& report);
 std::string ReportCsv(const ProductionReport& report);
 std::string ReportHtml(const ProductionReport& report);
 

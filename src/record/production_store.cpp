@@ -1,5 +1,6 @@
 #include "record/production_store.h"
 
+#include <cmath>
 #include <utility>
 
 #include "record/audit_trail.h"
@@ -190,8 +191,9 @@ std::optional<RunStatistics> ProductionStore::LaneStatistics(int64_t run_id, cha
   statistics.max_g = query.Int(5);
   statistics.below_t1 = query.Int(6);
   statistics.below_t2 = query.Int(7);
-  statistics.excess_g = query.Real(8);
-  statistics.nominal_sum_g = query.Real(9);
+  // Whole grams, kept in REAL columns (exact up to 2^53).
+  statistics.excess_g = std::llround(query.Real(8));
+  statistics.nominal_sum_g = std::llround(query.Real(9));
   statistics.first_ms = query.Int(10);
   statistics.last_ms = query.Int(11);
   auto histogram = DecodeHistogram(query.Blob(12));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "record/production_report.h"
 #include "record/report_format.h"
@@ -93,26 +94,61 @@ std::string Histogram(const ProductionReport& report) {
   return svg + "</svg>\n";
 }
 
-std::string VerdictRow(const char* check, bool applicable, bool ok, const std::string& value) {
-  if (!applicable)
-    return "<tr><td>" + std::string(check) + "</td><td>" + value + "</td><td class=\"none\">no verdict</td></tr>\n";
-  return "<tr><td>" + std::string(check) + "</td><td>" + value + "</td><td class=\"" + (ok ? "pass" : "fail") +
-         "\">" + (ok ? "OK" : "FAILED") + "</td></tr>\n";
+std::string Incomplete(const Verdicts& v) {
+  return ReportFormat("incomplete: %lld of %lld weighed", static_cast<long long>(v.weighed),
+                      static_cast<long long>(v.packs));
 }
 
-std::string VerdictTable(const ProductionReport& report) {
-  const RunStatistics& s = report.total;
-  const Verdicts& v = report.verdicts;
+std::string VerdictRow(const char* check, const Verdicts& v, bool ok, const std::string& value) {
+  const std::string head = "<tr><td>" + std::string(check) + "</td><td>" + value + "</td>";
+  if (v.incomplete) return head + "<td class=\"none\">" + Incomplete(v) + "</td></tr>\n";
+  if (!v.applicable) return head + "<td class=\"none\">no verdict</td></tr>\n";
+  return head + "<td class=\"" + (ok ? "pass" : "fail") + "\">" + (ok ? "OK" : "FAILED") + "</td></tr>\n";
+}
+
+std::string VerdictTable(const RunStatistics& s, const Verdicts& v) {
   std::string table = "<table class=\"verdicts\">\n<tr><th>Check</th><th>Value</th><th>Verdict</th></tr>\n";
-  table += VerdictRow("Mean at least the nominal quantity", v.applicable, v.mean_ok,
-                      ReportFormat("mean %.2f g, give-away %.0f g (%.2f %%)", s.mean_g, s.excess_g, s.GiveAwayPercent()));
-  table += VerdictRow("At most 2.5 % of the packs below T1", v.applicable, v.t1_ok,
+  const std::string mean = s.weighed > 0 ? ReportFormat("mean %.2f g, give-away %lld g (%.2f %%)", s.mean_g,
+                                                        static_cast<long long>(s.excess_g), s.GiveAwayPercent())
+                                         : std::string("-");
+  table += VerdictRow("Mean at least the nominal quantity", v, v.mean_ok, mean);
+  table += VerdictRow("At most 2.5 % of the packs below T1", v, v.t1_ok,
                       ReportFormat("%lld of %lld (%.2f %%)", static_cast<long long>(s.below_t1),
                              static_cast<long long>(s.weighed), s.ShareBelowT1Percent()));
-  table += VerdictRow("No pack below T2", v.applicable, v.t2_ok,
+  table += VerdictRow("No pack below T2", v, v.t2_ok,
                       ReportFormat("%lld below T2", static_cast<long long>(s.below_t2)));
   return table + "</table>\n";
 }
+
+std::string VerdictSection(const ProductionReport& report) {
+  if (!report.mixed) return VerdictTable(report.total, report.verdicts);
+  if (report.batches.empty()) return "<p>No verdicts: accumulation runs hold no prepackages.</p>\n";
+  std::string html =
+      "<p>No verdict over the total: it mixes programs or nominal quantities. Verdicts hold for one batch, the "
+      "runs of one program at one nominal quantity:</p>\n";
+  for (const ReportBatch& batch : report.batches) {
+    html += ReportFormat("<h3>Program %02d, nominal %lld g, %d run(s)</h3>\n", batch.program + 1,
+                         static_cast<long long>(batch.nominal_g), batch.runs);
+    html += VerdictTable(batch.statistics, batch.verdicts);
+  }
+  return html;
+}
+
+// A run's verdicts in one cell: OK, or every check that failed.
+std::string RunVerdictCell(const Verdicts& v) {
+  if (v.incomplete) return "<td class=\"none\">" + Incomplete(v) + "</td>";
+  if (!v.applicable) return "<td class=\"none\">-</td>";
+  if (v.AllOk()) return "<td class=\"pass\">OK</td>";
+  std::string failed;
+  for (const auto& [ok, name] : {std::pair{v.mean_ok, "mean"}, std::pair{v.t1_ok, "T1"}, std::pair{v.t2_ok, "T2"}}) {
+    if (ok) continue;
+    failed += failed.empty() ? "FAILED: " : ", ";
+    failed += name;
+  }
+  return "<td class=\"fail\">" + failed + "</td>";
+}
+
+std::string Cell(bool shown, const std::string& text) { return "<td>" + (shown ? text : std::string("-")) + "</td>"; }
 
 std::string RunsTable(const ProductionReport& report) {
   std::string table =
@@ -121,21 +157,19 @@ std::string RunsTable(const ProductionReport& report) {
       "<th>&lt;T1</th><th>&lt;T2</th><th>Verdicts</th></tr>\n";
   for (const ReportRun& row : report.runs) {
     const RunStatistics& s = row.statistics;
-    const Verdicts& v = row.verdicts;
-    const bool all_ok = v.mean_ok && v.t1_ok && v.t2_ok;
+    const bool weighed = s.weighed > 0;
+    const bool limits = weighed && !row.run.accumulation;
     table += ReportFormat("<tr><td>%lld</td><td>%02d ", static_cast<long long>(row.run.id), row.run.program + 1) +
              Escaped(row.run.name) + "</td><td>" + ReportTime(row.run.started_ms) + "</td><td>" +
              (row.run.ended_ms ? ReportTime(*row.run.ended_ms) : "running") + "</td>" +
-             ReportFormat("<td>%lld</td><td>%lld</td><td>%lld</td><td>%.2f</td><td>%.2f</td><td>%lld</td><td>%lld</td>"
-                    "<td>%.0f</td><td>%lld</td><td>%lld</td>",
-                    static_cast<long long>(row.run.nominal_g), static_cast<long long>(s.packs),
-                    static_cast<long long>(s.weighed), s.mean_g, s.StandardDeviationG(),
-                    static_cast<long long>(s.weighed > 0 ? s.min_g : 0),
-                    static_cast<long long>(s.weighed > 0 ? s.max_g : 0), s.excess_g,
-                    static_cast<long long>(s.below_t1), static_cast<long long>(s.below_t2)) +
-             (!v.applicable ? "<td class=\"none\">-</td>"
-                            : std::string("<td class=\"") + (all_ok ? "pass\">OK" : "fail\">FAILED") + "</td>") +
-             "</tr>\n";
+             Cell(!row.run.accumulation, std::to_string(row.run.nominal_g)) +
+             ReportFormat("<td>%lld</td><td>%lld</td>", static_cast<long long>(s.packs),
+                          static_cast<long long>(s.weighed)) +
+             Cell(weighed, ReportFormat("%.2f", s.mean_g)) +
+             Cell(s.weighed > 1, ReportFormat("%.2f", s.StandardDeviationG())) +
+             Cell(weighed, std::to_string(s.min_g)) + Cell(weighed, std::to_string(s.max_g)) +
+             Cell(limits, std::to_string(s.excess_g)) + Cell(limits, std::to_string(s.below_t1)) +
+             Cell(limits, std::to_string(s.below_t2)) + RunVerdictCell(row.verdicts) + "</tr>\n";
   }
   return table + "</table>\n";
 }
@@ -153,8 +187,9 @@ std::string ReportHtml(const ProductionReport& report) {
   page += "<h1>Production report</h1>\n<p>" + Escaped(report.title) + ReportFormat(" &mdash; %zu run(s), %lld packs</p>\n",
                                                                                 report.runs.size(),
                                                                                 static_cast<long long>(report.total.packs));
+  page += "<pre class=\"rules\">" + Escaped(ReportRules(report)) + "</pre>\n";
   page += "<h2>Pack weights</h2>\n" + Histogram(report);
-  page += "<h2>Verdicts</h2>\n" + VerdictTable(report);
+  page += "<h2>Verdicts</h2>\n" + VerdictSection(report);
   page += "<h2>Runs</h2>\n" + RunsTable(report);
   return page + "</body>\n</html>\n";
 }

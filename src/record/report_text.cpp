@@ -1,6 +1,9 @@
 // The report and the audit trail as plain text and as CSV.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "record/production_report.h"
 #include "record/report_format.h"
@@ -9,29 +12,87 @@ namespace record {
 
 namespace {
 
-std::string Grams(int64_t tenths) { return ReportFormat("%lld.%lld", static_cast<long long>(tenths / 10),
-                                                  static_cast<long long>(tenths % 10)); }
-
-const char* Verdict(bool applicable, bool ok) { return !applicable ? "-" : ok ? "OK" : "FAILED"; }
+std::string Grams(int64_t tenths) {
+  return ReportFormat("%s%lld.%lld", tenths < 0 ? "-" : "", static_cast<long long>(std::llabs(tenths) / 10),
+                      static_cast<long long>(std::llabs(tenths) % 10));
+}
 
 std::string ProgramName(const RunRow& run) {
   return run.program < 0 ? std::string("none") : ReportFormat("%02d", run.program + 1);
 }
 
-constexpr const char* kStatisticsHead =
-    "          packs  weighed     mean g   s.d. g    min g    max g  give-away g  give-away %   <T1   <T1 %  <T2\n";
+std::string ProgramName(int program) { return program < 0 ? std::string("none") : ReportFormat("%02d", program + 1); }
 
-std::string StatisticsLine(const char* label, const RunStatistics& s) {
-  return ReportFormat("  %-6s %7lld %8lld %10.2f %8.2f %8lld %8lld %12.0f %12.2f %6lld %6.2f %4lld\n", label,
-                static_cast<long long>(s.packs), static_cast<long long>(s.weighed), s.mean_g, s.StandardDeviationG(),
-                static_cast<long long>(s.weighed > 0 ? s.min_g : 0), static_cast<long long>(s.weighed > 0 ? s.max_g : 0),
-                s.excess_g, s.GiveAwayPercent(), static_cast<long long>(s.below_t1), s.ShareBelowT1Percent(),
-                static_cast<long long>(s.below_t2));
+// The figures of a group of packs, each as text, empty where the group has
+// none: no weighed pack (mean, spread, extremes, give-away, limits), fewer
+// than two (the sample standard deviation), or no nominal quantity (an
+// accumulation run: no give-away, no limits).
+struct Figures {
+  std::string packs, weighed, without_weight, mean, sd, min, max, give_away, give_away_percent, below_t1,
+      below_t1_percent, below_t2;
+};
+
+Figures FiguresOf(const RunStatistics& s, bool prepackages, int decimals) {
+  Figures f;
+  f.packs = std::to_string(s.packs);
+  f.weighed = std::to_string(s.weighed);
+  f.without_weight = std::to_string(s.WithoutWeight());
+  if (s.weighed == 0) return f;
+  f.mean = ReportFormat("%.*f", decimals, s.mean_g);
+  if (s.weighed > 1) f.sd = ReportFormat("%.*f", decimals, s.StandardDeviationG());
+  f.min = std::to_string(s.min_g);
+  f.max = std::to_string(s.max_g);
+  if (!prepackages) return f;
+  f.give_away = std::to_string(s.excess_g);
+  f.give_away_percent = ReportFormat("%.*f", decimals, s.GiveAwayPercent());
+  f.below_t1 = std::to_string(s.below_t1);
+  f.below_t1_percent = ReportFormat("%.*f", decimals, s.ShareBelowT1Percent());
+  f.below_t2 = std::to_string(s.below_t2);
+  return f;
 }
 
-std::string VerdictLine(const Verdicts& v) {
+const char* Shown(const std::string& text) { return text.empty() ? "-" : text.c_str(); }
+
+constexpr const char* kStatisticsFormat = "  %-6s %7s %8s %10s %10s %8s %8s %8s %12s %12s %5s %7s %4s\n";
+
+const std::string kStatisticsHead =
+    ReportFormat(kStatisticsFormat, "", "packs", "weighed", "no weight", "mean g", "s.d. g", "min g", "max g",
+                 "give-away g", "give-away %", "<T1", "<T1 %", "<T2");
+
+std::string StatisticsLine(const char* label, const RunStatistics& s, bool prepackages) {
+  const Figures f = FiguresOf(s, prepackages, 2);
+  return ReportFormat(kStatisticsFormat, label, f.packs.c_str(),
+                      f.weighed.c_str(), f.without_weight.c_str(), Shown(f.mean), Shown(f.sd), Shown(f.min),
+                      Shown(f.max), Shown(f.give_away), Shown(f.give_away_percent), Shown(f.below_t1),
+                      Shown(f.below_t1_percent), Shown(f.below_t2));
+}
+
+std::string Incomplete(const Verdicts& v) {
+  return ReportFormat("incomplete: %lld of %lld weighed", static_cast<long long>(v.weighed),
+                      static_cast<long long>(v.packs));
+}
+
+// One verdict as a word: OK or FAILED, "incomplete: ..." when too few packs
+// were weighed, empty when there is none to give.
+std::string Verdict(const Verdicts& v, bool ok) {
+  if (v.incomplete) return Incomplete(v);
+  if (!v.applicable) return "";
+  return ok ? "OK" : "FAILED";
+}
+
+std::string VerdictLine(const Verdicts& v, const char* none_because) {
+  if (v.incomplete)
+    return "  verdicts: " + Incomplete(v) + " (verdicts need at least 9 in 10 of the counted packs weighed)\n";
+  if (!v.applicable) return ReportFormat("  verdicts: none (%s)\n", none_because);
   return ReportFormat("  verdicts: mean >= nominal %s, at most 2.5 %% below T1 %s, none below T2 %s\n",
-                Verdict(v.applicable, v.mean_ok), Verdict(v.applicable, v.t1_ok), Verdict(v.applicable, v.t2_ok));
+                      v.mean_ok ? "OK" : "FAILED", v.t1_ok ? "OK" : "FAILED", v.t2_ok ? "OK" : "FAILED");
+}
+
+std::string LimitsLine(int64_t nominal_g) {
+  const int64_t tne = TolerableNegativeErrorTenths(nominal_g);
+  return ReportFormat("  nominal %lld g  TNE %s g  T1 %s g  T2 %s g\n", static_cast<long long>(nominal_g),
+                      Grams(tne).c_str(), Grams(nominal_g * 10 - tne).c_str(),
+                      Grams(nominal_g * 10 - 2 * tne).c_str());
 }
 
 std::string CsvText(const std::string& text) {
@@ -44,19 +105,60 @@ std::string CsvText(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string CsvStatistics(const RunStatistics& s, const Verdicts& v) {
-  return ReportFormat("%lld,%lld,%.3f,%.3f,%lld,%lld,%.1f,%.3f,%lld,%.3f,%lld,%s,%s,%s", static_cast<long long>(s.packs),
-                static_cast<long long>(s.weighed), s.mean_g, s.StandardDeviationG(),
-                static_cast<long long>(s.weighed > 0 ? s.min_g : 0), static_cast<long long>(s.weighed > 0 ? s.max_g : 0),
-                s.excess_g, s.GiveAwayPercent(), static_cast<long long>(s.below_t1), s.ShareBelowT1Percent(),
-                static_cast<long long>(s.below_t2), Verdict(v.applicable, v.mean_ok), Verdict(v.applicable, v.t1_ok),
-                Verdict(v.applicable, v.t2_ok));
+std::string CsvStatistics(const RunStatistics& s, const Verdicts& v, bool prepackages) {
+  const Figures f = FiguresOf(s, prepackages, 3);
+  const std::string give_away = f.give_away.empty() ? "" : f.give_away + ".0";
+  return f.packs + "," + f.weighed + "," + f.mean + "," + f.sd + "," + f.min + "," + f.max + "," + give_away + "," +
+         f.give_away_percent + "," + f.below_t1 + "," + f.below_t1_percent + "," + f.below_t2 + "," +
+         Verdict(v, v.mean_ok) + "," + Verdict(v, v.t1_ok) + "," + Verdict(v, v.t2_ok) + "," + f.without_weight;
+}
+
+// Limits and give-away of a total mean something only when every run in it
+// is one of prepackages.
+bool AllPrepackages(const ProductionReport& report) {
+  return !report.runs.empty() &&
+         std::none_of(report.runs.begin(), report.runs.end(), [](const ReportRun& row) { return row.run.accumulation; });
 }
 
 }  // namespace
 
+// The rules as a header, so that each figure can be checked by hand, and
+// where a nominal in the report takes its TNE from outside the directive's
+// table, which rule it is.
+std::string ReportRules(const ProductionReport& report) {
+  std::string text =
+      "Rules: TNE by the nominal quantity Qn after the table of directive 76/211/EEC, a percentage rounded up to\n"
+      "  0.1 g; T1 = Qn - TNE, T2 = Qn - 2 TNE; a pack below a limit is strictly below it. Per batch (the runs of\n"
+      "  one program at one nominal quantity): the mean at least Qn, checked as sum(weight) >= n x Qn in whole\n"
+      "  grams; at most 2.5 % of the packs below T1 (2.5 % itself passes); none below T2. s.d. is the sample's\n"
+      "  (n - 1). Give-away = sum(weight - Qn), its % of n x Qn. No verdicts over a mix of programs or nominals,\n"
+      "  for accumulation runs, or when fewer than 9 in 10 counted packs were weighed. Packs without weight were\n"
+      "  counted by the unit's counters, but no status reply carried their weight.\n";
+  std::vector<int64_t> noted;
+  for (const ReportBatch& batch : report.batches) {
+    if (std::find(noted.begin(), noted.end(), batch.nominal_g) != noted.end()) continue;
+    noted.push_back(batch.nominal_g);
+    switch (TneRuleFor(batch.nominal_g)) {
+      case TneRule::OimlAbove10Kg:
+        text += ReportFormat("Note: nominal %lld g is above the directive's table (up to 10 kg): TNE after OIML R 87 "
+                             "(150 g up to 15 kg, 1 %% above).\n",
+                             static_cast<long long>(batch.nominal_g));
+        break;
+      case TneRule::NinePercentBelow5G:
+        text += ReportFormat("Note: nominal %lld g is below the directive's table (from 5 g): TNE 9 %% of the "
+                             "nominal, as from 5 to 50 g.\n",
+                             static_cast<long long>(batch.nominal_g));
+        break;
+      case TneRule::Directive:
+        break;
+    }
+  }
+  return text;
+}
+
 std::string ReportText(const ProductionReport& report) {
   std::string text = "Production report: " + report.title + "\n";
+  text += ReportRules(report);
   text += ReportFormat("%zu run(s)\n\n", report.runs.size());
   for (const ReportRun& row : report.runs) {
     const RunRow& run = row.run;
@@ -64,35 +166,59 @@ std::string ReportText(const ProductionReport& report) {
                    ProgramName(run).c_str(), run.name.c_str(), ReportTime(run.started_ms).c_str(),
                    run.ended_ms ? ReportTime(*run.ended_ms).c_str() : "running",
                    run.accumulation ? "  (accumulation: no prepackages)" : "");
-    text += ReportFormat("  nominal %lld g  TNE %s g  T1 %s g  T2 %s g\n", static_cast<long long>(run.nominal_g),
-                   Grams(row.tne_tenths).c_str(), Grams(run.nominal_g * 10 - row.tne_tenths).c_str(),
-                   Grams(run.nominal_g * 10 - 2 * row.tne_tenths).c_str());
+    text += run.accumulation ? "  no nominal quantity, TNE or limits\n" : LimitsLine(run.nominal_g);
     text += kStatisticsHead;
-    text += StatisticsLine("A", row.lane_a);
-    text += StatisticsLine("B", row.lane_b);
-    text += StatisticsLine("both", row.statistics);
-    text += VerdictLine(row.verdicts) + "\n";
+    text += StatisticsLine("A", row.lane_a, !run.accumulation);
+    text += StatisticsLine("B", row.lane_b, !run.accumulation);
+    text += StatisticsLine("both", row.statistics, !run.accumulation);
+    text += VerdictLine(row.verdicts, run.accumulation ? "accumulation: no prepackages" : "no packs") + "\n";
+  }
+  // Runs of one program at one nominal taken together, where there are such.
+  for (const ReportBatch& batch : report.batches) {
+    if (batch.runs < 2) continue;
+    text += ReportFormat("Program %s at nominal %lld g: %d runs together\n", ProgramName(batch.program).c_str(),
+                         static_cast<long long>(batch.nominal_g), batch.runs);
+    text += LimitsLine(batch.nominal_g);
+    text += kStatisticsHead;
+    text += StatisticsLine("all", batch.statistics, true);
+    text += VerdictLine(batch.verdicts, "no packs") + "\n";
   }
   text += "Total\n";
   text += kStatisticsHead;
-  text += StatisticsLine("all", report.total);
-  text += VerdictLine(report.verdicts);
+  const bool prepackages = AllPrepackages(report);
+  text += StatisticsLine("all", report.total, prepackages);
+  if (report.mixed && !report.batches.empty()) {
+    text += "  verdicts: none over the total: it mixes programs or nominal quantities (or accumulation runs);\n"
+            "  verdicts hold for one batch, one program at one nominal quantity, and are given above\n";
+  } else {
+    text += VerdictLine(report.verdicts, prepackages || report.runs.empty() ? "no packs" : "accumulation: no prepackages");
+  }
   return text;
 }
 
 std::string ReportCsv(const ProductionReport& report) {
   std::string text =
       "run,program,name,started,ended,nominal_g,tne_g,accumulation,packs,weighed,mean_g,sd_g,min_g,max_g,"
-      "give_away_g,give_away_percent,below_t1,below_t1_percent,below_t2,mean_verdict,t1_verdict,t2_verdict\n";
+      "give_away_g,give_away_percent,below_t1,below_t1_percent,below_t2,mean_verdict,t1_verdict,t2_verdict,"
+      "without_weight\n";
   for (const ReportRun& row : report.runs) {
     const RunRow& run = row.run;
+    const std::string nominal = run.accumulation ? "," : ReportFormat("%lld,%s", static_cast<long long>(run.nominal_g),
+                                                                      Grams(row.tne_tenths).c_str());
     text += ReportFormat("%lld,%s,", static_cast<long long>(run.id), ProgramName(run).c_str()) + CsvText(run.name) + "," +
-            ReportTime(run.started_ms) + "," + (run.ended_ms ? ReportTime(*run.ended_ms) : "") + "," +
-            ReportFormat("%lld,%s,%d,", static_cast<long long>(run.nominal_g), Grams(row.tne_tenths).c_str(),
-                   run.accumulation ? 1 : 0) +
-            CsvStatistics(row.statistics, row.verdicts) + "\n";
+            ReportTime(run.started_ms) + "," + (run.ended_ms ? ReportTime(*run.ended_ms) : "") + "," + nominal +
+            (run.accumulation ? ",1," : ",0,") + CsvStatistics(row.statistics, row.verdicts, !run.accumulation) + "\n";
   }
-  text += "total,,,,,,,," + CsvStatistics(report.total, report.verdicts) + "\n";
+  // A line per batch of several runs, and the total, judged only when it is
+  // one batch.
+  for (const ReportBatch& batch : report.batches) {
+    if (batch.runs < 2) continue;
+    text += ReportFormat("program,%s,,,,%lld,%s,0,", ProgramName(batch.program).c_str(),
+                         static_cast<long long>(batch.nominal_g),
+                         Grams(TolerableNegativeErrorTenths(batch.nominal_g)).c_str()) +
+            CsvStatistics(batch.statistics, batch.verdicts, true) + "\n";
+  }
+  text += "total,,,,,,,," + CsvStatistics(report.total, report.verdicts, AllPrepackages(report)) + "\n";
   return text;
 }
 

@@ -24,8 +24,8 @@ void RunStatistics::AddWeighed(int64_t weight_g, const PackLimits& limits, int64
   max_g = weighed == 1 ? weight_g : std::max(max_g, weight_g);
   if (weight_g * 10 < limits.t1_tenths) ++below_t1;
   if (weight_g * 10 < limits.t2_tenths) ++below_t2;
-  excess_g += static_cast<double>(weight_g - limits.nominal_g);
-  nominal_sum_g += static_cast<double>(limits.nominal_g);
+  excess_g += weight_g - limits.nominal_g;
+  nominal_sum_g += limits.nominal_g;
   ++histogram[weight_g];
 }
 
@@ -76,7 +76,7 @@ double RunStatistics::StandardDeviationG() const {
 }
 
 double RunStatistics::GiveAwayPercent() const {
-  return nominal_sum_g > 0.0 ? excess_g / nominal_sum_g * 100.0 : 0.0;
+  return nominal_sum_g > 0 ? static_cast<double>(excess_g) / static_cast<double>(nominal_sum_g) * 100.0 : 0.0;
 }
 
 double RunStatistics::ShareBelowT1Percent() const {
@@ -85,12 +85,17 @@ double RunStatistics::ShareBelowT1Percent() const {
 
 Verdicts Judge(const RunStatistics& statistics, bool accumulation) {
   Verdicts verdicts;
-  if (accumulation || statistics.weighed == 0) return verdicts;
+  verdicts.weighed = statistics.weighed;
+  verdicts.packs = statistics.packs;
+  if (accumulation || statistics.packs == 0) return verdicts;
+  if (statistics.weighed * kWeighedShareDenominator < statistics.packs * kWeighedShareNumerator) {
+    verdicts.incomplete = true;
+    return verdicts;
+  }
   verdicts.applicable = true;
-  // The mean against the nominal, through the sum of the differences, so
-  // that merged runs of different nominals are judged each against its own.
-  // Half a milligram per pack absorbs the rounding of the running sums.
-  verdicts.mean_ok = statistics.excess_g >= -0.0005 * static_cast<double>(statistics.weighed);
+  // mean >= nominal is sum(weight - nominal) >= 0: a sum of whole grams,
+  // so the check is exact.
+  verdicts.mean_ok = statistics.excess_g >= 0;
   // At most 2.5 %: below_t1 / weighed <= 25 / 1000, in whole numbers.
   verdicts.t1_ok = statistics.below_t1 * 1000 <= statistics.weighed * 25;
   verdicts.t2_ok = statistics.below_t2 == 0;

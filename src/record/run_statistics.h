@@ -25,8 +25,10 @@ struct RunStatistics {
   int64_t max_g = 0;
   int64_t below_t1 = 0;
   int64_t below_t2 = 0;
-  double excess_g = 0.0;        // give-away: sum of (weight - nominal)
-  double nominal_sum_g = 0.0;   // sum of the nominal of each weighed pack
+  // Give-away: the sum of (weight - nominal) over the weighed packs, and the
+  // sum of their nominals, in whole grams: exact, no rounding anywhere.
+  int64_t excess_g = 0;
+  int64_t nominal_sum_g = 0;
   int64_t first_ms = 0;
   int64_t last_ms = 0;
   std::map<int64_t, int64_t> histogram;  // weight in g -> packs
@@ -35,6 +37,9 @@ struct RunStatistics {
   void AddWithoutWeight(int64_t count, int64_t time_ms);
   void Merge(const RunStatistics& other);
 
+  // Packs counted by the unit's counters whose weight no status reply
+  // carried.
+  int64_t WithoutWeight() const { return packs - weighed; }
   // Sample standard deviation (n - 1); 0 for fewer than two packs.
   double StandardDeviationG() const;
   // Give-away as a share of the nominal quantity packed, in percent.
@@ -44,15 +49,27 @@ struct RunStatistics {
   bool operator==(const RunStatistics&) const = default;
 };
 
-// The three checks of the average-quantity system. Accumulation programs
-// (no prepackages) and runs without a weighed pack get none.
+// The three checks of the average-quantity system, for one batch: packs of
+// one program at one nominal quantity. Accumulation programs (no
+// prepackages) and batches without a pack get none. A batch of which fewer
+// than 9 in 10 of the counted packs were weighed is incomplete: the checks
+// would speak of packs nobody weighed, so they are not made.
 struct Verdicts {
-  bool applicable = false;
-  bool mean_ok = false;   // mean at least the nominal quantity
-  bool t1_ok = false;     // at most 2.5 % below T1
+  bool applicable = false;  // the three checks were made
+  bool incomplete = false;  // prepackages, but too few of them weighed
+  int64_t weighed = 0;      // of the batch, for "2 of 368 weighed"
+  int64_t packs = 0;
+  bool mean_ok = false;   // sum(weight) >= packs x nominal, exactly
+  bool t1_ok = false;     // at most 2.5 % below T1 (2.5 % itself allowed)
   bool t2_ok = false;     // none below T2
+  bool AllOk() const { return applicable && mean_ok && t1_ok && t2_ok; }
 };
 Verdicts Judge(const RunStatistics& statistics, bool accumulation);
+
+// Weighed packs needed for verdicts: at least kWeighedShareNumerator in
+// kWeighedShareDenominator of the counted packs.
+constexpr int64_t kWeighedShareNumerator = 9;
+constexpr int64_t kWeighedShareDenominator = 10;
 
 // The histogram as stored: pairs of little-endian int32 weight and int64
 // count, in weight order. nullopt for bytes that are no such list.

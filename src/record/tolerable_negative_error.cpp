@@ -46,4 +46,10 @@ PackLimits LimitsFor(int64_t nominal_g) {
   return PackLimits{nominal_g, nominal_g * 10 - tne, nominal_g * 10 - 2 * tne};
 }
 
+TneRule TneRuleFor(int64_t nominal_g) {
+  if (nominal_g > 10000) return TneRule::OimlAbove10Kg;
+  if (nominal_g < 5) return TneRule::NinePercentBelow5G;
+  return TneRule::Directive;
+}
+
 }  // namespace record

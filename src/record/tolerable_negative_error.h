@@ -18,6 +18,10 @@
 //   over 10 up to 15 kg   150 g
 //   over 15 kg            1 % of Qn
 //
+// The table of the directive for prepackages (76/211/EEC) runs from 5 g to
+// 10 kg. Above 10 kg the record follows OIML R 87 (150 g up to 15 kg, 1 %
+// above); below 5 g it keeps the 9 % band of the smallest nominals.
+//
 // A percentage is rounded up to the next tenth of a gram. Values are kept in
 // tenths of a gram so that no rounding happens after that.
 #pragma once
@@ -37,5 +41,9 @@ struct PackLimits {
   int64_t t2_tenths = 0;  // nominal - 2 TNE
 };
 PackLimits LimitsFor(int64_t nominal_g);
+
+// Where the TNE of a nominal comes from.
+enum class TneRule { Directive, OimlAbove10Kg, NinePercentBelow5G };
+TneRule TneRuleFor(int64_t nominal_g);
 
 }  // namespace record

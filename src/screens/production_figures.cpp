@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "record/tolerable_negative_error.h"
 
@@ -31,8 +32,9 @@ std::string TenthsText(int64_t tenths, char separator) {
   return text;
 }
 
-std::string FigureText(const record::RunStatistics& s, FigureRow row, char separator) {
+std::string FigureText(const record::RunStatistics& s, FigureRow row, char separator, bool prepackages) {
   const bool weighed = s.weighed > 0;
+  const bool limits = weighed && prepackages;
   switch (row) {
     case FigureRow::Packs:
       return Seven("%7lld", static_cast<long long>(s.packs));
@@ -47,11 +49,13 @@ std::string FigureText(const record::RunStatistics& s, FigureRow row, char separ
     case FigureRow::Max:
       return weighed ? Seven("%7lld", static_cast<long long>(s.max_g)) : "      -";
     case FigureRow::BelowT1:
-      return Seven("%7lld", static_cast<long long>(s.below_t1));
+      return limits ? Seven("%7lld", static_cast<long long>(s.below_t1)) : "      -";
     case FigureRow::BelowT2:
-      return Seven("%7lld", static_cast<long long>(s.below_t2));
+      return limits ? Seven("%7lld", static_cast<long long>(s.below_t2)) : "      -";
     case FigureRow::GiveAway:
-      return Seven("%7.0f", s.excess_g);
+      return limits ? Seven("%7lld", static_cast<long long>(s.excess_g)) : "      -";
+    case FigureRow::WithoutWeight:
+      return Seven("%7lld", static_cast<long long>(s.WithoutWeight()));
   }
   return "";
 }
@@ -100,15 +104,27 @@ std::string RunLine(const record::RunSummary& summary, char separator) {
   char start[16] = "?";
   if (localtime_r(&seconds, &local) != nullptr) std::strftime(start, sizeof start, "%d-%m %H:%M", &local);
   const record::Verdicts v = record::Judge(s, run.accumulation);
-  const char* verdict = !v.applicable ? "-" : !v.t2_ok ? "T2" : !v.t1_ok ? "T1" : !v.mean_ok ? "gem" : "OK";
+  std::string verdict;
+  if (v.incomplete) {
+    verdict = std::to_string(v.weighed) + "/" + std::to_string(v.packs);
+  } else if (!v.applicable) {
+    verdict = "-";
+  } else if (v.AllOk()) {
+    verdict = "OK";
+  } else {
+    for (const auto& [ok, name] : {std::pair{v.mean_ok, "gem"}, std::pair{v.t1_ok, "T1"}, std::pair{v.t2_ok, "T2"}})
+      if (!ok) verdict += (verdict.empty() ? "" : " ") + std::string(name);
+  }
   char program[8];
   std::snprintf(program, sizeof program, run.program >= 0 ? "%02d" : "--", run.program + 1);
+  const bool weighed = s.weighed > 0;
   char figures[48];
-  std::snprintf(figures, sizeof figures, "%7lld %7.1f %+6.2f%%", static_cast<long long>(s.packs), s.mean_g,
-                s.GiveAwayPercent());
-  char text[96];
+  std::snprintf(figures, sizeof figures, "%7lld %7s %7s", static_cast<long long>(s.packs),
+                weighed ? Seven("%.1f", s.mean_g).c_str() : "-",
+                weighed && !run.accumulation ? Seven("%+.2f%%", s.GiveAwayPercent()).c_str() : "-");
+  char text[112];
   std::snprintf(text, sizeof text, "%5lld %s %-12.12s %s %s %s", static_cast<long long>(run.id), program,
-                run.name.c_str(), start, WithSeparator(figures, separator).c_str(), verdict);
+                run.name.c_str(), start, WithSeparator(figures, separator).c_str(), verdict.c_str());
   return text;
 }
 
@@ -116,7 +132,7 @@ std::optional<double> GiveAwayPerHourG(const record::RunStatistics& statistics) 
   constexpr int64_t kShortestSpanMs = 60'000;
   const int64_t span_ms = statistics.last_ms - statistics.first_ms;
   if (statistics.weighed < 2 || span_ms < kShortestSpanMs) return std::nullopt;
-  return statistics.excess_g * 3'600'000.0 / static_cast<double>(span_ms);
+  return static_cast<double>(statistics.excess_g) * 3'600'000.0 / static_cast<double>(span_ms);
 }
 
 }  // namespace screens

@@ -14,12 +14,15 @@
 namespace screens {
 
 // The statistics rows of the screen's table, top to bottom.
-enum class FigureRow { Packs, Weighed, Mean, Deviation, Min, Max, BelowT1, BelowT2, GiveAway };
-constexpr int kFigureRows = 9;
+enum class FigureRow { Packs, Weighed, Mean, Deviation, Min, Max, BelowT1, BelowT2, GiveAway, WithoutWeight };
+constexpr int kFigureRows = 10;
 
 // One cell: the row's figure of a lane (or of both), right-aligned in seven
-// characters, with the decimal separator given.
-std::string FigureText(const record::RunStatistics& statistics, FigureRow row, char separator);
+// characters, with the decimal separator given; "-" where the lane has no
+// such figure: no weighed pack, fewer than two for the spread, and no limits
+// or give-away without prepackages (an accumulation program).
+std::string FigureText(const record::RunStatistics& statistics, FigureRow row, char separator,
+                       bool prepackages = true);
 
 // Tenths of a gram as "15,0" (with the separator given).
 std::string TenthsText(int64_t tenths, char separator);
@@ -40,7 +43,9 @@ std::vector<int64_t> ClassCounts(const std::map<int64_t, int64_t>& histogram, co
 double ChartPosition(double weight_g, const ChartScale& scale);
 
 // A line of the list of runs: number, program, start, packs, mean, give-away
-// and the verdicts in short ("OK", "T1", "T2", "gem", "-").
+// and the verdicts in short: "OK", every check that failed ("gem", "T1",
+// "T2"), the weighed of the counted packs ("2/368") when too few were
+// weighed to judge, "-" when there is nothing to judge.
 std::string RunLine(const record::RunSummary& summary, char separator);
 
 // Give-away per hour of a run: its give-away over the time from its first to

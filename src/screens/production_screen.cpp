@@ -32,6 +32,9 @@ constexpr int16_t kFirstMarkLabel = 704;  // 704..706
 constexpr int16_t kFirstVerdict = 711;    // 711..713: mean, T1, T2
 constexpr int16_t kGiveAwayValue = 721;
 constexpr int16_t kNominalField = 723;
+constexpr int16_t kWithoutWeightWhy = 724;
+constexpr int16_t kIncomplete = 725;
+constexpr int16_t kNominalNote = 726;
 constexpr int16_t kFirstRunLine = 731;  // 731..735
 constexpr int16_t kRunsPage = 737;
 
@@ -51,6 +54,29 @@ std::string give_away_format = "%s g deze run (%s %%), %s g per uur";
 constexpr const char* kBuiltInCaption = "Programma %s   nominaal %s g   TNE %s g";
 constexpr const char* kBuiltInGiveAway = "%s g deze run (%s %%), %s g per uur";
 std::string no_record_text = "Geen productieregistratie";
+
+// The tab's notes (see ProductionNote), built-in and in the language chosen.
+constexpr const char* kBuiltInNotes[] = {
+    "geteld; geen antwoord met gewicht",
+    "Geen oordeel: %s van %s gewogen",
+    "TNE volgens OIML R 87 (boven 10 kg)",
+    "TNE 9 pct (onder 5 g)",
+    "Nominaal %s g geldt vanaf de volgende run",
+};
+std::string note_texts[] = {kBuiltInNotes[0], kBuiltInNotes[1], kBuiltInNotes[2], kBuiltInNotes[3],
+                            kBuiltInNotes[4]};
+
+const std::string& NoteText(ProductionNote note) { return note_texts[static_cast<std::size_t>(note)]; }
+const char* BuiltInNote(ProductionNote note) { return kBuiltInNotes[static_cast<std::size_t>(note)]; }
+
+// A nominal quantity typed for the running program after its first weighed
+// pack: it holds from the program's next run, which the tab says until
+// that run begins.
+struct WaitingNominal {
+  int64_t run_id = -1;
+  int64_t nominal_g = 0;
+};
+WaitingNominal waiting_nominal;
 
 // The table index of the first bar; the bars follow one another.
 int16_t first_bar_index = -1;
@@ -84,6 +110,8 @@ ScreenTable BuildProductionTable() {
       row_label(617, 6, "Onder T1"),
       row_label(618, 7, "Onder T2"),
       row_label(619, 8, "Weggegeven g"),
+      row_label(623, 9, "Zonder gewicht"),
+      ScreenObject(kWithoutWeightWhy, OBJ_LABEL, 17, 220, 320, 0, 0, ""),
   };
   for (int row = 0; row < kFigureRows; ++row)
     for (int column = 0; column < 3; ++column) rows.push_back(value(row, column));
@@ -101,11 +129,13 @@ ScreenTable BuildProductionTable() {
   rows.push_back(verdict(711, 17, "Gemiddelde >= nominaal"));
   rows.push_back(verdict(712, 225, "Max. 2,5 pct onder T1"));
   rows.push_back(verdict(713, 433, "Geen onder T2"));
+  rows.push_back(ScreenObject(kIncomplete, OBJ_LABEL, 17, 262, 600, 0, 0, ""));
   rows.push_back(ScreenObject(720, OBJ_LABEL, 17, 272, 0, 0, 0, "Weggegeven:"));
   rows.push_back(ScreenObject(kGiveAwayValue, OBJ_LABEL, 130, 272, 480, 0, 0, ""));
   rows.push_back(ScreenObject(722, OBJ_LABEL, 17, 298, 0, 0, 0, "Nominaal (g):"));
   rows.push_back(ScreenObject(kNominalField, OBJ_EDIT, 130, 291, 57, 20, 0, "").Format("#####").Check(
       ValidateIntRange, 1, 65535));
+  rows.push_back(ScreenObject(kNominalNote, OBJ_LABEL, 200, 298, 420, 0, 0, ""));
   rows.push_back(ScreenObject(730, OBJ_LABEL, 17, 318, 0, 0, 0, "Laatste runs (PgUp/PgDn)"));
   rows.push_back(ScreenObject(kRunsPage, OBJ_LABEL, 560, 318, 56, 0, 0, ""));
   for (int i = 0; i < kRunsPerPage; ++i) rows.push_back(run_line(i));
@@ -144,11 +174,34 @@ void ShowVerdict(ScreenTable& table, int16_t id, bool applicable, bool ok) {
 
 void ShowFigures(ScreenTable& table, const record::RecordSnapshot& snapshot, const record::RunStatistics& both) {
   const char separator = DecimalSeparator();
+  const bool prepackages = snapshot.run && !snapshot.run->accumulation;
   const record::RunStatistics* columns[] = {&snapshot.lanes[0], &snapshot.lanes[1], &both};
   for (int row = 0; row < kFigureRows; ++row)
     for (int column = 0; column < 3; ++column)
       SetObjectText(table, static_cast<int16_t>(kFirstValue + 3 * row + column),
-                    FigureText(*columns[column], static_cast<FigureRow>(row), separator));
+                    FigureText(*columns[column], static_cast<FigureRow>(row), separator, prepackages));
+  SetObjectText(table, kWithoutWeightWhy, both.WithoutWeight() > 0 ? NoteText(ProductionNote::WithoutWeightWhy) : "");
+}
+
+// Under the figures: when a nominal typed on the tab waits for the next run,
+// that; else where the TNE of the run's nominal comes from, when it is not
+// the directive's table.
+std::string NominalNoteOf(const record::RecordSnapshot& snapshot) {
+  if (!snapshot.run) return "";
+  const record::RunRow& run = *snapshot.run;
+  if (waiting_nominal.run_id == run.id && waiting_nominal.nominal_g != run.nominal_g)
+    return SafeFormat(NoteText(ProductionNote::NominalFromNextRun), {std::to_string(waiting_nominal.nominal_g)},
+                      BuiltInNote(ProductionNote::NominalFromNextRun));
+  if (run.accumulation) return "";
+  switch (record::TneRuleFor(run.nominal_g)) {
+    case record::TneRule::OimlAbove10Kg:
+      return NoteText(ProductionNote::OimlAbove10Kg);
+    case record::TneRule::NinePercentBelow5G:
+      return NoteText(ProductionNote::NinePercentBelow5G);
+    case record::TneRule::Directive:
+      break;
+  }
+  return "";
 }
 
 void ShowChart(ScreenTable& table, const record::RecordSnapshot& snapshot, const record::RunStatistics& both) {
@@ -271,7 +324,14 @@ void ApplyNominal(ScreenTable& table, const record::RecordSnapshot& snapshot) {
   int32_t nominal = 0;
   if (!snapshot.run || snapshot.run->program < 0) return;
   if (GetObjectLong(table, kNominalField, nominal) != 1 || nominal < 1 || nominal > 65535) return;
-  if (nominal == snapshot.run->nominal_g) return;
+  if (nominal == snapshot.run->nominal_g) {
+    waiting_nominal = WaitingNominal{};
+    return;
+  }
+  // A run that has weighed a pack keeps its nominal; the new one holds from
+  // the program's next run.
+  const bool weighed = snapshot.lanes[0].weighed > 0 || snapshot.lanes[1].weighed > 0;
+  waiting_nominal = weighed ? WaitingNominal{snapshot.run->id, nominal} : WaitingNominal{};
   machine_events::Announce(machine_events::NominalSet{platform::CalendarMs(),
                                                       static_cast<int16_t>(snapshot.run->program),
                                                       snapshot.run->nominal_g, nominal,
@@ -285,6 +345,9 @@ void SetProductionSnapshotSource(ProductionSnapshotSource source) { snapshot_sou
 void SetProductionCaptionFormat(std::string_view text) { caption_format = std::string(text); }
 void SetGiveAwayFormat(std::string_view text) { give_away_format = std::string(text); }
 void SetNoRecordText(std::string_view text) { no_record_text = std::string(text); }
+void SetProductionNote(ProductionNote note, std::string_view text) {
+  note_texts[static_cast<std::size_t>(note)] = std::string(text);
+}
 
 ScreenTable& ProductionTable() {
   static ScreenTable table = BuildProductionTable();
@@ -302,6 +365,12 @@ void ShowProductionSnapshot(const record::RecordSnapshot& snapshot, int runs_pag
   ShowVerdict(table, kFirstVerdict, verdicts.applicable, verdicts.mean_ok);
   ShowVerdict(table, static_cast<int16_t>(kFirstVerdict + 1), verdicts.applicable, verdicts.t1_ok);
   ShowVerdict(table, static_cast<int16_t>(kFirstVerdict + 2), verdicts.applicable, verdicts.t2_ok);
+  SetObjectText(table, kIncomplete,
+                verdicts.incomplete ? SafeFormat(NoteText(ProductionNote::Incomplete),
+                                                 {std::to_string(verdicts.weighed), std::to_string(verdicts.packs)},
+                                                 BuiltInNote(ProductionNote::Incomplete))
+                                    : "");
+  SetObjectText(table, kNominalNote, NominalNoteOf(snapshot));
   SetObjectText(table, kGiveAwayValue, snapshot.run ? GiveAwayOf(both) : "");
   ShowRuns(table, snapshot.recent_runs, runs_page);
 }

@@ -4,7 +4,10 @@
 // nominal quantity, T1 and T2 marked, the three verdicts in green or red, the
 // give-away of the run and per hour, and the last runs (PgUp/PgDn). F4 (or
 // F2, which also leaves the menu) sets the running program's nominal
-// quantity from the field.
+// quantity from the field; once the run has weighed a pack, the tab says
+// that the new nominal holds from the next run. The packs counted without a
+// weight are a row of their own, with the reason; verdicts on too few
+// weighed packs are not given, and the tab says how many were weighed.
 //
 // The screen reads the record only through the snapshot source that
 // start-up gives it, and tells a new nominal quantity as a machine event; it
@@ -37,5 +40,12 @@ void SetProductionCaptionFormat(std::string_view text);
 void SetGiveAwayFormat(std::string_view text);
 // The caption shown while no production record can be read.
 void SetNoRecordText(std::string_view text);
+
+// The tab's notes: why packs have no weight, verdicts not given for too few
+// weighed packs ("%s of %s weighed"), a TNE from outside the directive's
+// table (above 10 kg, below 5 g), and a nominal quantity that holds from the
+// next run ("%s g").
+enum class ProductionNote { WithoutWeightWhy, Incomplete, OimlAbove10Kg, NinePercentBelow5G, NominalFromNextRun };
+void SetProductionNote(ProductionNote note, std::string_view text);
 
 }  // namespace screens

@@ -187,6 +187,7 @@ const std::vector<ObjectTargets>& Rows() {
       {331, 333, {S::Production}, {711, 712, 713}},
       {334, 335, {S::Production}, {722, 730}},
       {337, 337, {S::Production}, {720}},
+      {350, 350, {S::Production}, {623}},
   };
   return rows;
 }
@@ -233,6 +234,10 @@ void SetProductionTabName(uint16_t, std::string_view text) {
 void SetNoRecord(uint16_t, std::string_view text) { screens::SetNoRecordText(text); }
 void SetProductionCaption(uint16_t, std::string_view text) { screens::SetProductionCaptionFormat(text); }
 void SetGiveAway(uint16_t, std::string_view text) { screens::SetGiveAwayFormat(text); }
+// Messages 351 to 355: the "Productie" tab's notes, in ProductionNote's order.
+void SetProductionNote(uint16_t number, std::string_view text) {
+  screens::SetProductionNote(static_cast<screens::ProductionNote>(number - 351), text);
+}
 
 // The caption format of the program pages; the main screen shows page 1.
 void SetPageLabel(uint16_t, std::string_view text) {
@@ -284,6 +289,7 @@ const OwnTarget kOwnTargets[] = {
     {336, 336, SetNoRecord, ui::kMaxText},
     {338, 338, SetProductionCaption, ui::kMaxText},
     {339, 339, SetGiveAway, ui::kMaxText},
+    {351, 355, SetProductionNote, ui::kMaxText},
 };
 
 // ------------------------------------------------------------ text tables

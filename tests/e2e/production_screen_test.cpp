@@ -87,6 +87,11 @@ TEST(ProductionScreenE2E, ShowsTheRecordsFiguresAndVerdictsAndSetsTheNominal) {
   EXPECT_EQ(shown.Find(kT2Verdict).type, kRedBox);
   EXPECT_NE(shown.Find(kFirstRunLine).text.find(" 05 Kaas 500"), std::string::npos) << shown.Find(kFirstRunLine).text;
   EXPECT_EQ(Trimmed(after.Find(737).text), "1/1");  // one run: PgDn stays on the first page
+  // The run has weighed packs: it keeps its nominal, and the tab says when
+  // the new one takes effect.
+  EXPECT_NE(after.Find(600).text.find("nominaal 500 g"), std::string::npos) << after.Find(600).text;
+  EXPECT_EQ(Trimmed(after.Find(726).text), "Nominaal 495 g geldt vanaf de volgende run");
+  EXPECT_EQ(Trimmed(shown.Find(726).text), "");
 
   // The nominal typed on the tab: kept for the program, and in the audit
   // trail with the operator's access.

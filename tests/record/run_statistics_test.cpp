@@ -32,7 +32,7 @@ TEST(RunStatistics, SmallRunWorkedOutByHand) {
   EXPECT_EQ(run.max_g, 510);
   EXPECT_EQ(run.below_t1, 1);  // 484 < 485
   EXPECT_EQ(run.below_t2, 0);
-  EXPECT_DOUBLE_EQ(run.excess_g, 0.0);
+  EXPECT_EQ(run.excess_g, 0);
   EXPECT_DOUBLE_EQ(run.GiveAwayPercent(), 0.0);
   EXPECT_DOUBLE_EQ(run.ShareBelowT1Percent(), 20.0);
   EXPECT_EQ(run.histogram.at(484), 1);
@@ -48,7 +48,7 @@ TEST(RunStatistics, GiveAwayAndLimitsExactlyAtTheEdges) {
   EXPECT_EQ(run.below_t1, 2);  // 232 and 231
   EXPECT_EQ(run.below_t2, 1);  // 231
   // (241 + 232 + 231 + 260 + 266) - 5 x 250 = 1230 - 1250 = -20 g
-  EXPECT_DOUBLE_EQ(run.excess_g, -20.0);
+  EXPECT_EQ(run.excess_g, -20);
   EXPECT_DOUBLE_EQ(run.GiveAwayPercent(), -20.0 / 1250.0 * 100.0);
   EXPECT_DOUBLE_EQ(run.mean_g, 246.0);
 }
@@ -82,36 +82,72 @@ TEST(RunStatistics, MergingLanesGivesTheStatisticsOfAllPacks) {
   EXPECT_EQ(into_empty, direct);
 }
 
-TEST(RunStatistics, VerdictsOfTheThreeChecks) {
-  struct Case {
-    std::vector<int64_t> weights;
-    int64_t nominal_g;
-    bool accumulation;
-    Verdicts expected;
+// A run: packs of given weights (weight, how many), and packs counted
+// without a weight.
+struct RunCase {
+  const char* what;
+  int64_t nominal_g;
+  std::vector<std::pair<int64_t, int64_t>> weights;
+  int64_t without_weight;
+  bool accumulation;
+  // Worked out by hand.
+  int64_t excess_g;
+  bool applicable;
+  bool incomplete;
+  bool mean_ok;
+  bool t1_ok;
+  bool t2_ok;
+};
+
+TEST(RunStatistics, VerdictsOfHandWorkedRuns) {
+  // Nominal 500 g: TNE 15 g, T1 485 g, T2 470 g. Nominal 100 g: TNE 4.5 g,
+  // T1 95.5 g, T2 91 g.
+  const RunCase cases[] = {
+      {"mean exactly the nominal", 500, {{500, 3}}, 0, false, 0, true, false, true, true, true},
+      // sum(w - Qn) = 1098 x 1 - 1099 x 1 = -1 g over 2197 packs: mean
+      // 499.9995 g, short, though it rounds to 500.00.
+      {"2197 packs, one gram short in all", 500, {{501, 1098}, {499, 1099}}, 0, false, -1, true, false, false, true,
+       true},
+      {"one gram short in a small run", 100, {{99, 1}, {100, 2}}, 0, false, -1, true, false, false, true, true},
+      // 1 of 40 below T1 is 2.5 %: allowed; 2 of 40 is 5 %.
+      {"2.5 % below T1", 100, {{101, 39}, {95, 1}}, 0, false, 34, true, false, true, true, true},
+      {"5 % below T1", 100, {{101, 38}, {95, 2}}, 0, false, 28, true, false, true, false, true},
+      // 91 is T2 itself: not below it; 90 is.
+      {"at T2, not below", 100, {{91, 1}, {109, 99}}, 0, false, 882, true, false, true, true, true},
+      {"one below T2", 100, {{120, 1}, {90, 1}, {110, 1}}, 0, false, 20, true, false, true, false, false},
+      // 9 of 10 counted packs weighed is enough; 8 of 9 is not.
+      {"9 of 10 weighed", 100, {{100, 9}}, 1, false, 0, true, false, true, true, true},
+      {"8 of 9 weighed", 100, {{100, 8}}, 1, false, 0, false, true, false, false, false},
+      {"2 of 368 weighed", 500, {{503, 2}}, 366, false, 6, false, true, false, false, false},
+      {"counted, none weighed", 500, {}, 5, false, 0, false, true, false, false, false},
+      {"accumulation", 100, {{120, 1}, {90, 1}}, 0, true, 10, false, false, false, false, false},
+      {"no packs", 100, {}, 0, false, 0, false, false, false, false, false},
   };
-  // Nominal 100 g: TNE 4.5 g, T1 95.5 g, T2 91.0 g.
-  std::vector<int64_t> forty_good(39, 101);
-  std::vector<int64_t> one_in_forty = forty_good;
-  one_in_forty.push_back(95);  // 1 of 40 = 2.5 %: allowed
-  std::vector<int64_t> two_in_forty = one_in_forty;
-  two_in_forty.back() = 95;
-  two_in_forty.front() = 95;  // 2 of 40 = 5 %
-  const Case cases[] = {
-      {{100, 100, 100}, 100, false, {true, true, true, true}},
-      {{99, 100, 100}, 100, false, {true, false, true, true}},
-      {one_in_forty, 100, false, {true, true, true, true}},
-      {two_in_forty, 100, false, {true, true, false, true}},
-      {{120, 90, 110}, 100, false, {true, true, false, false}},
-      {{120, 90, 110}, 100, true, {false, false, false, false}},
-      {{}, 100, false, {false, false, false, false}},
-  };
-  for (const Case& c : cases) {
-    const Verdicts v = Judge(RunOf(c.weights, c.nominal_g), c.accumulation);
-    EXPECT_EQ(v.applicable, c.expected.applicable) << c.weights.size() << " packs";
-    EXPECT_EQ(v.mean_ok, c.expected.mean_ok) << c.weights.size() << " packs";
-    EXPECT_EQ(v.t1_ok, c.expected.t1_ok) << c.weights.size() << " packs";
-    EXPECT_EQ(v.t2_ok, c.expected.t2_ok) << c.weights.size() << " packs";
+  for (const RunCase& c : cases) {
+    RunStatistics run;
+    for (const auto& [weight, count] : c.weights)
+      for (int64_t i = 0; i < count; ++i) run.AddWeighed(weight, LimitsFor(c.nominal_g), 1000);
+    run.AddWithoutWeight(c.without_weight, 2000);
+    const Verdicts v = Judge(run, c.accumulation);
+    EXPECT_EQ(run.excess_g, c.excess_g) << c.what;
+    EXPECT_EQ(v.applicable, c.applicable) << c.what;
+    EXPECT_EQ(v.incomplete, c.incomplete) << c.what;
+    EXPECT_EQ(v.mean_ok, c.mean_ok) << c.what;
+    EXPECT_EQ(v.t1_ok, c.t1_ok) << c.what;
+    EXPECT_EQ(v.t2_ok, c.t2_ok) << c.what;
+    EXPECT_EQ(v.weighed, run.weighed) << c.what;
+    EXPECT_EQ(v.packs, run.weighed + c.without_weight) << c.what;
   }
+}
+
+TEST(RunStatistics, TheShortRunsMeanIsBelowTheNominal) {
+  RunStatistics run;
+  for (int i = 0; i < 1098; ++i) run.AddWeighed(501, LimitsFor(500), 0);
+  for (int i = 0; i < 1099; ++i) run.AddWeighed(499, LimitsFor(500), 0);
+  // 1 098 499 g over 2197 packs: 499.99954... g.
+  EXPECT_NEAR(run.mean_g, 1098499.0 / 2197.0, 1e-9);
+  EXPECT_LT(run.mean_g, 500.0);
+  EXPECT_EQ(run.nominal_sum_g, 2197 * 500);
 }
 
 TEST(RunStatistics, HistogramStoresAndReadsBack) {

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "record/tolerable_negative_error.h"
 
 namespace screens {
 namespace {
 
-record::RunStatistics RunOf(std::initializer_list<int64_t> weights, int64_t nominal_g, int64_t first_ms = 0,
+record::RunStatistics RunOf(const std::vector<int64_t>& weights, int64_t nominal_g, int64_t first_ms = 0,
                             int64_t step_ms = 1000) {
   record::RunStatistics statistics;
   int64_t time_ms = first_ms;
@@ -29,9 +31,19 @@ TEST(ProductionFigures, CellsOfEveryRow) {
       {FigureRow::BelowT1, "      1"}, {FigureRow::BelowT2, "      0"}, {FigureRow::GiveAway, "      0"},
   };
   for (const auto& [row, text] : cells) EXPECT_EQ(FigureText(run, row, ','), text) << static_cast<int>(row);
-  const record::RunStatistics empty;
-  EXPECT_EQ(FigureText(empty, FigureRow::Mean, ','), "      -");
-  EXPECT_EQ(FigureText(empty, FigureRow::Min, '.'), "      -");
+  EXPECT_EQ(FigureText(run, FigureRow::WithoutWeight, ','), "      0");
+  // A lane without weighed packs: its counts, and "-" for every figure of
+  // weights; an accumulation run: no limits or give-away.
+  record::RunStatistics empty;
+  empty.AddWithoutWeight(3, 0);
+  for (const FigureRow row : {FigureRow::Mean, FigureRow::Deviation, FigureRow::Min, FigureRow::Max,
+                              FigureRow::BelowT1, FigureRow::BelowT2, FigureRow::GiveAway})
+    EXPECT_EQ(FigureText(empty, row, ','), "      -") << static_cast<int>(row);
+  EXPECT_EQ(FigureText(empty, FigureRow::Packs, ','), "      3");
+  EXPECT_EQ(FigureText(empty, FigureRow::WithoutWeight, ','), "      3");
+  for (const FigureRow row : {FigureRow::BelowT1, FigureRow::BelowT2, FigureRow::GiveAway})
+    EXPECT_EQ(FigureText(run, row, ',', false), "      -") << static_cast<int>(row);
+  EXPECT_EQ(FigureText(run, FigureRow::Mean, ',', false), "  500,0");
   EXPECT_EQ(TenthsText(150, ','), "15,0");
   EXPECT_EQ(TenthsText(-7, '.'), "-0.7");
 }
@@ -62,14 +74,34 @@ TEST(ProductionFigures, TheChartSpansTheLimitsAndCountsOutsidersAtItsEdges) {
   EXPECT_GE(plain.first_g + plain.bars, 64);
 }
 
-TEST(ProductionFigures, ARunLineNamesTheWorstVerdict) {
+TEST(ProductionFigures, ARunLineNamesEveryFailedVerdict) {
   record::RunSummary summary{{12, 4, "Kaas", 0, std::nullopt, 500, 500, false}, RunOf({500, 502}, 500)};
+  const auto ending = [&] {
+    const std::string line = RunLine(summary, ',');
+    return line.substr(line.find('%') + 2);
+  };
   EXPECT_NE(RunLine(summary, ',').find("   12 05 Kaas"), std::string::npos) << RunLine(summary, ',');
-  EXPECT_EQ(RunLine(summary, ',').substr(RunLine(summary, ',').size() - 2), "OK");
-  summary.statistics = RunOf({500, 469}, 500);  // one below T2
-  EXPECT_EQ(RunLine(summary, ',').substr(RunLine(summary, ',').size() - 2), "T2");
+  EXPECT_EQ(ending(), "OK");
+  // 500 g: T1 485 g, T2 470 g.
+  const std::pair<std::vector<int64_t>, const char*> runs[] = {
+      {{501, 499, 500, 469, 531}, "T1 T2"},  // one below T2 of five: also 20 % below T1
+      {{500, 499}, "gem"},                   // one gram short
+      {{500, 460}, "gem T1 T2"},
+      {{516, 484, 501}, "T1"},                // 16 - 16 + 1 = 1 g over: the mean passes
+  };
+  for (const auto& [weights, verdicts] : runs) {
+    summary.statistics = RunOf(weights, 500);
+    EXPECT_EQ(ending(), verdicts) << RunLine(summary, ',');
+  }
+  // Too few of the counted packs weighed: how many of how many.
+  summary.statistics = RunOf({500, 502}, 500);
+  summary.statistics.AddWithoutWeight(366, 0);
+  EXPECT_EQ(ending(), "2/368");
   summary.run.accumulation = true;
   EXPECT_EQ(RunLine(summary, ',').back(), '-');
+  // No packs: no mean, no give-away, no verdict.
+  summary = record::RunSummary{{13, 4, "Kaas", 0, std::nullopt, 500, 500, false}, {}};
+  EXPECT_NE(RunLine(summary, ',').find("      0       -       - -"), std::string::npos) << RunLine(summary, ',');
 }
 
 TEST(ProductionFigures, GiveAwayPerHour) {
