@@ -19,6 +19,7 @@
 #include "ui/keyboard.h"
 #include "ui/message_box.h"
 #include "ui/render.h"
+#include "ui/screen_hooks.h"
 
 namespace screens {
 
@@ -153,8 +154,13 @@ void CopyIntoProgramFile(int file_number, const SettingValues& values) {
   platform::WriteFileAtomically(name, *record);
 }
 
+// Typed into since the screen opened or its values last all went out.
+bool edited = false;
+
 void Apply() {
-  if (SendBasicSettings() != 0) ApplyBasicSettingsToPrograms();
+  if (SendBasicSettings() == 0) return;
+  ApplyBasicSettingsToPrograms();
+  edited = false;
 }
 
 void MoveField(ScreenTable& table, EditState& edit, bool forward) {
@@ -201,6 +207,8 @@ int16_t SendBasicSettings() {
   return all_sent;
 }
 
+bool BasicSettingsHoldUnsavedEdits() { return edited; }
+
 void ApplyBasicSettingsToPrograms() {
   const SettingValues values = FieldValues();
   for (int file_number = 0; file_number <= kLastProgramFileWithSettings; ++file_number)
@@ -229,6 +237,7 @@ int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
     object.redraw = 1;
   }
   EditState edit;
+  const EditsOfVisit visit(edited);
   FocusFirstField(table, edit);
   DrawTable(table);
   for (;;) {
@@ -257,7 +266,7 @@ int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
       case KEY_F1:
         break;
       default:
-        HandleFieldEditingKey(table, edit, key);
+        if (FieldEditingKeyChanges(table, edit, key)) edited = true;
         break;
     }
   }

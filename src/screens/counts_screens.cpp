@@ -13,6 +13,7 @@
 #include "ui/keyboard.h"
 #include "ui/message_box.h"
 #include "ui/render.h"
+#include "ui/screen_hooks.h"
 
 namespace screens {
 
@@ -98,8 +99,16 @@ ScreenTable& ResetCountsTable() {
   return table;
 }
 
+namespace {
+// Typed into since the counts window opened.
+bool counts_edited = false;
+}  // namespace
+
+bool CountsHoldUnsavedEdits() { return counts_edited; }
+
 int16_t CountsScreen() {
   ScreenTable& table = CountsTable();
+  const EditsOfVisit visit(counts_edited);
   for (ScreenObject& object : table) object.redraw = 1;
   SetObjectText(table, kCountA, std::to_string(static_cast<uint16_t>(unit_link::poll_state.to_pack_a)));
   SetObjectText(table, kCountB, std::to_string(static_cast<uint16_t>(unit_link::poll_state.to_pack_b)));
@@ -133,7 +142,7 @@ int16_t CountsScreen() {
       case KEY_F1:
         break;
       default:
-        HandleFieldEditingKey(table, edit, key);
+        if (FieldEditingKeyChanges(table, edit, key)) counts_edited = true;
         break;
     }
   }

@@ -135,6 +135,14 @@ void ConfigureWeightField(ScreenTable& form, bool accumulation) {
   FindObject(form, kFieldTarget).validator = ValidateFloatRange;
 }
 
+void ClearForm(ScreenTable& form) {
+  for (ScreenObject& object : form)
+    if (object.type == OBJ_EDIT) SetObjectText(form, object.id, "");
+  // Middle discharge too, while the machine has it hidden.
+  for (int16_t id : {kFieldSign, kFieldAccumulation, kFieldBuffering, kFieldMiddleDischarge}) SetObjectFlag(form, id, 0);
+  ConfigureWeightField(form, false);
+}
+
 void FillForm(ScreenTable& form, const WeighingProgram& program) {
   const auto& config = service::machine_config;
   SetObjectText(form, kFieldButtonText, program.ButtonText());

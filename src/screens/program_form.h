@@ -27,6 +27,10 @@ constexpr int16_t kFieldBuffering = 444;
 constexpr int16_t kFieldMiddleDischarge = 465;
 constexpr int16_t kFieldDischargeBeltSpeed = 490;
 
+// The form of a new program: every field empty, every toggle and check box
+// off, the weight field for a target in kilograms or pounds (not
+// accumulated). Nothing of the program shown before stays behind.
+void ClearForm(ui::ScreenTable& form);
 // Fills the form from a program (the weight field is configured for it).
 void FillForm(ui::ScreenTable& form, const WeighingProgram& program);
 // Builds a fresh record from the form: only the fields the form shows, the

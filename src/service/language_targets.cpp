@@ -304,6 +304,7 @@ const OwnTarget kTables[] = {
     {98, 127, SetUnitError, unit_link::kUnitTextMax},
     {192, 207, SetTestValue, kTestValueNameMax},
     {ui::kFirstMessage, ui::kLastMessage, SetMessage, ui::kMaxText},
+    {ui::kFirstLaterMessage, ui::kLastLaterMessage, SetMessage, ui::kMaxText},
 };
 
 }  // namespace

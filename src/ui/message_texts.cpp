@@ -22,7 +22,7 @@ constexpr std::array<const char*, kLastMessage - kFirstMessage + 1> kDefaults = 
     "Wilt u van weegbak %d\nde ijkcyclus starten?",           // 266
     "IJkcyclus",                                              // 267
     "Maak weegbak %d leeg?",                                  // 268
-    "Plaats ijkgewicht (5000 g)\nin weegbak %d",              // 269
+    "Plaats ijkgewicht (%s)\nin weegbak %d",                  // 269
     "Gereed, verwijder ijkgewicht\nuit weegbak %d",           // 270
     "Rapport",                                                // 271
     "IJken afgebroken, verwijer\n ijkgewicht uit weegbak %d", // 272
@@ -73,10 +73,30 @@ constexpr std::array<const char*, kLastMessage - kFirstMessage + 1> kDefaults = 
     "USB stick verwijderen\nen OK kiezen",                    // 317
 };
 
-std::array<std::string, kDefaults.size()>& Texts() {
-  static std::array<std::string, kDefaults.size()> texts = [] {
-    std::array<std::string, kDefaults.size()> initial;
-    for (std::size_t i = 0; i < kDefaults.size(); ++i) initial[i] = kDefaults[i];
+// Built-in texts of the later messages, numbers 340 upward.
+constexpr std::array<const char*, kLastLaterMessage - kFirstLaterMessage + 1> kLaterDefaults = {
+    "Programma %02d opgeslagen:\nde machine staat nu\nin handbediening",  // 340
+    "Niet opgeslagen wijzigingen\ngaan verloren. Afsluiten?",             // 341
+};
+
+constexpr std::size_t kCount = kDefaults.size() + kLaterDefaults.size();
+
+// The place of a number in the one list of both ranges, or -1.
+int PlaceOf(int number) {
+  if (number >= kFirstMessage && number <= kLastMessage) return number - kFirstMessage;
+  if (number >= kFirstLaterMessage && number <= kLastLaterMessage)
+    return static_cast<int>(kDefaults.size()) + number - kFirstLaterMessage;
+  return -1;
+}
+
+const char* DefaultAt(std::size_t place) {
+  return place < kDefaults.size() ? kDefaults[place] : kLaterDefaults[place - kDefaults.size()];
+}
+
+std::array<std::string, kCount>& Texts() {
+  static std::array<std::string, kCount> texts = [] {
+    std::array<std::string, kCount> initial;
+    for (std::size_t i = 0; i < kCount; ++i) initial[i] = DefaultAt(i);
     return initial;
   }();
   return texts;
@@ -86,22 +106,25 @@ std::array<std::string, kDefaults.size()>& Texts() {
 
 const std::string& MessageText(int number) {
   static const std::string empty;
-  if (number < kFirstMessage || number > kLastMessage) return empty;
-  return Texts()[static_cast<std::size_t>(number - kFirstMessage)];
+  const int place = PlaceOf(number);
+  if (place < 0) return empty;
+  return Texts()[static_cast<std::size_t>(place)];
 }
 
 void SetMessageText(int number, std::string_view text) {
-  if (number < kFirstMessage || number > kLastMessage) return;
-  Texts()[static_cast<std::size_t>(number - kFirstMessage)] = std::string(text.substr(0, kMaxText));
+  const int place = PlaceOf(number);
+  if (place < 0) return;
+  Texts()[static_cast<std::size_t>(place)] = std::string(text.substr(0, kMaxText));
 }
 
 std::string FormatMessage(int number, std::initializer_list<FormatArgument> arguments) {
-  if (number < kFirstMessage || number > kLastMessage) return {};
-  return SafeFormat(MessageText(number), arguments, kDefaults[static_cast<std::size_t>(number - kFirstMessage)]);
+  const int place = PlaceOf(number);
+  if (place < 0) return {};
+  return SafeFormat(MessageText(number), arguments, DefaultAt(static_cast<std::size_t>(place)));
 }
 
 void PrepareMessageTable() {
-  for (std::size_t i = 0; i < kDefaults.size(); ++i) Texts()[i] = kDefaults[i];
+  for (std::size_t i = 0; i < kCount; ++i) Texts()[i] = DefaultAt(i);
 }
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 // The message table: texts 256 to 317 used by message boxes, status lines
-// and questions. Built-in Dutch defaults; a language file replaces them by
-// number.
+// and questions, and 340 to 341, the console's own later questions and
+// notices. Built-in Dutch defaults; a language file replaces them by number.
 #pragma once
 
 #include <string>
@@ -12,8 +12,10 @@ namespace ui {
 
 constexpr int kFirstMessage = 256;
 constexpr int kLastMessage = 317;
+constexpr int kFirstLaterMessage = 340;
+constexpr int kLastLaterMessage = 341;
 
-// The text of a message number; empty for numbers outside the table.
+// The text of a message number; empty for numbers outside the two ranges.
 const std::string& MessageText(int number);
 // Replaces a message (cut to 80 characters); other numbers are ignored.
 void SetMessageText(int number, std::string_view text);
@@ -39,5 +41,7 @@ constexpr int MSG_OVERWEIGHT_LINE = 304;
 constexpr int MSG_LANE = 305;
 constexpr int MSG_HAND_ONLY = 308;
 constexpr int MSG_DELETE_PROGRAM = 309;
+constexpr int MSG_SAVED_NOW_HAND = 340;
+constexpr int MSG_END_LOSES_EDITS = 341;
 
 }  // namespace ui
