@@ -454,7 +454,7 @@ TEST(ProgramEditE2E, SavingTheRunningProgramMakesTheUnitAskForIt) {
                           "type 03000", "F4", "await go-done", "dump after-save", "quit"}));
     ASSERT_EQ(session.WaitForDump("main").Find(kHandAutoButton).highlight, hand ? 2 : 0);
     const ScreenDump entered = session.WaitForDump("entered");
-    EXPECT_EQ(entered.Find(kPageCaption).text, c.notice.second_page);
+    EXPECT_EQ(Trimmed(entered.Find(kPageCaption).text), c.notice.second_page);
     EXPECT_EQ(entered.Find(kFirstProgramButton + 4).text, c.notice.program_15);
     // Once the file holds the new weight, a save of the running program has
     // its commands on the way and the unit asks for the program again; a
@@ -483,6 +483,44 @@ TEST(ProgramEditE2E, SavingTheRunningProgramMakesTheUnitAskForIt) {
     EXPECT_EQ(WordAt(ReadProgram(session, c.saved_file), 59), 0);
     EXPECT_EQ(WordAt(ReadProgram(session, other_file), 59), 300);
   }
+}
+
+// On a line that drops and garbles replies the switch to hand operation and
+// the request for the program are sent again until the unit took them. The
+// notice is given only for a switch the unit acknowledged: once the request
+// that follows it got through, the notice is on the screen; and no notice
+// without the unit having had the switch. The file holds the new weight
+// whatever the line does.
+TEST(ProgramEditE2E, OnAFaultyLineTheNoticeFollowsWhatTheUnitTook) {
+  int requests_through = 0;
+  for (const char* seed : {"5", "17", "29"}) {
+    SCOPED_TRACE(std::string("seed ") + seed);
+    ConsoleSession session({"--production", "off", "--baud-pace", "--fault-rate", "0.02", "--seed", seed});
+    session.WriteProgram(14, 2500, "Loopt");
+    session.WriteSaveFile(ProgramFile(14), true);
+    session.Start(Script({"wait 1500", "dump main", "F6", "wait 1", "Enter", "Down", "Down", "Down", "type 03000", "F4",
+                          "await go-done", "dump after-save", "quit"}));
+    ASSERT_EQ(session.WaitForDump("main").Find(kHandAutoButton).highlight, 0);
+    ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return WordAt(ReadProgram(session, 14), 0) == 3000; }));
+    const bool request_through = session.sim().WaitForTrace(kProgramRequestFrame, 20000);
+    const std::size_t polls = session.sim().TraceLines("RX 31 01").size();
+    test_support::WaitUntil(10000, [&] { return session.sim().TraceLines("RX 31 01").size() >= polls + 5; });
+    session.Go("go-done");
+    const ScreenDump after_save = session.WaitForDump("after-save");
+    const bool told = after_save.Shows(kDutchNotice.lines[1]);
+    session.Finish();
+    const bool switched = !session.sim().TraceLines(kHandOnFrame).empty();
+    if (request_through) {
+      ++requests_through;
+      for (const std::string& line : kDutchNotice.lines) EXPECT_TRUE(after_save.Shows(line)) << line;
+      const std::string trace = session.sim().Trace();
+      EXPECT_LT(trace.find(kHandOnFrame), trace.find(kProgramRequestFrame));
+    }
+    if (told) {
+      EXPECT_TRUE(switched);
+    }
+  }
+  EXPECT_GE(requests_through, 1) << "the line never let the save's commands through";
 }
 
 // A new program starts from an empty form with every switch off, whatever
