@@ -157,8 +157,8 @@ void FollowUpAfterSave(int file_number) {
   unit_link::QueueClear(9, 1);
   if (!switched_to_hand) return;
   hand_mode = 1;
-  ShowMessageBox(Form(), MessageText(MSG_ATTENTION), FormatMessage(MSG_SAVED_NOW_HAND, {static_cast<long>(file_number + 1)}),
-                 BOX_OK);
+  const std::string notice = FormatMessage(MSG_SAVED_NOW_HAND, {static_cast<long>(file_number + 1)});
+  ShowMessageBox(Form(), MessageText(MSG_ATTENTION), notice, BOX_OK);
 }
 
 bool SaveOpenProgram() {

@@ -139,7 +139,8 @@ void ClearForm(ScreenTable& form) {
   for (ScreenObject& object : form)
     if (object.type == OBJ_EDIT) SetObjectText(form, object.id, "");
   // Middle discharge too, while the machine has it hidden.
-  for (int16_t id : {kFieldSign, kFieldAccumulation, kFieldBuffering, kFieldMiddleDischarge}) SetObjectFlag(form, id, 0);
+  for (int16_t id : {kFieldSign, kFieldAccumulation, kFieldBuffering, kFieldMiddleDischarge})
+    SetObjectFlag(form, id, 0);
   ConfigureWeightField(form, false);
 }
 
