@@ -27,23 +27,56 @@ bool TypedBytes(std::string_view text, std::string& bytes) {
   return true;
 }
 
-bool AppendLine(std::string_view line, std::vector<int16_t>& codes) {
+// The keys that end the console at any key wait. A browser never ends it:
+// the one who stands at the machine decides that.
+constexpr char kEndKey = '@';
+constexpr char kCtrlC = 3;
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+// The name of a key on the line that would end the console, or empty. The
+// characters typed are looked for in the UTF-8 text itself: no byte of a
+// longer character is an ASCII one.
+std::string EndingKeyOn(std::string_view line, std::string_view typed) {
+  const std::string name = Lower(line);
+  for (const char* ctrl_c : {"ctrl+c", "ctrl-c"})
+    if (name == ctrl_c) return "Ctrl-C";
+  for (const char* ctrl_break : {"ctrl+break", "ctrl-break", "ctrl+pause", "ctrl-pause", "break", "pause"})
+    if (name == ctrl_break) return "Ctrl-Break";
+  if (typed.find(kEndKey) != std::string_view::npos) return "'@'";
+  if (typed.find(kCtrlC) != std::string_view::npos) return "Ctrl-C";
+  return {};
+}
+
+// Empty when the line's keys were added; otherwise why not.
+std::string AppendLine(std::string_view line, std::vector<int16_t>& codes) {
   constexpr std::string_view kType = "type ";
-  std::string bytes;
-  if (line.substr(0, kType.size()) == kType) {
-    if (line.size() == kType.size() || !TypedBytes(line.substr(kType.size()), bytes)) return false;
-    for (char c : bytes) codes.push_back(static_cast<int16_t>(static_cast<unsigned char>(c)));
-    return true;
+  constexpr std::string_view kNotAKey = "not a key";
+  const bool typed = line.substr(0, kType.size()) == kType;
+  const std::string_view text = typed ? line.substr(kType.size()) : line;
+  if (const std::string key = EndingKeyOn(line, typed || CharacterCount(line) == 1 ? text : std::string_view());
+      !key.empty())
+    return key + " ends the console; keys from the browser never end it";
+  std::string checked;
+  if (typed) {
+    if (text.empty() || !TypedBytes(text, checked)) return std::string(kNotAKey);
+    for (char c : checked) codes.push_back(static_cast<int16_t>(static_cast<unsigned char>(c)));
+    return {};
   }
   if (CharacterCount(line) == 1) {
-    if (!TypedBytes(line, bytes)) return false;
-    codes.push_back(static_cast<int16_t>(static_cast<unsigned char>(bytes[0])));
-    return true;
+    if (!TypedBytes(line, checked)) return std::string(kNotAKey);
+    codes.push_back(static_cast<int16_t>(static_cast<unsigned char>(checked[0])));
+    return {};
   }
   const int16_t code = KeyCodeForName(std::string(line));
-  if (code == 0) return false;
+  if (code == 0) return std::string(kNotAKey);
   codes.push_back(code);
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -58,8 +91,8 @@ bool ParseRemoteKeys(std::string_view text, std::vector<int16_t>& codes, std::st
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    if (!AppendLine(line, codes)) {
-      error = "line " + std::to_string(number) + ": not a key";
+    if (const std::string why = AppendLine(line, codes); !why.empty()) {
+      error = "line " + std::to_string(number) + ": " + why;
       codes.clear();
       return false;
     }

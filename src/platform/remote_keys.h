@@ -2,7 +2,8 @@
 // key script writes it ("F3", "Enter", "Esc", "Alt+5", "Shift+Tab", ...), a
 // single character, or "type TEXT". The text is UTF-8; the console gets code
 // page 437. Nothing else of the key script is taken from the network: no
-// waits, snapshots, dumps or quit.
+// waits, snapshots, dumps or quit. Nor a key that ends the console ('@',
+// Ctrl-C, Ctrl-Break): only the one at the machine ends it.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,9 @@ namespace platform {
 inline constexpr std::size_t kMostKeysPerRequest = 64;
 
 // The KeyCodes of the lines, in order (blank lines are skipped). On a line it
-// cannot take, returns false with the reason and leaves codes empty: a
-// request is entered whole or not at all.
+// cannot take, returns false with the reason (naming the key when it is one
+// that would end the console) and leaves codes empty: a request is entered
+// whole or not at all.
 bool ParseRemoteKeys(std::string_view text, std::vector<int16_t>& codes, std::string& error);
 
 }  // namespace platform

@@ -21,6 +21,7 @@
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
+#include "ui/screen_hooks.h"
 
 namespace screens {
 
@@ -230,6 +231,10 @@ void CopyIntoProgramFile(int file_number, const SettingValues& values) {
   platform::WriteFileAtomically(name, *record);
 }
 
+// Typed into since the screen opened (the '@' key asks before ending then,
+// while a field still differs from what the unit gave).
+bool edited = false;
+
 // F2 and F4: nothing is written before the unit's values have come in on
 // this visit, and nothing at all when no field was changed.
 void Apply(ScreenTable& table) {
@@ -295,6 +300,8 @@ int16_t SendBasicSettings() {
   return not_written.empty() ? 1 : 0;
 }
 
+bool BasicSettingsHoldUnsavedEdits() { return edited && visit.known && AnyEdited(BasicSettingsTable()); }
+
 void ApplyBasicSettingsToPrograms(const BasicSettingValues& values) {
   for (int file_number = 0; file_number <= kLastProgramFileWithSettings; ++file_number)
     CopyIntoProgramFile(file_number, values);
@@ -324,6 +331,7 @@ int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
     object.redraw = 1;
   }
   EditState edit;
+  const EditsOfVisit edits_of_visit(edited);
   FocusFirstField(table, edit);
   DrawTable(table);
   AskForBlock(table);
@@ -359,7 +367,7 @@ int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
       default:
         // Typing into a field that has no value yet would be overwritten by
         // the unit's value, or sent beside values nobody has seen.
-        if (visit.known) HandleFieldEditingKey(table, edit, key);
+        if (visit.known && FieldEditingKeyChanges(table, edit, key)) edited = true;
         break;
     }
   }

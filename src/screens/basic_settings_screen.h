@@ -17,6 +17,9 @@ ui::ScreenTable& BasicSettingsTable();
 
 // The tab's handler: returns Tab or Shift+Tab, or 27 after Esc, F3 and F2.
 int16_t BasicSettingsScreen(int16_t entry_index);
+// Whether values were typed that have not all gone to the unit (asked
+// before '@' ends the console).
+bool BasicSettingsHoldUnsavedEdits();
 
 // Writes the fields the operator changed to the unit, one value at a time. A
 // value the unit did not execute is named to the operator and ends the

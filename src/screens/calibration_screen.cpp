@@ -1,6 +1,8 @@
 #include "screens/calibration_screen.h"
 
+#include <regex>
 #include <string>
+#include <string_view>
 
 #include "link/bucket_screen_values.h"
 #include "link/command_queue.h"
@@ -13,6 +15,7 @@
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "screens/hand_mode_guard.h"
+#include "service/machine_config.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
@@ -75,6 +78,50 @@ uint8_t BucketByte() { return static_cast<uint8_t>(Bucket() - 1); }
 
 std::string AboutBucket(int message) { return FormatMessage(message, {static_cast<long>(Bucket())}); }
 
+// The figure of a weight in a text: digits, perhaps a fraction, and a unit.
+const std::regex& FixedWeight() {
+  static const std::regex figure("[0-9]+([.,][0-9]+)? ?(kg|lb|g)\\b");
+  return figure;
+}
+
+// How many values a message text asks for ("%%" is a percent sign).
+int Conversions(std::string_view text) {
+  int count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    if (i + 1 < text.size() && text[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    ++count;
+  }
+  return count;
+}
+
+// The message asking for the reference weight, with the weight the machine
+// is configured for (as the Info window shows it) and the bucket. A
+// language may name the two in either order. A message file made when the
+// text was fixed names only the bucket and a weight of its own: that weight
+// gives way to the configured one, and where the text names none, the
+// weight goes on a line of its own.
+std::string PlaceWeightText(int bucket) {
+  const std::string weight = service::ReferenceWeightText(service::machine_config);
+  const std::string& text = MessageText(kMsgPlaceWeight);
+  const long number = bucket;
+  if (Conversions(text) == 2) {
+    if (auto filled = FormatIfFitting(text, {weight, number})) return *filled;
+    if (auto filled = FormatIfFitting(text, {number, weight})) return *filled;
+  }
+  if (Conversions(text) == 1) {
+    if (auto filled = FormatIfFitting(text, {number})) {
+      std::smatch figure;
+      if (!std::regex_search(*filled, figure, FixedWeight())) return *filled + "\n" + weight;
+      return figure.prefix().str() + weight + figure.suffix().str();
+    }
+  }
+  return FormatMessage(kMsgPlaceWeight, {weight, number});
+}
+
 bool Confirmed(int title, int text) {
   return ShowMessageBox(Table(), MessageText(title), AboutBucket(text), BOX_YES_NO) == 1;
 }
@@ -135,7 +182,7 @@ void SetCardGain() {
 }
 
 // The cycle with the reference weight: the unit tares the bucket, asks for
-// the weight (state 18), takes it, and asks for its removal (state 20). Esc
+// the weight it was configured with (state 18), takes it, and asks for its removal (state 20). Esc
 // breaks off a wait; nothing is sent to the unit then.
 void RunCalibrationCycle() {
   const int bucket = Bucket();
@@ -149,7 +196,7 @@ void RunCalibrationCycle() {
     return;
   }
   int16_t key = FollowBucketUntil(bucket, kStateWeightWanted);
-  if (ShowMessageBox(Table(), title, AboutBucket(kMsgPlaceWeight), BOX_OK) != 1) {
+  if (ShowMessageBox(Table(), title, PlaceWeightText(bucket), BOX_OK) != 1) {
     AnnounceAction("IJken", "afgebroken", true);
     return;
   }

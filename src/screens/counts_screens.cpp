@@ -16,6 +16,7 @@
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
+#include "ui/screen_hooks.h"
 
 namespace screens {
 
@@ -140,8 +141,16 @@ ScreenTable& ResetCountsTable() {
   return table;
 }
 
+namespace {
+// Typed into since the counts window opened.
+bool counts_edited = false;
+}  // namespace
+
+bool CountsHoldUnsavedEdits() { return counts_edited; }
+
 int16_t CountsScreen() {
   ScreenTable& table = CountsTable();
+  const EditsOfVisit visit(counts_edited);
   for (ScreenObject& object : table) object.redraw = 1;
   // The counts are the unit's: until its first live reply the console has
   // none, and the fields say so rather than show a 0 that F2 would send.
@@ -189,7 +198,7 @@ int16_t CountsScreen() {
       case KEY_F1:
         break;
       default:
-        if (known) HandleFieldEditingKey(table, edit, key);
+        if (known && FieldEditingKeyChanges(table, edit, key)) counts_edited = true;
         break;
     }
   }

@@ -13,6 +13,9 @@ ui::ScreenTable& CountsTable();
 ui::ScreenTable& ResetCountsTable();
 
 int16_t CountsScreen();
+// Whether counts were typed in the open window (asked before '@' ends the
+// console).
+bool CountsHoldUnsavedEdits();
 int16_t ResetCountsScreen();
 
 }  // namespace screens

@@ -16,6 +16,7 @@
 #include "ui/keyboard.h"
 #include "ui/render.h"
 #include "ui/safe_format.h"
+#include "ui/screen_hooks.h"
 #include "ui/tab_menu.h"
 
 namespace screens {
@@ -318,6 +319,9 @@ void FollowTheRecord(ScreenTable& table, const record::RecordSnapshot& snapshot,
   shown.held = held;
 }
 
+// The nominal quantity typed since the tab opened or it was last applied.
+bool nominal_edited = false;
+
 // The nominal quantity typed into the field for the running program, told to
 // the record as a machine event.
 void ApplyNominal(ScreenTable& table, const record::RecordSnapshot& snapshot) {
@@ -341,6 +345,8 @@ void ApplyNominal(ScreenTable& table, const record::RecordSnapshot& snapshot) {
 }  // namespace
 
 void SetProductionSnapshotSource(ProductionSnapshotSource source) { snapshot_source = source; }
+
+bool ProductionHoldsUnsavedEdits() { return nominal_edited; }
 
 void SetProductionCaptionFormat(std::string_view text) { caption_format = std::string(text); }
 void SetGiveAwayFormat(std::string_view text) { give_away_format = std::string(text); }
@@ -383,6 +389,7 @@ int16_t ProductionScreen(int16_t /*entry_index*/) {
   ShowProductionSnapshot(snapshot, page);
   for (ScreenObject& object : table) object.redraw = 1;
   EditState edit;
+  const EditsOfVisit visit(nominal_edited);
   FocusFirstField(table, edit);
   DrawTable(table);
   for (;;) {
@@ -411,6 +418,7 @@ int16_t ProductionScreen(int16_t /*entry_index*/) {
           ApplyNominal(table, snapshot);
           shown.text = std::string(NominalFieldText(table));
         }
+        nominal_edited = false;
         if (key == KEY_F2) {
           DrawTabBar(OptionsMenu());
           return KEY_ESC;
@@ -420,7 +428,7 @@ int16_t ProductionScreen(int16_t /*entry_index*/) {
       case KEY_F1:
         break;
       default:
-        HandleFieldEditingKey(table, edit, key);
+        if (FieldEditingKeyChanges(table, edit, key)) nominal_edited = true;
         break;
     }
     snapshot = TakeSnapshot();

@@ -28,6 +28,9 @@ void SetProductionSnapshotSource(ProductionSnapshotSource source);
 
 ui::ScreenTable& ProductionTable();
 int16_t ProductionScreen(int16_t entry_index);
+// Whether a nominal quantity was typed and not applied (asked before '@'
+// ends the console).
+bool ProductionHoldsUnsavedEdits();
 
 // Puts a snapshot on the table, with the list of runs at the page given
 // (five runs a page); the objects that changed are marked for redraw.

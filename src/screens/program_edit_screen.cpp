@@ -35,6 +35,7 @@ struct EditScreenState {
   int16_t open_button = -1;   // table index of the open program's button
   ShownProgram shown;         // what the form showed of the open program
   EditState field;
+  bool edited = false;        // typed into since it was opened or saved
 };
 EditScreenState screen;
 
@@ -88,6 +89,7 @@ void OpenProgram(int16_t button_key, int16_t page) {
   screen.open_button = LoadProgramIntoForm(button_key, page);
   screen.list_cursor = -1;
   screen.mode = Mode::Edit;
+  screen.edited = false;
   SelectField(NextObject(Form(), -1, OBJ_EDIT));
 }
 
@@ -102,6 +104,7 @@ void CloseProgram() {
   }
   screen.open_button = -1;
   screen.mode = Mode::List;
+  screen.edited = false;
   DrawTable(form);
 }
 
@@ -165,18 +168,25 @@ bool StoreForm(int file_number) {
   return changed;
 }
 
-// Saving the running program makes the unit ask for it again; a save that
-// changed nothing leaves the unit as it is.
+// Saving the running program makes the unit ask for it again, in hand
+// operation: a machine in automatic operation is switched over, and the
+// operator is told so. A save that changed nothing leaves the unit as it is.
 void FollowUpAfterSave(int file_number) {
   if (file_number != main_screen_state.running_program) return;
-  if (FindObject(MainScreenTable(), 202).highlight != 2) unit_link::QueueSet(9, 11);
+  bool switched_to_hand = false;
+  if (FindObject(MainScreenTable(), 202).highlight != 2) switched_to_hand = unit_link::QueueSet(9, 11) != 0;
   unit_link::QueueClear(9, 1);
+  if (!switched_to_hand) return;
+  hand_mode = 1;
+  const std::string notice = FormatMessage(MSG_SAVED_NOW_HAND, {static_cast<long>(file_number + 1)});
+  ShowMessageBox(Form(), MessageText(MSG_ATTENTION), notice, BOX_OK);
 }
 
 bool SaveOpenProgram() {
   if (!ValidateAllFields()) return false;
   const int file_number = FileNumber(KeyOfButton(screen.open_button), Page());
   if (StoreForm(file_number)) FollowUpAfterSave(file_number);
+  screen.edited = false;
   return true;
 }
 
@@ -291,7 +301,7 @@ bool HandleEditKey(int16_t key, int16_t& leave_with) {
       // Only typed characters change the form; F1, F5, F11, a single
       // Alt+digit and the other keys without a meaning here leave it alone.
       const int16_t accumulation_before = GetObjectFlag(form, kFieldAccumulation);
-      HandleFieldEditingKey(form, screen.field, key);
+      if (FieldEditingKeyChanges(form, screen.field, key)) screen.edited = true;
       const int16_t accumulation = GetObjectFlag(form, kFieldAccumulation);
       if (accumulation != accumulation_before) {
         // The weight field follows the switch.
@@ -403,6 +413,8 @@ int16_t SaveFormToProgram(int16_t button_key, int16_t page) {
   StoreForm(FileNumber(button_key, page));
   return static_cast<int16_t>(button_key - KEY_ALT_1);
 }
+
+bool ProgramEditHoldsUnsavedEdits() { return screen.mode == Mode::Edit && screen.edited; }
 
 int16_t ReadProgramRecord(int16_t button_key, int16_t page) {
   auto program = ReadProgramFile(FileNumber(button_key, page));

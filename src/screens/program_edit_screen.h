@@ -24,6 +24,10 @@ int16_t SaveFormToProgram(int16_t button_key, int16_t page);
 // 1, or 0 when it has no file.
 int16_t ReadProgramRecord(int16_t button_key, int16_t page);
 
+// Whether a program is open with edits typed since it was opened or saved
+// (asked before '@' ends the console).
+bool ProgramEditHoldsUnsavedEdits();
+
 // What every configuration load sets on this screen: the weight field, the
 // bucket count's limit, the unit-dependent fields and the rows that the
 // machine's options hide.

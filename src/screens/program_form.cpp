@@ -292,9 +292,14 @@ ShownProgram FillForm(ScreenTable& form, const WeighingProgram& file) {
 }
 
 ShownProgram ClearForm(ScreenTable& form) {
-  // Check and toggle objects keep their flags.
   for (ScreenObject& object : form)
     if (object.type == OBJ_EDIT) SetObjectText(form, object.id, "");
+  // A new program starts from the defaults: nothing of the program shown
+  // before stays behind (middle discharge too, while the machine has it
+  // hidden), and the weight field is for a target in kilograms or pounds.
+  for (int16_t id : {kFieldSign, kFieldAccumulation, kFieldBuffering, kFieldMiddleDischarge})
+    SetObjectFlag(form, id, 0);
+  ConfigureWeightField(form, false);
   return WhatTheFormShows(form);
 }
 

@@ -51,7 +51,9 @@ WeighingProgram ProgramInUse(const WeighingProgram& file);
 // Fills the form from a program as the console uses it (the weight field is
 // configured for it) and tells what it showed.
 ShownProgram FillForm(ui::ScreenTable& form, const WeighingProgram& file);
-// The empty form of an empty slot.
+// The form of a new program in an empty slot: every field empty, every
+// toggle and check box off, the weight field for a target in kilograms or
+// pounds (not accumulated). Nothing of the program shown before stays behind.
 ShownProgram ClearForm(ui::ScreenTable& form);
 
 // The record the form stands for. A field the operator left as it was shown

@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "screens/basic_settings_screen.h"
+#include "screens/counts_screens.h"
 #include "screens/main_screen.h"
 #include "screens/options_menu.h"
+#include "screens/production_screen.h"
+#include "screens/program_edit_screen.h"
 #include "screens/weighing_program.h"
 #include "service/machine_config.h"
 #include "ui/page_label.h"
@@ -64,6 +68,10 @@ void ConnectScreensToUi() {
   if (connected) return;
   connected = true;
   ui::SetProgramButtonSource(ProgramButtonFromFile);
+  ui::AddUnsavedEditsHook(ProgramEditHoldsUnsavedEdits);
+  ui::AddUnsavedEditsHook(BasicSettingsHoldUnsavedEdits);
+  ui::AddUnsavedEditsHook(CountsHoldUnsavedEdits);
+  ui::AddUnsavedEditsHook(ProductionHoldsUnsavedEdits);
   ui::SetBackgroundHook([] {
     for (ui::ScreenObject& object : MainScreenTable()) object.redraw = 1;
   });

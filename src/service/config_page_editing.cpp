@@ -18,6 +18,7 @@
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
+#include "ui/screen_hooks.h"
 
 namespace service {
 
@@ -33,6 +34,9 @@ constexpr int16_t kPoundsBox = 445;            // Lbs, Config (3)
 using PageTable = ScreenTable& (*)();
 constexpr PageTable kPages[] = {ConfigPage1, ConfigPage2, ConfigPage3};
 constexpr int kPageCount = 3;
+
+// Typed into, on any of the pages, since they opened or were last saved.
+bool pages_edited = false;
 
 int16_t ShownOnFirstPage(int16_t id) {
   int16_t value = 0;
@@ -94,6 +98,7 @@ void Announce(machine_events::ServiceKind kind, std::vector<machine_events::Fiel
 void SaveAndAnnounce() {
   const auto before = MachineConfigValues(machine_config);
   SaveMachineConfig();
+  pages_edited = false;
   auto changes = machine_events::ChangedFields(before, MachineConfigValues(machine_config));
   if (!changes.empty()) Announce(machine_events::ServiceKind::ConfigurationSaved, std::move(changes));
 }
@@ -133,7 +138,7 @@ void SaveAndSend(ScreenTable& page, EditState& edit) {
 // unit labels.
 void TypeKey(ScreenTable& page, EditState& edit, int16_t key) {
   const int16_t pounds_before = GetObjectFlag(ConfigPage3(), kPoundsBox);
-  HandleFieldEditingKey(page, edit, key);
+  if (FieldEditingKeyChanges(page, edit, key)) pages_edited = true;
   const int16_t pounds_now = GetObjectFlag(ConfigPage3(), kPoundsBox);
   if (pounds_now == pounds_before) return;
   if (pounds_now != 0) {
@@ -194,8 +199,11 @@ int16_t EditConfigPage(ScreenTable& page) {
   }
 }
 
+bool ConfigPagesHoldUnsavedEdits() { return pages_edited; }
+
 void RunConfigPages() {
   if (screens::AskServicePassword() == 0) return;
+  const EditsOfVisit visit(pages_edited);
   LoadMachineConfig();
   if (GetObjectFlag(ConfigPage3(), kPoundsBox) != 0) {
     ApplyPoundPresentation();

@@ -174,6 +174,7 @@ void ConnectConfigPagesToUi() {
     ui::RedrawTable(under);
     return true;
   });
+  ui::AddUnsavedEditsHook(ConfigPagesHoldUnsavedEdits);
 }
 
 }  // namespace service

@@ -11,6 +11,9 @@ ui::ScreenTable& ConfigPage3();
 bool IsConfigPage(const ui::ScreenTable& table);
 // A configuration page under a pop-up is drawn again without a tab bar.
 void ConnectConfigPagesToUi();
+// Whether the open pages hold values typed since they opened or were last
+// saved (asked before '@' ends the console).
+bool ConfigPagesHoldUnsavedEdits();
 
 // Info window F5: the service password, then the pages from Config (1),
 // paged round with PgUp/PgDn, until they are left with F2 (saved), F3 or Esc.

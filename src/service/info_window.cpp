@@ -1,10 +1,5 @@
 #include "service/info_window.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
-#include "app/truncate_clamped.h"
 #include "link/status_poll.h"
 #include "screens/main_screen.h"
 #include "service/config_pages.h"
@@ -19,25 +14,12 @@ namespace {
 
 constexpr int16_t kDrawIntervalHundredths = 20;
 
-std::string ReferenceWeightText() {
-  char text[32];
-  const int grams = machine_config.RefGew;
-  if (machine_config.Lbs == 0) {
-    std::snprintf(text, sizeof text, "%d.%03d kg", grams / 1000, grams % 1000);
-  } else {
-    // Wider than the 16-bit grams: 32767 g is 72.238 lb.
-    const auto thousandths = app::TruncateClamped<long>(grams * kPoundsPerKilogram);
-    std::snprintf(text, sizeof text, "%ld.%03ld lb", thousandths / 1000, std::labs(thousandths % 1000));
-  }
-  return text;
-}
-
 }  // namespace
 
 int16_t RunInfoWindow() {
   ui::ScreenTable& table = InfoWindowTable();
   unit_link::RequestStatusPage(1);
-  ui::SetObjectText(table, 154, ReferenceWeightText());
+  ui::SetObjectText(table, 154, ReferenceWeightText(machine_config));
   ui::SetObjectText(table, 155, std::to_string(machine_config.Banen));
   ui::RedrawTable(table);
   for (;;) {

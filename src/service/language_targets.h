@@ -16,8 +16,9 @@ namespace service {
 // its own target (objects, a tab name, a format, the separator, a fault
 // text, the USB stick entry), then the bucket state and unit error tables
 // (48..127), the test value names (192..207, only while TestInfo is on) and
-// the message table (256..511). Each place takes as much of the text as it
-// holds; a format is taken only when its conversions fit.
+// the message table (256..317, and the console's own notices 400..499).
+// Each place takes as much of the text as it holds; a format is taken only
+// when its conversions fit.
 void ApplyLanguageMessage(uint16_t number, std::string_view text);
 
 // The numbers that have a place, ascending.

@@ -1,7 +1,25 @@
 #include "service/machine_config.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/truncate_clamped.h"
+
 namespace service {
 
 MachineConfig machine_config;
+
+std::string ReferenceWeightText(const MachineConfig& config) {
+  char text[32];
+  const int grams = config.RefGew;
+  if (config.Lbs == 0) {
+    std::snprintf(text, sizeof text, "%d.%03d kg", grams / 1000, grams % 1000);
+  } else {
+    // Wider than the 16-bit grams: 32767 g is 72.238 lb.
+    const auto thousandths = app::TruncateClamped<long>(grams * kPoundsPerKilogram);
+    std::snprintf(text, sizeof text, "%ld.%03ld lb", thousandths / 1000, std::labs(thousandths % 1000));
+  }
+  return text;
+}
 
 }  // namespace service

@@ -71,6 +71,11 @@ constexpr const char* kMachineConfigFile = "c:\\vxwork\\mach.cfg";
 // Pounds per kilogram, wherever weights are shown or entered in pounds.
 constexpr double kPoundsPerKilogram = 2.20462234;
 
+// The reference weight as the technician reads it, in the machine's display
+// unit: "5.000 kg", or "11.023 lb" in pounds. The point is always ".", not
+// the language's decimal separator.
+std::string ReferenceWeightText(const MachineConfig& config);
+
 // Reads c:\vxwork\mach.cfg into the record and the configuration pages,
 // reports and replaces a zero span, derives the unit's values and adjusts the
 // screens to the configuration. A missing file keeps the record as it is; a

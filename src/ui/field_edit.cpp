@@ -263,4 +263,16 @@ bool HandleFieldEditingKey(ScreenTable& table, EditState& state, int16_t key) {
   }
 }
 
+bool FieldEditingKeyChanges(ScreenTable& table, EditState& state, int16_t key) {
+  const int16_t focused = state.focused;
+  if (focused < 0) {
+    HandleFieldEditingKey(table, state, key);
+    return false;
+  }
+  const std::string text_before(TextOf(table[focused]));
+  const int16_t flag_before = table[focused].flag;
+  HandleFieldEditingKey(table, state, key);
+  return TextOf(table[focused]) != text_before || table[focused].flag != flag_before;
+}
+
 }  // namespace ui

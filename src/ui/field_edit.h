@@ -39,5 +39,8 @@ void KeepOrderFloat(ScreenTable& table, int16_t id_a, char relation, int16_t id_
 // Del move and delete; any other key goes to FieldType. Returns false for a
 // key that the field refused.
 bool HandleFieldEditingKey(ScreenTable& table, EditState& state, int16_t key);
+// The same, and whether the key changed the focused field's text or flag:
+// the form then holds an edit that is not yet saved.
+bool FieldEditingKeyChanges(ScreenTable& table, EditState& state, int16_t key);
 
 }  // namespace ui

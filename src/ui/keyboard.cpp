@@ -5,6 +5,10 @@
 #include "link/link_statistics.h"
 #include "platform/keyboard.h"
 #include "ui/key_codes.h"
+#include "ui/message_box.h"
+#include "ui/message_texts.h"
+#include "ui/screen_hooks.h"
+#include "ui/screen_object.h"
 
 namespace ui {
 namespace {
@@ -29,6 +33,18 @@ int HundredthsOfMinute(const platform::TimeOfDay& t) { return t.second * 100 + t
 int MsUntilTimeOut(const platform::TimeOfDay& now, int deadline) {
   const int hundredths_left = std::min(deadline + 1, 6000) - HundredthsOfMinute(now);
   return std::max(1, hundredths_left) * 10 - 5;
+}
+
+// '@' ends the console at any key wait. Where a form holds edits not yet
+// saved, the operator is asked first; an '@' typed while a box waits for
+// its answer (that question among them) is let go, so boxes never stack.
+bool AtMayEnd() {
+  if (!AnyUnsavedEdits()) return true;
+  if (MessageBoxOpen()) return false;
+  ScreenTable* under = CurrentTable();
+  if (under == nullptr) return true;
+  return ShowMessageBox(*under, MessageText(MSG_ATTENTION), MessageText(MSG_END_LOSES_EDITS),
+                        BOX_YES_NO + BOX_RED_TITLE) == 1;
 }
 
 }  // namespace
@@ -95,7 +111,10 @@ int16_t ReadKey(int16_t timeout_hundredths) {
     alt_pending = false;
     return KEY_ALT_PAIR;
   }
-  if (key == KEY_AT) services.break_stop();
+  if (key == KEY_AT) {
+    if (!AtMayEnd()) return KEY_NONE;
+    services.break_stop();
+  }
   return key;
 }
 

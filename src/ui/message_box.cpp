@@ -106,6 +106,12 @@ ScreenTable& KeyPopup() {
 
 }  // namespace
 
+namespace {
+bool box_open = false;
+}  // namespace
+
+bool MessageBoxOpen() { return box_open; }
+
 int16_t ShowMessageBox(ScreenTable& under, std::string_view title, std::string_view body, int16_t kind) {
   // A fresh copy of the template on every call: nothing of one box survives
   // into the next.
@@ -148,6 +154,7 @@ int16_t ShowMessageBox(ScreenTable& under, std::string_view title, std::string_v
   DrawFocusFrame(box[focused]);
 
   int16_t result = 2;
+  box_open = true;
   for (;;) {
     const int16_t key = ReadKey(0);
     if (key == KEY_TAB || key == KEY_SHIFT_TAB) {
@@ -162,6 +169,7 @@ int16_t ShowMessageBox(ScreenTable& under, std::string_view title, std::string_v
       break;
     }
   }
+  box_open = false;
   RestoreScreenUnder(under);
   return result;
 }

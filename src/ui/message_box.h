@@ -21,6 +21,8 @@ constexpr int16_t BOX_RED_TITLE = 128;
 // the kind over the table `under`; returns the id of the button taken (1 or
 // 2), or 2 after Esc. Afterwards the screen underneath is drawn again.
 int16_t ShowMessageBox(ScreenTable& under, std::string_view title, std::string_view body, int16_t kind);
+// Whether a message box is waiting for its answer (boxes do not stack).
+bool MessageBoxOpen();
 
 // A two-line purple notice ("<text>" / "Geef een toets") that waits for any
 // key and puts back the pixels it covered. Returns the key.

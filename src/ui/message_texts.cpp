@@ -92,6 +92,8 @@ constexpr BuiltInNotice kNoticeDefaults[] = {
     // 420-439: forms and what a save writes
 
     // 440-459: calibration, program editing and ending the console
+    {440, "Programma %02d opgeslagen:\nde machine staat nu\nin handbediening"},
+    {441, "Niet opgeslagen wijzigingen\ngaan verloren. Afsluiten?"},
 
     // 460-479: the program announcement and the live values
 

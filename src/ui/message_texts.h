@@ -50,5 +50,7 @@ constexpr int MSG_OVERWEIGHT_LINE = 304;
 constexpr int MSG_LANE = 305;
 constexpr int MSG_HAND_ONLY = 308;
 constexpr int MSG_DELETE_PROGRAM = 309;
+constexpr int MSG_SAVED_NOW_HAND = 440;
+constexpr int MSG_END_LOSES_EDITS = 441;
 
 }  // namespace ui

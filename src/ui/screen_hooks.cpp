@@ -28,6 +28,11 @@ std::function<void()>& BackgroundHook() {
   return hook;
 }
 
+std::vector<UnsavedEditsHook>& UnsavedEditsHooks() {
+  static std::vector<UnsavedEditsHook> hooks;
+  return hooks;
+}
+
 }  // namespace
 
 void AddRestoreHook(RestoreHook hook) { RestoreHooks().push_back(std::move(hook)); }
@@ -51,6 +56,14 @@ const ProgramButtonSource& ProgramButtons() { return ButtonSource(); }
 void SetBackgroundHook(std::function<void()> hook) { BackgroundHook() = std::move(hook); }
 void RunBackgroundHook() {
   if (BackgroundHook()) BackgroundHook()();
+}
+
+void AddUnsavedEditsHook(UnsavedEditsHook hook) { UnsavedEditsHooks().push_back(std::move(hook)); }
+
+bool AnyUnsavedEdits() {
+  for (const UnsavedEditsHook& hook : UnsavedEditsHooks())
+    if (hook()) return true;
+  return false;
 }
 
 }  // namespace ui

@@ -37,4 +37,26 @@ const ProgramButtonSource& ProgramButtons();
 void SetBackgroundHook(std::function<void()> hook);
 void RunBackgroundHook();
 
+// Whether a form on the screen holds edits that are not yet saved, asked
+// before '@' ends the console. Each editing screen adds one that answers
+// for itself (and says no while it is not shown).
+using UnsavedEditsHook = std::function<bool()>;
+void AddUnsavedEditsHook(UnsavedEditsHook hook);
+// True when any hook says so.
+bool AnyUnsavedEdits();
+
+// A form's flag of edits not yet saved, cleared when a visit of the form
+// begins and again when it ends, however it ends; the key loop sets it when
+// a key changes a field and clears it when the form is saved.
+class EditsOfVisit {
+ public:
+  explicit EditsOfVisit(bool& edited) : edited_(edited) { edited_ = false; }
+  ~EditsOfVisit() { edited_ = false; }
+  EditsOfVisit(const EditsOfVisit&) = delete;
+  EditsOfVisit& operator=(const EditsOfVisit&) = delete;
+
+ private:
+  bool& edited_;
+};
+
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bucket_screen_steps.h"
+#include "service/message_file_images.h"
 
 namespace e2e {
 namespace {
@@ -118,7 +119,7 @@ TEST(CalibrationScreenE2E, TheCycleRunsFromTheQuestionToTheReport) {
   ASSERT_TRUE(WaitForBucketStateOnLine(session, 3, 18));
   session.Go("go-place");
   const ScreenDump place = session.WaitForDump("place");
-  EXPECT_TRUE(place.Shows("Plaats ijkgewicht (5000 g)"));
+  EXPECT_TRUE(place.Shows("Plaats ijkgewicht (5.000 kg)"));
   EXPECT_TRUE(place.Shows("in weegbak 3"));
 
   session.sim().Control("calibration-weight placed");
@@ -199,7 +200,7 @@ TEST(CalibrationScreenE2E, AUnitThatStopsAnsweringDuringTheCycleLeavesTheScreenU
   // (the odd-parity 'x' the unit skips): the cycle's wait is running then.
   ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return session.sim().TraceLines("SKIP 78").size() > resyncs; }));
   session.Go("go-esc");
-  EXPECT_TRUE(session.WaitForDump("place").Shows("Plaats ijkgewicht (5000 g)"));
+  EXPECT_TRUE(session.WaitForDump("place").Shows("Plaats ijkgewicht (5.000 kg)"));
   const ScreenDump report = session.WaitForDump("report");
   EXPECT_TRUE(report.Shows("IJken afgebroken, verwijer"));
   EXPECT_TRUE(report.Shows(" ijkgewicht uit weegbak 1"));
@@ -211,6 +212,60 @@ TEST(CalibrationScreenE2E, AUnitThatStopsAnsweringDuringTheCycleLeavesTheScreenU
   const ScreenDump left = session.WaitForDump("left");
   EXPECT_TRUE(left.Shows("F2 Hand / Auto"));
   session.Finish();
+}
+
+// The message to place the weight names the weight the machine is
+// configured for, as the Info window shows it, in kilograms or pounds and in
+// the language loaded. A message file written when the text named a fixed
+// 5000 g still shows the configured weight, and so does one that names no
+// weight at all or names the bucket first. Esc in the first wait brings the
+// message at once.
+TEST(CalibrationScreenE2E, ThePlacementMessageNamesTheConfiguredReferenceWeight) {
+  struct Case {
+    const char* name;
+    bool pounds;
+    const char* built_file;  // a language that comes with the console
+    const char* source;      // or a message file made here
+    const char* info;        // the Info window's reference weight
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"kilograms, built-in text", false, nullptr, nullptr, "2.000 kg",
+       {"Plaats ijkgewicht (2.000 kg)", "in weegbak 1"}},
+      {"pounds, built-in text", true, nullptr, nullptr, "4.409 lb", {"Plaats ijkgewicht (4.409 lb)", "in weegbak 1"}},
+      {"English", false, "ZELO_GB.MSG", nullptr, "2.000 kg", {"Put the calibration weight", "(2.000 kg) in bucket 1"}},
+      {"Deutsch, pounds", true, "ZELO_D.MSG", nullptr, "4.409 lb",
+       {"Justiergewicht (4.409 lb)", "in Wiegeschale 1 legen"}},
+      {"a file with the old fixed text", false, nullptr, "269\tPut the calibration weight\\n(5000 g) in bucket %d\n",
+       "2.000 kg", {"Put the calibration weight", "(2.000 kg) in bucket 1"}},
+      {"a text naming no weight", true, nullptr, "269\tCalibration weight in bucket %d\n", "4.409 lb",
+       {"Calibration weight in bucket 1", "4.409 lb"}},
+      {"a text naming the bucket first", false, nullptr, "269\tBucket %d: put %s on it\n", "2.000 kg",
+       {"Bucket 1: put 2.000 kg on it"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleSession session;
+    MachineSettings machine;
+    machine.dry_test = true;
+    machine.pounds = c.pounds;
+    machine.ref_weight_g = 2000;
+    session.WriteMachineConfig(machine);
+    if (c.built_file != nullptr) {
+      const auto file = test_support::ReadFileBytes(std::string(ZELO_MESSAGE_FILES_DIR) + "/" + c.built_file);
+      ASSERT_FALSE(file.empty());
+      test_support::WriteFileBytes(session.VxworkFile(c.built_file), file);
+    }
+    if (c.source != nullptr) message_file_test::WriteMessageFile(session.VxworkFile("ZELO_OLD.MSG"), c.source);
+    session.Start("F3\nwait 500\ndump info\nF2\nwait 500\n" + kHandOperation + kToCalibrationScreen +
+                  Script({"F8", "Enter", "Enter", "wait 300", "Esc", "dump place", "Esc", "wait 300", "quit"}));
+    EXPECT_EQ(Trimmed(session.WaitForDump("info").Find(154).text), c.info);
+    GoWhenLive(session);
+    const ScreenDump place = session.WaitForDump("place");
+    for (const std::string& line : c.lines) EXPECT_TRUE(place.Shows(line)) << line;
+    EXPECT_FALSE(place.Shows("5000 g"));
+    session.Finish();
+  }
 }
 
 // The access code is the machine number; the notice shows it. A wrong code

@@ -89,7 +89,7 @@ void ConsoleSession::WriteMachineConfig(const MachineSettings& machine) const {
   };
   const std::pair<std::size_t, int> words[] = {
       {5, machine.machine_number}, {7, machine.banen}, {9, machine.nominal_buckets}, {11, 40},
-      {17, 2002}, {19, 100},  {21, 5000},
+      {17, 2002}, {19, 100},  {21, machine.ref_weight_g},
       {23, 100},  {25, 5200}, {27, machine.min_sol_g}, {29, 25}, {31, 7100}, {33, 3955},
       {35, 200},  {37, 5000}, {39, 1200}, {41, 1200}, {75, 1}, {71, machine.flash_only ? 1 : 0},
       {51, machine.weighing_log ? 1 : 0},

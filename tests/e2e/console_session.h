@@ -47,6 +47,7 @@ struct MachineSettings {
   bool test_info = false;        // TestInfo
   bool dry_test = false;         // DroogTest
   bool weighing_log = false;     // MC Bak Log
+  int ref_weight_g = 5000;       // RefGew, the calibration weight
 };
 
 class ConsoleSession {

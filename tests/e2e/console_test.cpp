@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/console_runs.h"
+#include "e2e/console_session.h"
 #include "e2e/screen_picture.h"
 #include "support/processes.h"
 #include "support/test_support.h"
@@ -221,6 +222,51 @@ TEST_F(ConsoleE2ETest, SnapLinesWriteTheScreenWhenReachedRelativeToTheStartDirec
   ASSERT_TRUE(end.ok) << end.error;
   EXPECT_NE(second.rgb, first.rgb) << "the second picture was not taken after F3";
   EXPECT_EQ(end.rgb, second.rgb) << "the screen changed after the last key";
+}
+
+// '@' on a form with values typed and not yet saved asks first; "Nee" (Esc)
+// keeps the form, "Ja" ends the console. On the same form with nothing
+// typed, '@' ends it at once. (The program form, in every language, is in
+// the program edit tests.)
+TEST(ConsoleAtSignE2E, EveryFormWithUnsavedEditsAsksBeforeAtEndsTheConsole) {
+  struct Form {
+    const char* name;
+    std::string keys;  // from the main screen to the form
+  };
+  const Form forms[] = {
+      {"counts", "F4\nwait 500\n"},
+      {"basic settings", std::string(kToBackupTab) + "Shift+Tab\nwait 1500\n"},
+      {"configuration pages", "F3\nwait 500\nF5\ntype trelok\nEnter\nwait 500\n"},
+      {"Productie", std::string(kToBackupTab) + "Tab\nwait 2500\n"},
+  };
+  const std::string question = "Niet opgeslagen wijzigingen";
+  for (const Form& form : forms) {
+    for (const bool typed : {true, false}) {
+      SCOPED_TRACE(std::string(form.name) + (typed ? ", typed into" : ", nothing typed"));
+      ConsoleSession session;
+      // Whatever the first field held, typing 1 and then 2 over its first
+      // character changes it.
+      const std::string typing = typed ? "type 1\nLeft\ntype 2\n" : "";
+      session.Start("await go\n" + form.keys + "dump form\n" + typing +
+                    "type @\ndump asked\nEsc\nwait 300\ndump kept\ntype @\nEnter\ndump never\nquit\n");
+      ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00 00 00 00 32", 15000));
+      session.Go("go");
+      const ScreenDump shown = session.WaitForDump("form");
+      if (typed) {
+        EXPECT_TRUE(session.WaitForDump("asked").Shows(question));
+        const ScreenDump kept = session.WaitForDump("kept");
+        EXPECT_FALSE(kept.Shows(question));
+        EXPECT_EQ(kept.objects.size(), shown.objects.size()) << "not the form";
+      }
+      const test_support::ConsoleRun run = session.Finish();
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_THAT(run.output, HasSubstr(kStatisticsStop));
+      EXPECT_FALSE(test_support::FileExists(session.SessionFile("never")));
+      if (!typed) {
+        EXPECT_FALSE(test_support::FileExists(session.SessionFile("asked")));
+      }
+    }
+  }
 }
 
 }  // namespace

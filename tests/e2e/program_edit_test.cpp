@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "console_runs.h"
 #include "console_session.h"
 
 namespace e2e {
@@ -32,6 +33,7 @@ constexpr int kBufferDischarge = 336;
 constexpr int kMaxBucketWeight = 144;
 constexpr int kNominalBuckets = 485;
 constexpr int kWeightUnit = 306;
+constexpr int kBuffering = 444;
 constexpr int kFirstProgramButton = 101;
 constexpr int kHandAutoButton = 202;  // on the main screen
 
@@ -398,23 +400,50 @@ TEST(ProgramEditE2E, OldProgramsTakeTheBucketCountOfTheMachine) {
   session.Finish();
 }
 
+// The language loaded, and the notice of a save that switches the machine
+// to hand operation, in that language.
+struct HandNotice {
+  const char* file;  // a language that comes with the console, or none
+  const char* second_page;
+  const char* program_15;  // its button before the save
+  std::vector<std::string> lines;
+};
+const HandNotice kDutchNotice = {nullptr, "Pagina 2 van 9", "15  2,500 kg",
+                                 {"Let op", "Programma 15 opgeslagen:", "de machine staat nu", "in handbediening"}};
+
+void InstallLanguage(const ConsoleSession& session, const char* file) {
+  if (file == nullptr) return;
+  const auto bytes = test_support::ReadFileBytes(std::string(ZELO_MESSAGE_FILES_DIR) + "/" + file);
+  ASSERT_FALSE(bytes.empty()) << file;
+  test_support::WriteFileBytes(session.VxworkFile(file), bytes);
+}
+
 TEST(ProgramEditE2E, SavingTheRunningProgramMakesTheUnitAskForIt) {
   struct Case {
     const char* operation;  // of the unit when the console starts
     int saved_file;         // program 15 (file 14) runs
     std::size_t hand_on_frames;
     std::size_t request_frames;
+    HandNotice notice;
   };
   const Case cases[] = {
-      {"automatic", 14, 1, 1},
-      {"hand", 14, 0, 1},
-      {"automatic", 15, 0, 0},
+      {"automatic", 14, 1, 1, kDutchNotice},
+      {"hand", 14, 0, 1, kDutchNotice},
+      {"automatic", 15, 0, 0, kDutchNotice},
+      {"automatic", 14, 1, 1,
+       {"ZELO_GB.MSG", "Page 2 of 9", "15  2.500 kg",
+        {"Attention", "Program 15 saved:", "the machine is now", "in hand operation"}}},
+      {"automatic", 14, 1, 1,
+       {"ZELO_D.MSG", "Seite 2 von 9", "15  2,500 kg",
+        {"Achtung", "Programm 15 gespeichert:", "die Maschine ist jetzt", "im Handbetrieb"}}},
   };
   // The program block with the new weight, 3000 g, in its first word.
   const std::string new_weight_block = "RX 32 01 00 00 0B B8";
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.operation) + " saving " + ProgramFile(c.saved_file));
+    SCOPED_TRACE(std::string(c.operation) + " saving " + ProgramFile(c.saved_file) + " " +
+                 (c.notice.file != nullptr ? c.notice.file : "Nederlands"));
     ConsoleSession session;
+    InstallLanguage(session, c.notice.file);
     session.WriteProgram(14, 2500, "Loopt");
     session.WriteProgram(15, 2600, "Ander");
     for (int file : {14, 15}) PatchProgram(session, file, {{59, 300}});
@@ -426,11 +455,11 @@ TEST(ProgramEditE2E, SavingTheRunningProgramMakesTheUnitAskForIt) {
     // program; the weight is three fields below the button text.
     const std::string to_button = c.saved_file == 15 ? "Down" : "wait 1";
     session.Start(Script({"wait 1500", "dump main", "F6", "dump entered", to_button, "Enter", "Down", "Down", "Down",
-                          "type 03000", "F4", "await go-done", "quit"}));
+                          "type 03000", "F4", "await go-done", "dump after-save", "quit"}));
     ASSERT_EQ(session.WaitForDump("main").Find(kHandAutoButton).highlight, hand ? 2 : 0);
     const ScreenDump entered = session.WaitForDump("entered");
-    EXPECT_EQ(entered.Find(kPageCaption).text, "Pagina 2 van 9");
-    EXPECT_EQ(entered.Find(kFirstProgramButton + 4).text, "15  2,500 kg");
+    EXPECT_EQ(Trimmed(entered.Find(kPageCaption).text), c.notice.second_page);
+    EXPECT_EQ(entered.Find(kFirstProgramButton + 4).text, c.notice.program_15);
     // Once the file holds the new weight, a save of the running program has
     // its commands on the way and the unit asks for the program again; a
     // few polls later that has happened or will not.
@@ -441,6 +470,9 @@ TEST(ProgramEditE2E, SavingTheRunningProgramMakesTheUnitAskForIt) {
     const std::size_t polls = session.sim().TraceLines("RX 31 01").size();
     test_support::WaitUntil(5000, [&] { return session.sim().TraceLines("RX 31 01").size() >= polls + 3; });
     session.Go("go-done");
+    // Told only when the save switched the machine to hand operation.
+    const ScreenDump after_save = session.WaitForDump("after-save");
+    for (const std::string& line : c.notice.lines) EXPECT_EQ(after_save.Shows(line), c.hand_on_frames > 0) << line;
     session.Finish();
     EXPECT_EQ(session.sim().TraceLines(kHandOnFrame).size(), c.hand_on_frames);
     EXPECT_EQ(session.sim().TraceLines(kProgramRequestFrame).size(), c.request_frames);
@@ -453,6 +485,131 @@ TEST(ProgramEditE2E, SavingTheRunningProgramMakesTheUnitAskForIt) {
     const int other_file = c.saved_file == 14 ? 15 : 14;
     EXPECT_EQ(WordAt(ReadProgram(session, c.saved_file), 59), 300);
     EXPECT_EQ(WordAt(ReadProgram(session, other_file), 59), 300);
+  }
+}
+
+// On a line that drops and garbles replies the switch to hand operation and
+// the request for the program are sent again until the unit took them. The
+// notice is given only for a switch the unit acknowledged: once the request
+// that follows it got through, the notice is on the screen; and no notice
+// without the unit having had the switch. The file holds the new weight
+// whatever the line does.
+TEST(ProgramEditE2E, OnAFaultyLineTheNoticeFollowsWhatTheUnitTook) {
+  int requests_through = 0;
+  for (const char* seed : {"5", "17", "29"}) {
+    SCOPED_TRACE(std::string("seed ") + seed);
+    ConsoleSession session({"--production", "off", "--baud-pace", "--fault-rate", "0.02", "--seed", seed});
+    session.WriteProgram(14, 2500, "Loopt");
+    session.WriteSaveFile(ProgramFile(14), true);
+    session.Start(Script({"wait 1500", "dump main", "F6", "wait 1", "Enter", "Down", "Down", "Down", "type 03000", "F4",
+                          "await go-done", "dump after-save", "quit"}));
+    ASSERT_EQ(session.WaitForDump("main").Find(kHandAutoButton).highlight, 0);
+    ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return WordAt(ReadProgram(session, 14), 0) == 3000; }));
+    const bool request_through = session.sim().WaitForTrace(kProgramRequestFrame, 20000);
+    const std::size_t polls = session.sim().TraceLines("RX 31 01").size();
+    test_support::WaitUntil(10000, [&] { return session.sim().TraceLines("RX 31 01").size() >= polls + 5; });
+    session.Go("go-done");
+    const ScreenDump after_save = session.WaitForDump("after-save");
+    const bool told = after_save.Shows(kDutchNotice.lines[1]);
+    session.Finish();
+    const bool switched = !session.sim().TraceLines(kHandOnFrame).empty();
+    if (request_through) {
+      ++requests_through;
+      for (const std::string& line : kDutchNotice.lines) EXPECT_TRUE(after_save.Shows(line)) << line;
+      const std::string trace = session.sim().Trace();
+      EXPECT_LT(trace.find(kHandOnFrame), trace.find(kProgramRequestFrame));
+    }
+    if (told) {
+      EXPECT_TRUE(switched);
+    }
+  }
+  EXPECT_GE(requests_through, 1) << "the line never let the save's commands through";
+}
+
+// A new program starts from an empty form with every switch off, whatever
+// the program opened before it had on: accumulation, the sign and buffering.
+TEST(ProgramEditE2E, ANewProgramStartsFromTheDefaultsNotFromTheProgramBefore) {
+  ConsoleSession session;
+  constexpr uint16_t kSignAndAccumulation = 0x0003;
+  session.WriteProgram(0, 40 << 5, "Optel", kSignAndAccumulation);
+  PatchProgram(session, 0, {{71, 1}});
+  session.Start("F6\nEnter\ndump before\nF3\nDown\nEnter\ndump new\ntype Kip\nDown\nDown\nDown\n"
+                "type 12345\nEnter\n" +
+                TypeEntries(kFormAfterWeight) + Script({"F4", "dump saved", "quit"}));
+  const ScreenDump before = session.WaitForDump("before");
+  for (int id : {kAccumulation, kSign, kBuffering}) EXPECT_EQ(before.Find(id).flag, 1) << "object " << id;
+  EXPECT_EQ(Trimmed(before.Find(kWeightUnit).text), "kg <1-1500>");
+
+  const ScreenDump fresh = session.WaitForDump("new");
+  EXPECT_EQ(fresh.Find(kButtonText).text, "");
+  EXPECT_EQ(fresh.Find(kTarget).text, "");
+  for (int id : {kAccumulation, kSign, kBuffering}) EXPECT_EQ(fresh.Find(id).flag, 0) << "object " << id;
+  EXPECT_EQ(Trimmed(fresh.Find(kWeightUnit).text), "kg <2,5-60,0>");
+
+  EXPECT_EQ(session.WaitForDump("saved").Find(kFirstProgramButton + 1).text, "02 12,345 kg");
+  session.Finish();
+  const std::vector<unsigned char> saved = ReadProgram(session, 1);
+  ASSERT_EQ(saved.size(), 117u);
+  EXPECT_EQ(WordAt(saved, 0), 12345);  // grams, not kilograms times 32
+  EXPECT_EQ(WordAt(saved, 57), 0);     // neither sign nor accumulation
+  EXPECT_EQ(WordAt(saved, 71), 0);     // no buffering
+  // The program opened before is as it was.
+  EXPECT_EQ(WordAt(ReadProgram(session, 0), 57), kSignAndAccumulation);
+}
+
+// '@' ends the console at any key wait; where a program is open with edits
+// not yet saved it asks first, in the language loaded. "Nee" (or Esc) keeps
+// the form as it was; "Ja" ends the console and nothing is written.
+TEST(ProgramEditE2E, AtAsksBeforeEndingWhileAProgramHoldsUnsavedEdits) {
+  struct Case {
+    const char* file;  // a language that comes with the console, or none
+    std::vector<std::string> question;
+  };
+  const Case cases[] = {
+      {nullptr, {"Let op", "Niet opgeslagen wijzigingen", "gaan verloren. Afsluiten?", "Ja", "Nee"}},
+      {"ZELO_GB.MSG", {"Attention", "Changes not saved", "will be lost. End anyway?", "Yes", "No"}},
+      {"ZELO_D.MSG", {"Achtung", "Nicht gespeicherte \x8E" "nderungen", "gehen verloren. Beenden?", "Ja", "Nein"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file != nullptr ? c.file : "Nederlands");
+    ConsoleSession session;
+    InstallLanguage(session, c.file);
+    session.Start(Script({"F6", "Enter", "type Kip@", "dump asked", "Esc", "dump kept", "type @", "dump asked-again",
+                          "Enter", "dump never", "quit"}));
+    const ScreenDump asked = session.WaitForDump("asked");
+    for (const std::string& line : c.question) EXPECT_TRUE(asked.Shows(line)) << line;
+    const ScreenDump kept = session.WaitForDump("kept");
+    EXPECT_EQ(kept.Find(kButtonText).text, "Kip");
+    EXPECT_EQ(kept.Find(kButtonText).highlight, 2);
+    EXPECT_FALSE(kept.Shows(c.question[1]));
+    EXPECT_TRUE(session.WaitForDump("asked-again").Shows(c.question[1]));
+    const test_support::ConsoleRun run = session.Finish();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.output.find(kStatisticsStop), std::string::npos) << run.output;
+    EXPECT_FALSE(test_support::FileExists(session.SessionFile("never")));
+    EXPECT_FALSE(test_support::FileExists(session.VxworkFile(ProgramFile(0))));
+  }
+}
+
+// Where nothing typed is waiting to be saved, '@' ends the console at once.
+TEST(ProgramEditE2E, AtEndsAtOnceWhereNothingIsUnsaved) {
+  struct Case {
+    const char* name;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"the list of programs", "F6\n"},
+      {"a program opened, nothing typed", "F6\nEnter\nDown\nUp\n"},
+      {"edits given up with F3", "F6\nEnter\ntype Kip\nF3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleSession session;
+    session.Start(c.keys + Script({"wait 300", "type @", "dump never", "quit"}));
+    const test_support::ConsoleRun run = session.Finish();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.output.find(kStatisticsStop), std::string::npos) << run.output;
+    EXPECT_FALSE(test_support::FileExists(session.SessionFile("never")));
   }
 }
 

@@ -236,6 +236,40 @@ TEST(RemoteViewE2E, WithoutAKeyTokenTheViewIsReadOnly) {
   EXPECT_EQ(session.Finish().exit_code, 1);
 }
 
+// '@', Ctrl-C and Ctrl-Break end the console at the machine; from the
+// browser they are refused with the key named, nothing of the request is
+// entered (not the keys before the '@' either), and the console goes on, a
+// program open in its form as it was.
+TEST(RemoteViewE2E, KeysThatWouldEndTheConsoleAreRefusedAndNothingIsEntered) {
+  constexpr int kButtonText = 130;
+  ConsoleSession session;
+  const int port = StartWithView(
+      session, "await settled\nF6\nEnter\ndump opened\nawait tried\ndump after\nEsc\nwait 300\nquit\n", true);
+  WaitUntilSettled(session);
+  session.Go("settled");
+  ASSERT_EQ(session.WaitForDump("opened").Find(kButtonText).highlight, 2);
+  struct Case {
+    const char* keys;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"type a@b", "'@'"},       {"Down\n@", "'@'"},           {"Ctrl+C", "Ctrl-C"},
+      {"ctrl-c", "Ctrl-C"},      {"Ctrl+Break", "Ctrl-Break"}, {"F3\nCtrl+Pause", "Ctrl-Break"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const auto result = PostKeys(port, c.keys, WithToken(kToken));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 400);
+    EXPECT_NE(result->body.find(std::string(c.named) + " ends the console"), std::string::npos) << result->body;
+  }
+  session.Go("tried");
+  const ScreenDump after = session.WaitForDump("after");
+  EXPECT_EQ(after.Find(kButtonText).text, "");
+  EXPECT_EQ(after.Find(kButtonText).highlight, 2);  // F3 would have closed it, Down left it
+  EXPECT_EQ(session.Finish().exit_code, 1);
+}
+
 // ------------------------------------------------------- limits
 
 // A handful of viewers at once, small requests only, and no more keys at

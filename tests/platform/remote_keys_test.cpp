@@ -22,7 +22,7 @@ TEST(RemoteKeysTest, NamesCharactersAndTextGiveKeyCodes) {
        {13, 9, 415, 472, 480, 473, 481, 483, 8, 32}},
       {"Alt+0\nAlt+5", {529, 524}},
       {"Ctrl+F1\nAlt+F5\nShift+F10\nF11\nF12", {494, 508, 493, 533, 534}},
-      {"x\nX\n7\n@\n#\n ", {'x', 'X', '7', '@', '#', ' '}},
+      {"x\nX\n7\n#\n ", {'x', 'X', '7', '#', ' '}},
       {"type 12,5", {'1', '2', ',', '5'}},
       {"type a b", {'a', ' ', 'b'}},
       // UTF-8 from the browser, code page 437 to the console.
@@ -63,6 +63,34 @@ TEST(RemoteKeysTest, AnythingElseRefusesTheWholeList) {
     EXPECT_FALSE(platform::ParseRemoteKeys(text, codes, error)) << text;
     EXPECT_TRUE(codes.empty()) << text;
     EXPECT_NE(error.find("line"), std::string::npos) << text << ": " << error;
+  }
+}
+
+// The keys that end the console at the machine never come from the browser:
+// the whole request is refused and the answer names the key.
+TEST(RemoteKeysTest, KeysThatEndTheConsoleRefuseTheWholeListAndAreNamed) {
+  struct Case {
+    const char* text;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"@", "line 1: '@' ends the console"},
+      {"F3\ntype a@b", "line 2: '@' ends the console"},
+      {"type @", "line 1: '@' ends the console"},
+      {"Ctrl+C", "line 1: Ctrl-C ends the console"},
+      {"Down\nctrl-c", "line 2: Ctrl-C ends the console"},
+      {"\x03", "line 1: Ctrl-C ends the console"},
+      {"Ctrl+Break", "line 1: Ctrl-Break ends the console"},
+      {"CTRL-BREAK", "line 1: Ctrl-Break ends the console"},
+      {"Ctrl+Pause", "line 1: Ctrl-Break ends the console"},
+      {"Break", "line 1: Ctrl-Break ends the console"},
+  };
+  for (const Case& c : cases) {
+    std::vector<int16_t> codes = {1};
+    std::string error;
+    EXPECT_FALSE(platform::ParseRemoteKeys(c.text, codes, error)) << c.text;
+    EXPECT_TRUE(codes.empty()) << c.text;
+    EXPECT_EQ(error.rfind(c.answer, 0), 0u) << c.text << ": " << error;
   }
 }
 
