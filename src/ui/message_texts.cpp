@@ -22,7 +22,7 @@ constexpr std::array<const char*, kLastMessage - kFirstMessage + 1> kDefaults = 
     "Wilt u van weegbak %d\nde ijkcyclus starten?",           // 266
     "IJkcyclus",                                              // 267
     "Maak weegbak %d leeg?",                                  // 268
-    "Plaats ijkgewicht (5000 g)\nin weegbak %d",              // 269
+    "Plaats ijkgewicht (%s)\nin weegbak %d",                  // 269
     "Gereed, verwijder ijkgewicht\nuit weegbak %d",           // 270
     "Rapport",                                                // 271
     "IJken afgebroken, verwijer\n ijkgewicht uit weegbak %d", // 272
