@@ -26,7 +26,6 @@ using namespace ui;
 namespace {
 
 constexpr int16_t kCaption = 600;
-constexpr int16_t kFirstRowLabel = 611;   // 611..619, the figure rows
 constexpr int16_t kFirstValue = 630;      // 630 + 3 x row + column (A, B, both)
 constexpr int16_t kNominalMark = 701;     // 701..703: nominal, T1, T2
 constexpr int16_t kFirstMarkLabel = 704;  // 704..706
