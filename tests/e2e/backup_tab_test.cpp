@@ -39,6 +39,12 @@ TabRun Finished(ConsoleSession& session) {
   return run;
 }
 
+// Holds the script's keys until the main screen shows the unit in hand
+// operation: its F2 button pressed (highlight 2, flag 0 in the screen's
+// dump). The main screen takes the unit's hand operation over at its
+// refresh, and only then do the service screens let a hand-only action go.
+constexpr const char* kUntilHandOperationShown = "until 2\t0\tF2 Hand / Auto\n";
+
 std::string Downs(int count) {
   std::string keys;
   for (int i = 0; i < count; ++i) keys += "Down\n";
@@ -77,8 +83,8 @@ TEST(BackupTabE2E, TheFirmwareUpdateInHandOperationAsksFirstAndHasNoTrailer) {
     SCOPED_TRACE(expected.usb_on ? "USB=ON" : "floppy");
     ConsoleSession session;
     if (expected.usb_on) session.SetEnvironment("USB", "ON");
-    // The main screen takes the unit's hand operation over at its refresh.
-    session.Start(std::string("await go\nwait 1500\n") + kToBackupTab + Downs(4) + "Enter\ndump question\nEnter\nquit\n",
+    session.Start(std::string("await go\n") + kUntilHandOperationShown + kToBackupTab + Downs(4) +
+                      "Enter\ndump question\nEnter\nquit\n",
                   {"-u"});
     WaitUntilLive(session);
     session.Control("hand on");
@@ -102,7 +108,7 @@ TEST(BackupTabE2E, TheFirmwareUpdateOutsideHandOperationOrCancelledWritesNothing
                         Case{"cancelled", true, "ColdFire flash update"}}) {
     SCOPED_TRACE(c.name);
     ConsoleSession session;
-    session.Start(std::string("await go\nwait 1500\n") + kToBackupTab + Downs(4) +
+    session.Start(std::string("await go\n") + (c.hand ? kUntilHandOperationShown : "") + kToBackupTab + Downs(4) +
                       "Enter\ndump box\nEsc\ndump after\nquit\n",
                   {"-u", "-s"});
     WaitUntilLive(session);
@@ -178,10 +184,9 @@ TEST(BackupTabE2E, KeysThatLeaveTheTabAndKeysThatDoNothing) {
   // "Productie", the last tab, and Shift+Tab back; F3 leaves the menu for the
   // main screen; Shift+Tab goes back tab by tab to "Wijzig" (it stays on the
   // first one).
-  session.Start(std::string(kToBackupTab) + "Up\nEnter\ndump question\nEsc\nF4\nF1\ndump stays\nTab\nwait 500\n"
-                    "dump production\nShift+Tab\nwait 500\ndump back-to-backup\nF3\ndump main\n" + kToBackupTab +
-                    "Shift+Tab\nwait 500\nShift+Tab\nwait 500\nShift+Tab\nwait 500\nShift+Tab\nwait 500\nShift+Tab\nwait 500\n"
-                    "dump back\nquit\n",
+  session.Start(std::string(kToBackupTab) + "Up\nEnter\ndump question\nEsc\nF4\nF1\ndump stays\nTab\n"
+                    "dump production\nShift+Tab\ndump back-to-backup\nF3\ndump main\n" + kToBackupTab +
+                    "Shift+Tab\nShift+Tab\nShift+Tab\nShift+Tab\nShift+Tab\ndump back\nquit\n",
                 {"-n", "-s"});
   const ScreenDump question = session.WaitForDump("question");
   const ScreenDump stays = session.WaitForDump("stays");

@@ -16,12 +16,15 @@
 
 namespace e2e {
 
-// Keys sent while a queued command waits to go out are lost (the wait reads
-// keys in turns of 0.3 s), so each step that queues one is given time.
-// Hand operation is switched on once the link is up (GoWhenLive), since a
-// command queued before the unit has answered is dropped.
-inline const std::string kHandOperation = "await live\nF2\nwait 1000\n";
-inline const std::string kToTestScreen = "F6\nwait 500\nTab\nwait 1500\n";
+// While a queued command waits to go out the console holds the script's
+// keys itself, so the steps need no pause for the commands that the keys
+// and the screens' entries queue. Hand operation is switched on once the
+// link is up (GoWhenLive): the console's hand flag follows F2 only when the
+// unit got the command. The test screen shows the unit's values only from
+// its first page-1 answer on: a test that asserts on them waits for them
+// ("until" a value, or the polls on the line).
+inline const std::string kHandOperation = "await live\nF2\n";
+inline const std::string kToTestScreen = "F6\nTab\n";
 inline const std::string kToCalibrationScreen = "F6\nwait 500\nTab\nwait 1000\nTab\nwait 1500\n";
 
 inline std::string Script(std::initializer_list<std::string> steps) {

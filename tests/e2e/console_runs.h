@@ -17,9 +17,9 @@ inline constexpr const char* kStatisticsStop =
 // Keys from the main screen to the "Backup" tab: F6 opens the options menu
 // on "Wijzig", and Tab goes on tab by tab (it stays on the last one), over
 // whichever tabs lie between. Tabs that send a command to the unit on entry
-// drop keys typed while it waits to go out, so each Tab is given time.
-inline constexpr const char* kToBackupTab =
-    "F6\nwait 500\nTab\nwait 1000\nTab\nwait 1000\nTab\nwait 1000\nTab\nwait 1000\nTab\nwait 1000\n";
+// hold the script's keys until it has gone out (or the link has been down
+// too long), so the keys need no pauses.
+inline constexpr const char* kToBackupTab = "F6\nTab\nTab\nTab\nTab\nTab\n";
 
 // ZELO_ROOT is the directory given; the key script and the snapshot only
 // when given (empty means "not set" to the console). The display is headless

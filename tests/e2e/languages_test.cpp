@@ -17,8 +17,6 @@
 namespace e2e {
 namespace {
 
-constexpr const char* kPageZeroPoll = "RX 31 01 00 00 00 00 32";
-
 // Objects of the "Taal" tab: the six language buttons come first, in the
 // order Nederlands, English, Deutsch, Français, Español, Polski.
 constexpr int kAvailable = 171;
@@ -30,9 +28,9 @@ std::string Script(std::initializer_list<std::string> steps) {
 }
 
 // F6 opens the menu on "Wijzig"; three tabs on is "Taal". The bucket
-// screens on the way wait for the line, so the keys are paced.
-const std::initializer_list<std::string> kToLanguageTab = {"F6", "wait 600", "Tab", "wait 600", "Tab", "wait 600",
-                                                           "Tab", "wait 600"};
+// screens on the way send the unit a command on entry and hold the script's
+// keys until it has gone out.
+const std::initializer_list<std::string> kToLanguageTab = {"F6", "Tab", "Tab", "Tab"};
 
 std::string WithLanguageTab(std::initializer_list<std::string> before, std::initializer_list<std::string> after) {
   std::string text = Script(before);
@@ -85,10 +83,20 @@ bool SameTabBar(const ScreenPicture& a, const ScreenPicture& b) {
   return true;
 }
 
+// The script goes on once this start of the console has taken the unit's
+// first answer to the live page (it asks again only once the answer is in),
+// so that every dump of the main screen shows live values. The unit's trace
+// runs on over restarts: the polls are counted from the start, and each
+// start waits for a signal of its own.
 void StartWhenLive(ConsoleSession& session, const std::string& script) {
-  session.Start("await live\n" + script);
-  ASSERT_TRUE(session.sim().WaitForTrace(kPageZeroPoll, 15000)) << session.sim().Trace();
-  session.Go("live");
+  constexpr const char* kLivePoll = "RX 31 01 00 00 00 00 32";
+  const std::size_t before = session.sim().TraceLines(kLivePoll).size();
+  const std::string live = "live-" + std::to_string(before);
+  session.Start("await " + live + "\n" + script);
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return session.sim().TraceLines(kLivePoll).size() >= before + 2; }))
+      << "the console never polled the live page twice:\n"
+      << session.sim().Trace();
+  session.Go(live);
 }
 
 // English chosen on the "Taal" tab relabels the tab itself at once (F4),
@@ -102,8 +110,8 @@ TEST(LanguageTabE2E, EnglishRelabelsTheConsoleAndComesBackAfterARestart) {
   session.WriteProgram(0, 2500, "Appels");
   StartWhenLive(session, WithLanguageTab({"dump main-nl"},
                                          {"dump tab-nl", "snap tab-nl.png", "Down", "Enter", "F4", "dump tab-en",
-                                          "snap tab-en.png", "F2", "wait 500", "dump main-en", "F6", "Enter",
-                                          "dump edit-en", "Esc", "wait 500", "quit"}));
+                                          "snap tab-en.png", "F2", "dump main-en", "F6", "Enter", "dump edit-en",
+                                          "Esc", "quit"}));
 
   const ScreenDump main_nl = session.WaitForDump("main-nl");
   EXPECT_EQ(Trimmed(main_nl.Find(204).text), "F4 Aantallen");
@@ -136,7 +144,7 @@ TEST(LanguageTabE2E, EnglishRelabelsTheConsoleAndComesBackAfterARestart) {
 
   // The next start comes up in English; Nederlands is chosen again.
   StartWhenLive(session, WithLanguageTab({"dump restarted"}, {"dump tab-restarted", "Enter", "F4", "snap tab-back.png",
-                                                              "F2", "wait 500", "dump main-back", "quit"}));
+                                                              "F2", "dump main-back", "quit"}));
   EXPECT_EQ(Trimmed(session.WaitForDump("restarted").Find(204).text), "F4 Counts");
   EXPECT_EQ(LanguageButtons(session.WaitForDump("tab-restarted"))[1], std::make_pair(kAvailable, 2));
   const ScreenDump main_back = session.WaitForDump("main-back");
@@ -162,8 +170,8 @@ TEST(LanguageTabE2E, SecondFileWithoutMessage273KeepsTheEnglishTitle) {
   program.at(29) = 150;
   test_support::WriteFileBytes(session.VxworkFile("PRG_00.USR"), program);
   // English is in use and has the cursor; Deutsch is the next one.
-  StartWhenLive(session, WithLanguageTab({}, {"Down", "Enter", "F2", "wait 500", "F6", "Enter",
-                                              "F2", "dump box", "Enter", "Esc", "wait 500", "quit"}));
+  StartWhenLive(session, WithLanguageTab({}, {"Down", "Enter", "F2", "F6", "Enter", "F2", "dump box",
+                                              "Enter", "Esc", "quit"}));
   const ScreenDump box = session.WaitForDump("box");
   EXPECT_TRUE(box.Shows("Error"));
   EXPECT_TRUE(box.Shows("Eingabe ung\x81ltig"));
@@ -210,8 +218,8 @@ TEST(LanguageTabE2E, LanguagesWithoutTheirFileCannotBeReached) {
                                test_support::ReadFileBytes(session.VxworkFile("ZELO_NL.MSG")));
   WriteSavedLanguage(session, "ZELO_X.MSG");
   StartWhenLive(session, WithLanguageTab({}, {"dump first", "Down", "Down", "Enter", "dump round", "Up", "Enter",
-                                              "dump back", "F3", "wait 500", "dump main-after-f3"}) +
-                             WithLanguageTab({}, {"dump again", "F2", "wait 500", "dump main-after-f2", "quit"}));
+                                              "dump back", "F3", "dump main-after-f3"}) +
+                             WithLanguageTab({}, {"dump again", "F2", "dump main-after-f2", "quit"}));
   const std::vector<std::pair<int, int>> none_pressed = {{kAvailable, 0}, {kAvailable, 0}, {0, 0},
                                                          {0, 0},          {0, 0},          {0, 0}};
   EXPECT_EQ(LanguageButtons(session.WaitForDump("first")), none_pressed);
@@ -248,7 +256,7 @@ int ExpectOnlyDecimalSeparatorChanged(const ScreenDump& comma, const ScreenDump&
 }
 
 TEST(SeparatorFileE2E, MessageFileOfOnlyTheSeparatorChangesTheDecimalCommasAndNothingElse) {
-  const std::string script = Script({"dump main", "F6", "Enter", "dump edit", "Esc", "wait 500", "quit"});
+  const std::string script = Script({"dump main", "F6", "Enter", "dump edit", "Esc", "quit"});
   std::vector<ScreenDump> main;
   std::vector<ScreenDump> edit;
   for (bool with_file : {false, true}) {

@@ -19,7 +19,9 @@ int ParseCounter(const std::string& output, const std::string& name) {
 
 TEST(LiveValuesE2E, PollStartsOnPageOneAndTheMainScreenMovesToPageZero) {
   ConsoleSession session;
-  session.Start("wait 1500\nquit\n");
+  session.Start("await live\nquit\n");
+  ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00 00 00 00 32", 20000)) << session.sim().Trace();
+  session.Go("live");
   const auto run = session.Finish();
   EXPECT_EQ(run.exit_code, 1);
   const std::string trace = session.sim().Trace();
@@ -38,7 +40,15 @@ TEST(LiveValuesE2E, CountsAndTotalsAsTheUnitReportsThem) {
   session.sim().Control("to-pack B 7");
   session.sim().Control("count A 1");
   session.sim().Control("set-weight 1250");
-  session.Start("wait 1500\ndump shown\nquit\n");
+  session.Start("await live\ndump shown\nquit\n");
+  // The first answer writes the values over the longer texts of the screen,
+  // keeping their blanks; the second writes them as they are. The console
+  // polls the live page a third time once it has that answer.
+  ASSERT_TRUE(test_support::WaitUntil(
+      20000, [&] { return session.sim().TraceLines("RX 31 01 00 00 00 00 32").size() >= 3; }))
+      << "the console never polled the live page three times:\n"
+      << session.sim().Trace();
+  session.Go("live");
   const ScreenDump shown = session.WaitForDump("shown");
   session.Finish();
   EXPECT_EQ(shown.Find(116).text, "1.234.567");
@@ -86,6 +96,7 @@ TEST(LiveValuesE2E, PacksOneSecondApartShowThirtySixHundredAnHour) {
   ConsoleSession session;
   session.Start("await go-done\ndump rate\nquit\n");
   session.Control("set-weight 500");
+  // The second between the packs is what the rate measures.
   for (int pack = 0; pack < 3; ++pack) {
     if (pack > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
     session.sim().Control("deliver A 505");
@@ -131,7 +142,9 @@ TEST(LiveValuesE2E, StatusLineShowsTheMostSeriousReport) {
 TEST(LiveValuesE2E, NoUnitAnsweringShowsTheLinkErrorInRed) {
   ConsoleSession session;
   session.sim().Control("silent on");
-  session.Start("wait 1700\ndump broken\nwait 2400\nquit\n");
+  // After the line shows the error the console runs on for 2.4 s: the
+  // rounds of silence counted in that time are the rate asserted below.
+  session.Start("until Communicatie fout met WEEGUNIT\ndump broken\nwait 2400\nquit\n");
   const ShownObject line = session.WaitForDump("broken").Find(kStatusLine);
   EXPECT_EQ(line.text, "Communicatie fout met WEEGUNIT");
   EXPECT_EQ(line.type, 17);
@@ -147,8 +160,10 @@ TEST(LiveValuesE2E, NoUnitAnsweringShowsTheLinkErrorInRed) {
 TEST(LiveValuesE2E, TheLinkRecoversWhenTheUnitAnswersAgain) {
   ConsoleSession session;
   session.sim().Control("silent on");
-  session.Start("wait 1500\nawait go-back\ndump back\nquit\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+  session.Start("until Communicatie fout met WEEGUNIT\ndump down\nawait go-back\ndump back\nquit\n");
+  EXPECT_EQ(session.WaitForDump("down").Find(kStatusLine).type, 17);
+  // Control returns once the console has polled the live page three times
+  // since: it has the unit's replies again.
   session.Control("silent off");
   session.Go("go-back");
   const ShownObject line = session.WaitForDump("back").Find(kStatusLine);
@@ -159,7 +174,7 @@ TEST(LiveValuesE2E, TheLinkRecoversWhenTheUnitAnswersAgain) {
 
 TEST(LiveValuesE2E, TheParameterBlockIsStoredWhenTheUnitAsksForIt) {
   ConsoleSession session;
-  session.Start("wait 1500\nawait go-stored\nquit\n");
+  session.Start("await go-stored\nquit\n");
   // A fresh unit first asks for a program; the console, having none, says so.
   ASSERT_TRUE(session.sim().WaitForTrace("RX 31 0D 09 01 00 00 48"));
   session.Control("request parameters on");
@@ -177,7 +192,9 @@ TEST(LiveValuesE2E, TheParameterBlockIsStoredWhenTheUnitAsksForIt) {
 
 TEST(LiveValuesE2E, AUnitOfAnotherProtocolVersionStopsTheConsole) {
   ConsoleSession session({"--production", "off", "--baud-pace", "--protocol-version", "2"});
-  session.Start("wait 5000\nquit\n");
+  // The console stops by itself at the unit's first answer; the script only
+  // waits (Finish gives up after 30 s).
+  session.Start("await never\n");
   const auto run = session.Finish();
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.output.find("ZLEO doesn't match ColdFire (ZELO=3, CF=2)\n\nERROR STOP"), std::string::npos)

@@ -28,12 +28,28 @@ const ShownObject& BucketButton(const ScreenDump& dump, int bucket) {
 
 std::string Value(const ScreenDump& dump, int id) { return Trimmed(dump.Find(id).text); }
 
+// Waits until the console has polled `count` more times. It sends a poll
+// only once the answer to the frame before is in, so with two or more the
+// screen shows the unit's answer to a poll sent after what the test changed
+// before this call.
+void WaitForAnswers(ConsoleSession& session, std::size_t count) {
+  const std::size_t polls = session.sim().TraceLines("RX 31 01").size();
+  ASSERT_TRUE(test_support::WaitUntil(
+      20000, [&] { return session.sim().TraceLines("RX 31 01").size() >= polls + count; }))
+      << "the console stopped polling:\n"
+      << session.sim().Trace();
+}
+
 // What the unit reports, and what each bucket screen makes of it.
 TEST(TestScreenE2E, BothBucketScreensShowTheUnitsBucketValuesStatesAndOutputs) {
   ConsoleSession session;
+  // Each dump waits for the unit's page-1 answer to reach the screen: the
+  // first value on the test screen, the converter count on the calibration
+  // screen; the test changes the unit's state and lets the script go on once
+  // the console has taken the unit's answers since.
   session.Start("await go\n" + kToTestScreen +
-                Script({"dump test", "await go-unknown", "wait 800", "dump unknown-state", "await go-empty",
-                        "wait 800", "dump empty-state", "Tab", "wait 1500", "dump calibration", "quit"}));
+                Script({"until 1,234", "dump test", "await go-unknown", "dump unknown-state", "await go-empty",
+                        "dump empty-state", "Tab", "until 3980", "dump calibration", "quit"}));
   WaitUntilLive(session);
   for (const char* line : {"bucket-value 1 1234", "bucket-value 2 -50", "bucket-value 10 7100", "bucket-state 1 18",
                            "outputs 0x1F", "buckets-on 0x0205"})
@@ -57,10 +73,12 @@ TEST(TestScreenE2E, BothBucketScreensShowTheUnitsBucketValuesStatesAndOutputs) {
   // A state code past the text table shows its number; the empty entries of
   // the table show nothing.
   session.sim().Control("bucket-state 1 200");
+  WaitForAnswers(session, 3);
   session.Go("go-unknown");
   EXPECT_EQ(session.WaitForDump("unknown-state").Find(kBucketLine).text, "Baan 1 : 200 geen text");
   session.sim().Control("bucket-state 1 45");
   session.sim().Control("outputs 0x04");
+  WaitForAnswers(session, 3);
   session.Go("go-empty");
   const ScreenDump empty = session.WaitForDump("empty-state");
   EXPECT_EQ(Trimmed(empty.Find(kBucketLine).text), "Baan 1 :");
@@ -83,17 +101,62 @@ TEST(TestScreenE2E, BothBucketScreensShowTheUnitsBucketValuesStatesAndOutputs) {
 // Every key of the screen in hand operation, on bucket 2: the unit gets the
 // commands in the order of the keys, and the buttons follow what it reports.
 TEST(TestScreenE2E, FunctionKeysPutTheirCommandsOnTheLineInOrder) {
+  const auto c = [](int a, int b, int item) { return ReceivedCommand(a, b, item); };
+  const std::vector<std::string> prefixes = {"RX 31 07",    "RX 31 0D 00", "RX 31 0E 00", "RX 31 0D 04",
+                                             "RX 31 0D 08", "RX 31 0D 0A", "RX 31 0E 0A"};
+  // Each key, the commands it puts on the line, and the dump taken once the
+  // unit has answered them. The toggles (F3, F11, F12) look at the buttons,
+  // which show what the unit last reported, so each key waits for that.
+  struct Step {
+    const char* key;
+    std::vector<std::string> commands;
+    const char* dump;
+  };
+  const std::vector<Step> steps = {
+      {"F3", {c(13, 10, 2)}, nullptr},  // flap
+      {"F5", {c(13, 0, 1)}, nullptr},   // bucket 2 on
+      {"F6", {c(14, 0, 1)}, "off"},     // and off
+      {"F7", {c(13, 8, 1)}, nullptr},   // discharge
+      {"F8", {c(13, 4, 1)}, nullptr},   // tare
+      {"F9", {c(13, 10, 3)}, nullptr},  // one discharge on A
+      {"F10", {c(13, 10, 4)}, nullptr},  // and on B
+      // Continue A: off, so the other lane first; then on, so switched off.
+      {"F11", {c(14, 10, 1), c(13, 10, 0)}, "continue-a"},
+      {"F11", {c(14, 10, 0)}, nullptr},
+      {"F12", {c(14, 10, 0), c(13, 10, 1)}, nullptr},  // continue B
+      {"F12", {c(14, 10, 1)}, nullptr},
+      {"F3", {c(14, 10, 2)}, "outputs-off"},  // the flap back
+      {"Alt+F5", {c(7, 14, 0)}, nullptr},     // all buckets on
+      {"Alt+F6", {c(7, 15, 0)}, "all-off"},   // and off
+      {"Alt+F7", {c(7, 16, 0)}, nullptr},
+      {"Alt+F8", {c(7, 13, 0)}, nullptr},
+  };
+  std::vector<std::string> keys = {"Down"};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    keys.push_back(steps[i].key);
+    keys.push_back("await answered-" + std::to_string(i));
+    if (steps[i].dump != nullptr) keys.push_back(std::string("dump ") + steps[i].dump);
+  }
+  for (const char* last : {"F2", "dump left", "quit"}) keys.push_back(last);
+  std::string script = kHandOperation + kToTestScreen;
+  for (const std::string& key : keys) script += key + "\n";
+
   ConsoleSession session;
-  session.Start(kHandOperation + kToTestScreen +
-                Script({"Down", "wait 800", "F3", "wait 700", "F5", "wait 700", "F6", "wait 1000", "dump off", "F7",
-                        "wait 700", "F8", "wait 700", "F9", "wait 700", "F10", "wait 700",
-                        // Continue A: off, so the other lane first; then on,
-                        // so switched off.
-                        "F11", "wait 1200", "dump continue-a", "F11", "wait 1000", "F12", "wait 1200", "F12",
-                        "wait 1000", "F3", "wait 1000", "dump outputs-off", "Alt+F5", "wait 700", "Alt+F6",
-                        "wait 1000", "dump all-off", "Alt+F7", "wait 700", "Alt+F8", "wait 700", "F2", "wait 800",
-                        "dump left", "quit"}));
+  session.Start(script);
   GoWhenLive(session);
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(steps[i].key);
+    expected.insert(expected.end(), steps[i].commands.begin(), steps[i].commands.end());
+    // The console polls again once it has the unit's answer to the last
+    // command: the screen shows what the unit reported after it.
+    ASSERT_TRUE(test_support::WaitUntil(20000, [&] {
+      return CommandsReceived(session, prefixes).size() >= expected.size() &&
+             PolledOnAfter(session.sim().Trace(), expected.back(), 1);
+    })) << "the unit never answered the commands of step " << i << ":\n"
+        << session.sim().Trace();
+    session.Go("answered-" + std::to_string(i));
+  }
   const ScreenDump off = session.WaitForDump("off");
   EXPECT_EQ(BucketButton(off, 2).highlight, 0);
   EXPECT_EQ(BucketButton(off, 1).highlight, 2);
@@ -106,29 +169,13 @@ TEST(TestScreenE2E, FunctionKeysPutTheirCommandsOnTheLineInOrder) {
   for (int bucket = 1; bucket <= 10; ++bucket) EXPECT_EQ(BucketButton(all_off, bucket).highlight, 0) << bucket;
   EXPECT_TRUE(session.WaitForDump("left").Shows("F2 Hand / Auto"));
   session.Finish();
-
-  const auto c = [](int a, int b, int item) { return ReceivedCommand(a, b, item); };
-  EXPECT_EQ(CommandsReceived(session, {"RX 31 07", "RX 31 0D 00", "RX 31 0E 00", "RX 31 0D 04", "RX 31 0D 08",
-                                       "RX 31 0D 0A", "RX 31 0E 0A"}),
-            (std::vector<std::string>{
-                c(13, 10, 2),                // F3 flap
-                c(13, 0, 1),  c(14, 0, 1),   // F5, F6 bucket 2 on, off
-                c(13, 8, 1),  c(13, 4, 1),   // F7 discharge, F8 tare
-                c(13, 10, 3), c(13, 10, 4),  // F9, F10 one discharge on A, B
-                c(14, 10, 1), c(13, 10, 0),  // F11 continue A
-                c(14, 10, 0),                // F11 again: off
-                c(14, 10, 0), c(13, 10, 1),  // F12 continue B
-                c(14, 10, 1),                // F12 again: off
-                c(14, 10, 2),                // F3 again: flap back
-                c(7, 14, 0),  c(7, 15, 0),   // Alt+F5, Alt+F6 all buckets on, off
-                c(7, 16, 0),  c(7, 13, 0),   // Alt+F7, Alt+F8
-            }));
+  EXPECT_EQ(CommandsReceived(session, prefixes), expected);
 }
 
 TEST(TestScreenE2E, OutsideHandOperationTheKeysSendNothing) {
   ConsoleSession session;
   session.Start(kToTestScreen + Script({"F5", "dump on", "Enter", "F3", "dump flap", "Enter", "F11", "dump continue",
-                                        "Enter", "Alt+F5", "dump all-on", "Enter", "wait 500", "dump after", "quit"}));
+                                        "Enter", "Alt+F5", "dump all-on", "Enter", "dump after", "quit"}));
   for (const char* name : {"on", "flap", "continue", "all-on"})
     EXPECT_TRUE(session.WaitForDump(name).Shows("Mag alleen in handbediening")) << name;
   EXPECT_TRUE(session.WaitForDump("after").Has(kStatisticsButton));
@@ -141,7 +188,7 @@ TEST(TestScreenE2E, OutsideHandOperationTheKeysSendNothing) {
 TEST(TestScreenE2E, AHandSwitchThatNeverReachedTheUnitDoesNotOpenTheGuard) {
   ConsoleSession session;
   session.sim().Control("silent on");
-  session.Start("F2\nwait 500\n" + kToTestScreen + Script({"F5", "dump guard", "Enter", "quit"}));
+  session.Start("F2\n" + kToTestScreen + Script({"F5", "dump guard", "Enter", "quit"}));
   EXPECT_TRUE(session.WaitForDump("guard").Shows("Mag alleen in handbediening"));
   session.Finish();
   EXPECT_TRUE(CommandsReceived(session, {"RX 31 0D 09 0B", "RX 31 0D 00"}).empty());
@@ -155,11 +202,14 @@ TEST(TestScreenE2E, AltDigitsChooseTheTestValueAndOnlyWeightsTurnIntoPounds) {
   machine.test_info = true;
   machine.pounds = true;
   session.WriteMachineConfig(machine);
-  const std::string settle = "wait 1500";
+  // Each dump waits until the screen shows the choice the unit executed and
+  // the unit's next page-1 answer has shown bucket 1 in its unit (pounds for
+  // a weight, the number itself otherwise).
   session.Start("await go\n" + kToTestScreen +
-                Script({"dump entry", "Alt+7", "altup", settle, "dump status", "Alt+8", "altup", settle,
-                        "dump calibration-value", "Alt+1", "Alt+5", settle, "dump fifteen", "Alt+1", "Alt+0", settle,
-                        "dump ten", "quit"}));
+                Script({"until Istgewicht (ALT 0-9)", "until 2,205", "dump entry", "Alt+7", "altup", "until Status",
+                        "until 1,000", "dump status", "Alt+8", "altup", "until IJkwaarde", "until 2,205",
+                        "dump calibration-value", "Alt+1", "Alt+5", "until Delta trillen [px]", "until 1,000",
+                        "dump fifteen", "Alt+1", "Alt+0", "until Delta gewicht", "until 2,205", "dump ten", "quit"}));
   WaitUntilLive(session);
   session.Control("bucket-value 1 1000");
   session.Go("go");
@@ -196,12 +246,17 @@ TEST(TestScreenE2E, WithoutTestInfoAltDigitsChangeNothingVisible) {
   MachineSettings machine;
   machine.pounds = true;
   session.WriteMachineConfig(machine);
+  // After the keys the test lets the unit answer a few polls: a test value
+  // chosen by mistake would have been written and shown by then.
   session.Start("await go\n" + kToTestScreen +
-                Script({"dump entry", "Alt+7", "altup", "wait 800", "Alt+1", "Alt+5", "wait 800", "dump after",
-                        "quit"}));
+                Script({"until 2,205", "dump entry", "Alt+7", "altup", "Alt+1", "Alt+5", "altup", "dump keys-taken",
+                        "await go-after", "dump after", "quit"}));
   WaitUntilLive(session);
   session.Control("bucket-value 1 1000");
   session.Go("go");
+  session.WaitForDump("keys-taken");
+  WaitForAnswers(session, 4);
+  session.Go("go-after");
   for (const char* name : {"entry", "after"}) {
     const ScreenDump dump = session.WaitForDump(name);
     EXPECT_EQ(dump.Find(kTestValueNumber).type, 22) << name;
@@ -219,10 +274,14 @@ TEST(TestScreenE2E, ATestValueTheUnitDidNotTakeIsNamedAndNotShown) {
   MachineSettings machine;
   machine.test_info = true;
   session.WriteMachineConfig(machine);
-  session.Start(kToTestScreen + Script({"await go", "Alt+3", "altup", "wait 10000", "dump box", "Enter", "wait 500",
-                                        "dump after", "quit"}));
+  // The screen tells the unit its choice on entry only while the link is up.
+  // The box comes once the link has been down for its limit.
+  session.Start("await live\n" + kToTestScreen +
+                Script({"await go", "Alt+3", "altup", "until niet geschreven naar WEEGUNIT", "dump box", "Enter",
+                        "dump after", "quit"}));
+  GoWhenLive(session);
   ASSERT_TRUE(session.sim().WaitForTrace(ReceivedCommand(17, 9, 0, 0), 20000));
-  WaitForPolls(session, 3);
+  WaitForAnswers(session, 3);
   session.sim().Control("silent on");
   session.Go("go");
   const ScreenDump box = session.WaitForDump("box", 30000);
@@ -270,9 +329,9 @@ int CountOfType(const ScreenDump& dump, int type) {
 TEST(TestScreenE2E, OverweightStatisticsShowBarsAndPagesOfClasses) {
   ConsoleSession session;
   session.Start("await go\n" + kToTestScreen +
-                Script({"F4", "wait 300", "snap chart.png", "dump chart", "F3", "dump text-0", "PgDn", "dump text-1",
+                Script({"F4", "snap chart.png", "dump chart", "F3", "dump text-0", "PgDn", "dump text-1",
                         "PgDn", "dump text-2", "PgDn", "dump text-2-again", "PgUp", "PgUp", "PgUp",
-                        "dump text-0-again", "F4", "dump chart-again", "F3", "F2", "wait 500", "dump back", "F4",
+                        "dump text-0-again", "F4", "dump chart-again", "F3", "F2", "dump back", "F4",
                         "dump reopened", "Esc", "quit"}));
   WaitUntilLive(session);
   // Packs of a 1000 g program: over-weights of 1 g (class 0) ten times, 2 g

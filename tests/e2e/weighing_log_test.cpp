@@ -352,14 +352,19 @@ TEST(WeighingLogE2E, AConsoleKilledWhileLoggingLeavesEveryEarlierRecordIntact) {
   const auto started = static_cast<int32_t>(std::time(nullptr));
 
   std::mt19937 random(12);
-  // The main screen turns to the live page about a second after the start;
-  // from then on every pack may be logged.
-  std::uniform_int_distribution<int> kill_after_ms(800, 2600);
+  // Every pack may be logged once the console has taken the unit's first
+  // answer to the live page (it polls it again only then); the kill comes at
+  // a random moment of the 1.8 s after that.
+  std::uniform_int_distribution<int> kill_after_ms(0, 1800);
   LogImage previous = ReadLog(session);
   int records = 0;
   constexpr int kKills = 10;
   for (int kill = 0; kill < kKills; ++kill) {
+    const std::size_t live_polls = session.sim().TraceLines(kLivePoll).size();
     session.Start("await never\n", {"-l"});
+    ASSERT_TRUE(test_support::WaitUntil(20000, [&] {
+      return session.sim().TraceLines(kLivePoll).size() >= live_polls + 2;
+    })) << "kill " << kill << ": the console never polled the live page twice";
     std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms(random)));
     session.Signal(SIGKILL);
     session.Finish();
