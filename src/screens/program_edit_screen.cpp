@@ -144,11 +144,13 @@ bool ValidateAllFields() {
   return true;
 }
 
-// Saving the running program makes the unit ask for it again.
+// Saving the running program makes the unit ask for it again; until it has
+// the new one the main screen says so, as after a new choice.
 void FollowUpAfterSave(int file_number) {
   if (file_number != main_screen_state.running_program) return;
+  unit_link::ProgramChosen();
   if (FindObject(MainScreenTable(), 202).highlight != 2) unit_link::QueueSet(9, 11);
-  unit_link::QueueClear(9, 1);
+  if (unit_link::QueueClear(9, 1) == 0) unit_link::ProgramRequestNotSent();
 }
 
 bool SaveOpenProgram() {
@@ -408,7 +410,6 @@ int16_t ReadProgramRecord(int16_t button_key, int16_t page) {
 }
 
 int16_t ProgramEditScreen(int16_t /*entry_index*/) {
-  unit_link::RequestStatusPage(1);
   const int16_t running = main_screen_state.running_program;
   screen = EditScreenState{};
   ShowPage(running >= 0 ? running / 10 : 0);
