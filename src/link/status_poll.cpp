@@ -189,6 +189,9 @@ void FetchMachineDataWhenDue(uint32_t total) {
   // The unit's total is a 32-bit count that may pass 2^31 (and wrap): only
   // the unsigned distance since the last fetch counts.
   if (total - poll_state.total_at_last_fetch <= 25u) return;
+  // The unit's machine data belong to the program it runs; while it does
+  // not run the one the console shows, they would be kept for the wrong one.
+  if (delivery.state == ProgramDelivery::Pending || delivery.state == ProgramDelivery::GivenUp) return;
   if (service::machine_config.FlashOnly != 0) {
     if (FetchMachineData(0) != 0) poll_state.total_at_last_fetch = total;
   } else {
