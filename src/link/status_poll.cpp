@@ -447,8 +447,8 @@ bool HandleReply(const ReceivedReply& received) {
       app::ErrorStop("Onbekende status ontvangen");
   }
   CheckProtocolVersion();
-  // A live page polled between the pages of a bucket screen keeps the
-  // counts and the packs; the screen's status line and the alarms stay
+  // A live page polled between the pages of a screen that shows page 1
+  // keeps the counts and the packs; the screen's status line and the alarms stay
   // with the page the screen shows, so that neither changes with each reply
   // (the accumulator fault shows on page 0 alone).
   const bool between = page == 0 && poll_state.page_wanted == 1 && poll_state.live_between != 0;
@@ -506,16 +506,16 @@ void RequestStatusPage(int16_t page) {
   poll_state.live_between = 0;
 }
 
-void RequestBucketPage() {
+void RequestPageOneBesideLive() {
   RequestStatusPage(1);
   poll_state.live_between = 1;
 }
 
 int16_t PageOfNextPoll() {
   if (poll_state.log_record_wanted != 0) return 2;
-  // The bucket screens get page 1 every other poll: the live page between
-  // keeps every pack's count and weight, which the unit shows for the last
-  // pack of a lane alone.
+  // The screens that show page 1 get it every other poll: the live page
+  // between keeps every pack's count and weight, which the unit shows for
+  // the last pack of a lane alone.
   if (poll_state.live_between != 0 && poll_state.page_wanted == 1 && poll_state.page_requested == 1) return 0;
   return poll_state.page_wanted;
 }

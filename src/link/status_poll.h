@@ -40,10 +40,11 @@ extern int16_t gram_weights;
 
 // Asks for a status page with the next poll request.
 void RequestStatusPage(int16_t page);
-// Asks for page 1 in turns with the live page 0: the bucket screens' values,
-// while the packs are still counted and weighed (the unit shows the weight
-// of a lane's last pack alone, so a pack not seen on page 0 has none).
-void RequestBucketPage();
+// Asks for page 1 in turns with the live page 0: the system and bucket
+// values for the Info window and the bucket screens, while the packs are
+// still counted and weighed (the unit shows the weight of a lane's last pack
+// alone, so a pack not seen on page 0 has none).
+void RequestPageOneBesideLive();
 // The page the next poll request asks for: the weighing-log record when one
 // is owed, else the wanted page (or page 0 between the bucket pages).
 int16_t PageOfNextPoll();

@@ -51,7 +51,7 @@ void RequestPageOfActiveTab(const ui::TabMenu& menu) {
   for (std::size_t i = 0; i < std::size(kTabs); ++i) {
     if ((*menu.entries)[i].state != 2) continue;
     if (kTabs[i].status_page == 1 && (poll.page_wanted != 1 || poll.live_between == 0)) {
-      unit_link::RequestBucketPage();
+      unit_link::RequestPageOneBesideLive();
     } else if (kTabs[i].status_page == 0 && poll.page_wanted != 0) {
       unit_link::RequestStatusPage(0);
     }

@@ -36,7 +36,9 @@ std::string ReferenceWeightText() {
 
 int16_t RunInfoWindow() {
   ui::ScreenTable& table = InfoWindowTable();
-  unit_link::RequestStatusPage(1);
+  // The unit's system values, in turns with the live page that keeps
+  // counting and weighing the packs while the window is open.
+  unit_link::RequestPageOneBesideLive();
   ui::SetObjectText(table, 154, ReferenceWeightText());
   ui::SetObjectText(table, 155, std::to_string(machine_config.Banen));
   ui::RedrawTable(table);
