@@ -267,6 +267,15 @@ const std::array kCommands{
             }},
     Command{"silent", 1, 1, "silent on|off", "answer nothing at all",
             [](Context& c, const Args& a) { return set_switch(c.state.silent, a[0]); }},
+    Command{"ignore", 2, 2, "ignore COMMAND on|off", "answer nothing to that command (still traced)",
+            [](Context& c, const Args& a) {
+              const auto command = number(a[0], 0, 255);
+              if (!command) return false;
+              bool ignored = c.state.ignored_commands[static_cast<std::size_t>(*command)];
+              if (!set_switch(ignored, a[1])) return false;
+              c.state.ignored_commands[static_cast<std::size_t>(*command)] = ignored;
+              return true;
+            }},
     Command{"write-ack", 1, 1, "write-ack status|byte", "answer 17 and 18 with a status block or 0xA5",
             [](Context& c, const Args& a) {
               if (a[0] != "status" && a[0] != "byte") return false;

@@ -168,6 +168,9 @@ struct MachineState {
   bool reset_state = false;
   bool production_enabled = true;
   bool silent = false;
+  // Commands the unit answers with nothing (their frames are still traced):
+  // a unit that hears its poll but not, say, the announcement of a program.
+  std::array<bool, 256> ignored_commands{};
   // A unit may answer commands 17 and 18 with the acknowledgement byte 0xA5
   // alone; byte 23 then shows the execution in the next status block.
   bool write_ack_byte = false;

@@ -35,7 +35,7 @@ std::vector<uint8_t> WeighingUnit::write_reply() const {
 }
 
 std::vector<uint8_t> WeighingUnit::on_command(const CommandFrame& frame, int64_t now_ms) {
-  if (state_.silent) return {};
+  if (state_.silent || state_.ignored_commands[frame.command]) return {};
   awaited_ = AwaitedBlock::none;
   if (frame.command != protocol::kCmdPoll) state_.write_ack = 0;
 

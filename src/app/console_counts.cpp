@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "link/status_poll.h"
 #include "screens/main_screen.h"
 #include "ui/screen_object.h"
 
@@ -62,6 +63,9 @@ std::optional<long> ShownNumber(std::string_view text) {
 ConsoleCounts CurrentConsoleCounts() {
   ui::ScreenTable& main_table = screens::MainScreenTable();
   ConsoleCounts counts;
+  // Before the unit's first live page the screen shows its start values,
+  // which are nobody's counts.
+  if (!unit_link::LiveValuesKnown()) return counts;
   counts.lane_a = LaneOf(main_table, kLaneA);
   counts.lane_b = LaneOf(main_table, kLaneB);
   counts.total = ObjectNumber(main_table, kTotalId);

@@ -3,8 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/switches.h"
+#include "link/protocol_constants.h"
+#include "link/status_block.h"
 #include "link/status_poll.h"
 #include "platform/outside_text.h"
+#include "record/run_statistics.h"
 #include "screens/main_screen.h"
 #include "screens/weighing_program.h"
 #include "service/machine_config.h"
@@ -33,6 +36,34 @@ const char* LinkName(ConsoleState::Link link) {
   return "off";
 }
 
+const char* DeliveryName(ConsoleState::Delivery delivery) {
+  switch (delivery) {
+    case ConsoleState::Delivery::Pending:
+      return "pending";
+    case ConsoleState::Delivery::Delivered:
+      return "delivered";
+    case ConsoleState::Delivery::GivenUp:
+      return "given_up";
+    case ConsoleState::Delivery::Unknown:
+      break;
+  }
+  return nullptr;
+}
+
+ConsoleState::Delivery DeliveryOf(unit_link::ProgramDelivery delivery) {
+  switch (delivery) {
+    case unit_link::ProgramDelivery::Pending:
+      return ConsoleState::Delivery::Pending;
+    case unit_link::ProgramDelivery::Delivered:
+      return ConsoleState::Delivery::Delivered;
+    case unit_link::ProgramDelivery::GivenUp:
+      return ConsoleState::Delivery::GivenUp;
+    case unit_link::ProgramDelivery::Unknown:
+      break;
+  }
+  return ConsoleState::Delivery::Unknown;
+}
+
 }  // namespace
 
 ConsoleState CurrentConsoleState() {
@@ -42,12 +73,17 @@ ConsoleState CurrentConsoleState() {
   if (const int16_t running = screens::main_screen_state.running_program; running >= 0) {
     state.program_number = running + 1;
     state.program_name = std::string(ui::TextOf(ui::FindObject(main_table, kProgramNameId)));
-    const screens::WeighingProgram& program = screens::current_program;
-    state.set_weight_g = program.IsAccumulation() ? program.targetWeight * 1000.0 / 32.0 : program.targetWeight;
+    state.delivery = DeliveryOf(unit_link::ProgramDeliveryState());
   }
-  state.set_weight = std::string(ui::TextOf(ui::FindObject(main_table, kSetWeightId)));
+  // The set weight the unit runs with, not the one of the program the
+  // console would like it to run.
+  if (unit_link::LiveValuesKnown()) {
+    state.set_weight = std::string(ui::TextOf(ui::FindObject(main_table, kSetWeightId)));
+    state.set_weight_g = record::WeightInGrams(unit_link::poll_state.set_weight, unit_link::gram_weights == 0);
+  }
   state.version = kConsoleVersion;
-  state.hand_mode = screens::hand_mode != 0;
+  if (unit_link::UnitHasAnswered())
+    state.hand_mode = (static_cast<uint16_t>(unit_link::StatusWord(protocol::status::kFaultByte)) & 0x0800) != 0;
   // The status line of the screen shown; a pop-up without one leaves the
   // main screen's in view around it.
   const ui::ScreenObject* line = nullptr;
@@ -69,13 +105,24 @@ std::string ConsoleStateJson(const ConsoleState& state) {
   nlohmann::ordered_json json;
   json["machine"] = state.machine;
   if (state.program_number > 0) {
-    json["program"] = {{"number", state.program_number}, {"name", OutsideText(state.program_name)}};
+    const char* delivery = DeliveryName(state.delivery);
+    json["program"] = {{"number", state.program_number},
+                       {"name", OutsideText(state.program_name)},
+                       {"delivery", delivery != nullptr ? nlohmann::ordered_json(delivery) : nullptr}};
   } else {
     json["program"] = nullptr;
   }
-  json["set_weight"] = {{"text", OutsideText(state.set_weight)}, {"g", nullptr}};
-  if (state.set_weight_g) json["set_weight"]["g"] = *state.set_weight_g;
-  json["mode"] = state.hand_mode ? "hand" : "automatic";
+  if (state.set_weight) {
+    json["set_weight"] = {{"text", OutsideText(*state.set_weight)}, {"g", nullptr}};
+    if (state.set_weight_g) json["set_weight"]["g"] = *state.set_weight_g;
+  } else {
+    json["set_weight"] = nullptr;
+  }
+  if (state.hand_mode) {
+    json["mode"] = *state.hand_mode ? "hand" : "automatic";
+  } else {
+    json["mode"] = nullptr;
+  }
   json["status_line"] = {{"text", OutsideText(state.status_line)}, {"alarm", state.status_alarm}};
   json["alarm"] = state.status_alarm ? nlohmann::ordered_json(OutsideText(state.status_line)) : nullptr;
   json["link"] = LinkName(state.link);

@@ -44,8 +44,8 @@ void AnswerTakenUp() { answer_outstanding = false; }
 void SendCommandFrame(uint8_t a, uint8_t b, uint8_t c, uint16_t d) {
   if (!LinkEnabled()) return;
   if (a == protocol::kCmdPoll) {
-    b = static_cast<uint8_t>(poll_state.page_wanted);
-    poll_state.page_requested = poll_state.page_wanted;
+    poll_state.page_requested = PageOfNextPoll();
+    b = static_cast<uint8_t>(poll_state.page_requested);
   }
   SerialResetReceiver();
   answer_outstanding = a != protocol::kCmdParametersStored;  // 4 is never answered

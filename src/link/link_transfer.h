@@ -14,7 +14,8 @@ namespace unit_link {
 BlockFrame& TransmitBlock();
 
 // Sends one command frame (nothing when the link is disabled). For a poll
-// request (a = 1) the wanted page replaces b and is recorded as requested.
+// request (a = 1) the poll's next page (PageOfNextPoll) replaces b and is
+// recorded as requested.
 void SendCommandFrame(uint8_t a, uint8_t b, uint8_t c, uint16_t d);
 
 // Sends a command until the unit's first byte is a block start or the

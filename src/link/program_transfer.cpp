@@ -68,11 +68,11 @@ std::optional<DataBlock> ReadMachineDataFile(const std::string& program_file) {
   return data;
 }
 
-int16_t SendProgram() {
+ProgramTransfer SendProgram() {
   const std::string file = app::save_record.ProgramFileName();
   const int number = screens::ProgramFileNumber(file);
   auto program = screens::ReadProgramFile(number);
-  if (!program) return 0;
+  if (!program) return ProgramTransfer::NoProgramFile;
   screens::current_program = *program;
 
   ui::ScreenTable& main_table = screens::MainScreenTable();
@@ -84,20 +84,21 @@ int16_t SendProgram() {
 
   const auto& config = service::machine_config;
   CopyIntoTransmitBlock(BuildProgramBlock(screens::current_program, config.BNominaal, config.FAfvoer != 0));
-  if (SendCommandWithRetry(protocol::kCmdProgramFollows, 0, 0, 0, 2) == 0) return 0;
+  if (SendCommandWithRetry(protocol::kCmdProgramFollows, 0, 0, 0, 2) == 0) return ProgramTransfer::NotAnnounced;
   SendBlockFrame(protocol::kBlockMachineData, 0);
 
   if (auto data = ReadMachineDataFile(file)) {
     WaitForBlockReply();  // the unit's status answer to the block, not the next command's
     machine_data = *data;
     CopyIntoTransmitBlock(machine_data);
-    if (SendCommandWithRetry(protocol::kCmdMachineDataFollows, 0, 0, 0, 2) == 0) return 0;
+    if (SendCommandWithRetry(protocol::kCmdMachineDataFollows, 0, 0, 0, 2) == 0)
+      return ProgramTransfer::MachineDataNotAnnounced;
     SendBlockFrame(protocol::kBlockMachineData, 0);
   } else {
     WaitForBlockReply();  // the unit's status answer to the block, not the next command's
     SendCommandWithRetry(protocol::kCmdSet, 9, 1, 0, 2);
   }
-  return 1;
+  return ProgramTransfer::Sent;
 }
 
 int16_t FetchMachineData(int16_t keep) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "link/program_delivery.h"
 #include "screens/weighing_program.h"
 
 namespace unit_link {
@@ -30,8 +31,8 @@ std::string MachineDataFileName(const std::string& program_file);
 std::optional<DataBlock> ReadMachineDataFile(const std::string& program_file);
 
 // Sends the program named in the save record, then its machine data (or
-// command 13 (9, 1) when it has none). 1 when the program block was sent.
-int16_t SendProgram();
+// command 13 (9, 1) when it has none), and tells how far it got.
+ProgramTransfer SendProgram();
 
 // Fetches the unit's machine data for the running program into its .MC file.
 // keep: an existing file is not replaced. 1 when data were received and

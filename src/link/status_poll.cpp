@@ -86,6 +86,9 @@ EventWatch watch;
 // taken for the console's reset.
 constexpr int64_t kResetAnswerMs = 10000;
 
+// Whether the program the console shows has reached the unit.
+DeliveryWatch delivery;
+
 void ForgetWriteAnswer() {
   last_frame_was_write = false;
   ack_in_next_status = false;
@@ -179,7 +182,7 @@ void RunLaneSteps(const Lane& lane, uint16_t set_weight) {
     lane.ring->Clear();
     if (!lane.records_pack_after_jump) return;
   }
-  if (service::machine_config.McBakLog != 0 && app::switches.LoggingSwitch != 0) RequestStatusPage(2);
+  if (service::machine_config.McBakLog != 0 && app::switches.LoggingSwitch != 0) poll_state.log_record_wanted = 1;
 
   const auto pack_weight = static_cast<uint16_t>(StatusWord(static_cast<int>(lane.pack_weight_word)));
   ShowDeliveredWeight(pack_weight, lane.label);
@@ -205,6 +208,9 @@ void FetchMachineDataWhenDue(uint32_t total) {
   // The unit's total is a 32-bit count that may pass 2^31 (and wrap): only
   // the unsigned distance since the last fetch counts.
   if (total - poll_state.total_at_last_fetch <= 25u) return;
+  // The unit's machine data belong to the program it runs; while it does
+  // not run the one the console shows, they would be kept for the wrong one.
+  if (delivery.state == ProgramDelivery::Pending || delivery.state == ProgramDelivery::GivenUp) return;
   if (service::machine_config.FlashOnly != 0) {
     if (FetchMachineData(0) != 0) poll_state.total_at_last_fetch = total;
   } else {
@@ -245,6 +251,7 @@ void RunPage0Steps() {
   ui::SetObjectText(main_table, 117, Format("%5ld", poll_state.to_pack_a));
   ui::SetObjectText(main_table, 118, Format("%5ld", poll_state.to_pack_b));
   const auto set_weight = static_cast<uint16_t>(StatusWord(st::kSetWeight));
+  poll_state.set_weight = set_weight;
   ui::SetObjectText(main_table, 125, FormatSetWeight(set_weight, Pounds(), gram_weights != 0));
   ui::SetObjectText(main_table, 119, Format("%5lu", static_cast<uint16_t>(StatusWord(st::kCountA))));
   ui::SetObjectText(main_table, 120, Format("%5lu", static_cast<uint16_t>(StatusWord(st::kCountB))));
@@ -283,20 +290,22 @@ void RunPage1Steps() {
 }
 
 void RunPage2Steps() {
-  // The page-2 record is for the weighing log; back to the live page.
-  if (service::machine_config.McBakLog != 0) {
-    WriteLogRecord();
-    RequestStatusPage(0);
-  }
+  // The page-2 record is for the weighing log; then back to the page the
+  // screen shown wants.
+  if (service::machine_config.McBakLog != 0) WriteLogRecord();
+  poll_state.log_record_wanted = 0;
 }
 
-void BuildStatusLineOfCurrentScreen(int page) {
+void CheckProtocolVersion() {
   if (const int16_t version = StatusWord(st::kVersionWord); version != protocol::kProtocolVersion) {
     char text[80];
     std::snprintf(text, sizeof text, "ZLEO doesn't match ColdFire (ZELO=%d, CF=%d)", protocol::kProtocolVersion,
                   version);
     app::ErrorStop(text);
   }
+}
+
+void BuildStatusLineOfCurrentScreen(int page) {
   ui::ScreenTable* current = ui::CurrentTable();
   if (current == nullptr) return;
   ui::ScreenObject& object = ui::FindObject(*current, kStatusLineId);
@@ -354,23 +363,49 @@ void SendQueuedCommand() {
   }
 }
 
+// The unit asks for the program. A program file that cannot be read drops
+// the selection, so that the unit's next request is answered with "none";
+// a line that lost the transfer keeps it, and the unit's next request (or
+// the next choice of the operator) brings the program again.
+void DeliverProgram() {
+  const ProgramTransfer transfer = SendProgram();
+  NoteTransfer(delivery, transfer);
+  if (transfer == ProgramTransfer::NoProgramFile) {
+    app::save_record.SetProgramSelected(false);
+    app::save_changed = 1;
+  }
+}
+
+// The operator's choice never reached the unit (14 (9, 1) was dropped while
+// the link was down): tell it now, so that it asks for the program.
+void TellUnitOfProgram() {
+  const bool acknowledged = SendCommandWithRetry(protocol::kCmdClear, 9, 1, 0, 2) != 0;
+  NoteUnitToldResult(delivery, acknowledged);
+  if (!acknowledged) TakeLinkErrorPath();
+}
+
 void SendNextFrame() {
   ForgetWriteAnswer();
   const uint8_t requests = StatusByte(st::kRequestByte) & 0x82;
   if (requests == 0x02) {
     UploadParameters();
     SendCommandFrame(protocol::kCmdPoll, 0, 0, 0);
-  } else if (requests == 0x80) {
-    if (app::save_record.ProgramSelected()) {
-      if (SendProgram() == 0) {
-        app::save_record.SetProgramSelected(false);
-        app::save_changed = 1;
-      }
-    } else {
-      SendCommandFrame(protocol::kCmdSet, 9, 1, 0);
-    }
+    return;
+  }
+  const bool selected = app::save_record.ProgramSelected();
+  if (requests == 0x80 && !selected) {
+    SendCommandFrame(protocol::kCmdSet, 9, 1, 0);
+    return;
+  }
+  const ProgramStep step = selected ? NoteUnitReply(delivery, (requests & 0x80) != 0) : ProgramStep::None;
+  if (step == ProgramStep::Send && requests == 0x80) {
+    DeliverProgram();
   } else if (command_slot.pending != 0) {
+    // Also while the unit asks for a program the console gave up on: the
+    // operator's commands (a new choice among them) still go.
     SendQueuedCommand();
+  } else if (step == ProgramStep::TellUnit) {
+    TellUnitOfProgram();
   } else {
     SendCommandFrame(protocol::kCmdPoll, 0, 0, 0);
   }
@@ -434,8 +469,16 @@ bool HandleReply(const ReceivedReply& received) {
     default:
       app::ErrorStop("Onbekende status ontvangen");
   }
-  BuildStatusLineOfCurrentScreen(page);
-  AnnounceAlarms(page);
+  CheckProtocolVersion();
+  // A live page polled between the pages of a screen that shows page 1
+  // keeps the counts and the packs; the screen's status line and the alarms stay
+  // with the page the screen shows, so that neither changes with each reply
+  // (the accumulator fault shows on page 0 alone).
+  const bool between = page == 0 && poll_state.page_wanted == 1 && poll_state.live_between != 0;
+  if (!between) {
+    BuildStatusLineOfCurrentScreen(page);
+    AnnounceAlarms(page);
+  }
   SendNextFrame();
   return true;
 }
@@ -483,11 +526,33 @@ void PollTurn() {
 void RequestStatusPage(int16_t page) {
   poll_state.status_received = 0;
   poll_state.page_wanted = page;
+  poll_state.live_between = 0;
 }
 
 void RequestLivePageOnceSystemValuesIn() {
   if (poll_state.page_requested == 1 && poll_state.status_received != 0) RequestStatusPage(0);
 }
+
+void RequestPageOneBesideLive() {
+  RequestStatusPage(1);
+  poll_state.live_between = 1;
+}
+
+int16_t PageOfNextPoll() {
+  if (poll_state.log_record_wanted != 0) return 2;
+  // The screens that show page 1 get it every other poll: the live page
+  // between keeps every pack's count and weight, which the unit shows for
+  // the last pack of a lane alone.
+  if (poll_state.live_between != 0 && poll_state.page_wanted == 1 && poll_state.page_requested == 1) return 0;
+  return poll_state.page_wanted;
+}
+
+bool UnitHasAnswered() { return watch.link_was_up; }
+bool LiveValuesKnown() { return watch.counts_known; }
+
+ProgramDelivery ProgramDeliveryState() { return delivery.state; }
+void ProgramChosen() { NoteProgramChosen(delivery); }
+void ProgramRequestNotSent() { NoteUnitNotTold(delivery); }
 
 void ShowDeliveredWeight(uint16_t weight, const char* lane_label) {
   ui::BuildWeightFormat(service::machine_config.Lbs != 0);

@@ -17,9 +17,10 @@ namespace ev = machine_events;
 // The operator's numbering of programs (1..90), null for none.
 Json ProgramNumber(int16_t program) { return program >= 0 ? Json(program + 1) : Json(nullptr); }
 
-// Weights of accumulation programs are 1/32 kg; the plant gets grams.
+// Weights of accumulation programs are 1/32 kg; the plant gets whole grams,
+// rounded as the production record rounds them.
 Json Grams(uint16_t weight, bool accumulation) {
-  if (accumulation) return Json(weight * 1000.0 / 32.0);
+  if (accumulation) return Json((static_cast<int64_t>(weight) * 1000 + 16) / 32);
   return Json(weight);
 }
 

@@ -2,7 +2,10 @@
 // emptying, reset, and the function keys that open the other screens.
 #include "screens/main_screen.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "app/console_files.h"
 #include "link/command_queue.h"
@@ -34,11 +37,16 @@ using namespace ui;
 constexpr int16_t kFirstProgramButton = 101;
 constexpr int16_t kLastProgramButton = 110;
 constexpr int16_t kPageLabel = 132;
+constexpr int16_t kDeliveryNote = 135;
 constexpr int16_t kHandAutoButton = 202;
 constexpr int16_t kEmptyButton = 207;
 constexpr int16_t kResetButton = 208;
 
 enum class AfterKey { Stay, Return };
+
+// The notes of messages 318 and 319, at the width the note keeps on screen.
+constexpr std::size_t kDeliveryNoteWidth = 32;
+std::string delivery_notes[2] = {"Nog niet in de weegunit", "Niet in weegunit: kies opnieuw"};
 
 bool IsProgramButton(const ScreenObject& object) {
   return object.id >= kFirstProgramButton && object.id <= kLastProgramButton;
@@ -116,8 +124,12 @@ void SelectByNumber(int number) {
   main_screen_state.program_page = static_cast<int16_t>(page);
   if (SelectProgram(static_cast<int16_t>(KEY_ALT_1 + k), static_cast<int16_t>(page)) != 1) return;
   ClearProgramHighlights();
+  // From here until the unit has taken the program the screen says that it
+  // is not there yet; a (9, 1) that did not reach the unit is sent by the
+  // poll once the link answers.
+  unit_link::ProgramChosen();
   if (FindObject(Table(), kHandAutoButton).highlight != 2) unit_link::QueueSet(9, 11);
-  unit_link::QueueClear(9, 1);
+  if (unit_link::QueueClear(9, 1) == 0) unit_link::ProgramRequestNotSent();
   ScreenObject& button = FindObject(Table(), static_cast<int16_t>(kFirstProgramButton + k));
   button.highlight = 2;
   button.redraw = 1;
@@ -233,7 +245,41 @@ AfterKey HandleKey(int16_t key) {
   }
 }
 
+// Under the running program: whether the unit has it. Nothing while it
+// does, or while the console cannot tell (a program restored at start-up
+// that the unit has not asked for).
+void ShowProgramDelivery() {
+  std::string note;
+  if (main_screen_state.running_program >= 0) {
+    switch (unit_link::ProgramDeliveryState()) {
+      case unit_link::ProgramDelivery::Pending:
+        note = delivery_notes[0];
+        break;
+      case unit_link::ProgramDelivery::GivenUp:
+        note = delivery_notes[1];
+        break;
+      case unit_link::ProgramDelivery::Unknown:
+      case unit_link::ProgramDelivery::Delivered:
+        break;
+    }
+  }
+  ScreenObject& object = FindObject(Table(), kDeliveryNote);
+  const int16_t type = note.empty() ? OBJ_LABEL : OBJ_LABEL_PURPLE;
+  // No note: blanks on the screen's grey cover the last one.
+  if (note.empty()) note.assign(kDeliveryNoteWidth, ' ');
+  if (object.type != type) {
+    object.type = type;
+    object.redraw = 1;
+  }
+  SetObjectText(Table(), kDeliveryNote, note);
+}
+
 }  // namespace
+
+void SetDeliveryNoteText(int message, std::string_view text) {
+  if (message != 318 && message != 319) return;
+  delivery_notes[message - 318] = std::string(text.substr(0, std::min(text.size(), kDeliveryNoteWidth)));
+}
 
 void RefreshModeButtons() {
   const auto status = static_cast<uint16_t>(unit_link::StatusWord(protocol::status::kFaultByte));
@@ -242,6 +288,7 @@ void RefreshModeButtons() {
   hand_mode = hand ? 1 : 0;
   SetHighlight(FindObject(table, kHandAutoButton), hand ? 2 : 0);
   SetHighlight(FindObject(table, kEmptyButton), (status & 0x0008) != 0 ? 2 : 0);
+  ShowProgramDelivery();
   DrawTable(table);
 }
 

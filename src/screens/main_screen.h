@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "ui/screen_object.h"
 
@@ -33,5 +34,8 @@ void PreviousProgramPage(ui::ScreenTable& table, int16_t& page);
 void NextProgramPage(ui::ScreenTable& table, int16_t& page);
 // At start-up: the program that ran before, as the save file names it.
 void RestoreRunningProgram();
+// The texts of the note under the running program: message 318 while the
+// unit does not have it yet, 319 once the console gave up sending it.
+void SetDeliveryNoteText(int message, std::string_view text);
 
 }  // namespace screens

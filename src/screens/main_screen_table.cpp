@@ -67,6 +67,8 @@ ScreenTable BuildMainScreenTable() {
       ScreenObject(126, OBJ_BIG_RED, 60, 135, 0, 0, 0, "0,000 kg"),
       ScreenObject(127, OBJ_BIG_RED, 20, 135, 0, 0, 0, "A"),
       ScreenObject(130, OBJ_LABEL, 60, 110, 0, 0, 0, "                    "),
+      // Whether the unit has the running program (blank while it does).
+      ScreenObject(135, OBJ_LABEL, 17, 119, 0, 0, 0, "                                "),
       // Supplier and machine title. The country line shares its message
       // with the Info window's.
       ScreenObject(181, OBJ_LABEL_BLUE, 37, 13, 160, 8, 0, "Weegtechniek Noord BV"),

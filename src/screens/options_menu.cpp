@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "link/status_poll.h"
 #include "screens/basic_settings_screen.h"
 #include "screens/calibration_screen.h"
 #include "screens/main_screen.h"
@@ -19,6 +20,7 @@ struct TabDefinition {
   const char* name;
   ui::TabHandler handler;
   ui::ScreenTable* (*page)();
+  int16_t status_page;  // 1 for the screens that show the buckets' values
 };
 
 ui::ScreenTable* ProgramEditPage() { return &ProgramEditTable(); }
@@ -32,14 +34,30 @@ ui::ScreenTable* ProductionPage() { return &ProductionTable(); }
 // The tabs in their order; screens not built into this console yet have no
 // handler and no page.
 const TabDefinition kTabs[] = {
-    {"Wijzig", ProgramEditScreen, ProgramEditPage},
-    {"Testen", TestScreen, TestPage},
-    {"IJken", CalibrationScreen, CalibrationPage},
-    {"Taal", service::RunLanguageTab, LanguagePage},
-    {"Basis", BasicSettingsScreen, BasicSettingsPage},
-    {"Backup", service::RunBackupTab, BackupPage},
-    {"Productie", ProductionScreen, ProductionPage},
+    {"Wijzig", ProgramEditScreen, ProgramEditPage, 0},
+    {"Testen", TestScreen, TestPage, 1},
+    {"IJken", CalibrationScreen, CalibrationPage, 1},
+    {"Taal", service::RunLanguageTab, LanguagePage, 0},
+    {"Basis", BasicSettingsScreen, BasicSettingsPage, 0},
+    {"Backup", service::RunBackupTab, BackupPage, 0},
+    {"Productie", ProductionScreen, ProductionPage, 0},
 };
+
+// The status page the active tab needs: page 1 (in turns with the live
+// page) only for the bucket screens, so that a walk through the menu costs
+// no pack its weight.
+void RequestPageOfActiveTab(const ui::TabMenu& menu) {
+  const unit_link::PollState& poll = unit_link::poll_state;
+  for (std::size_t i = 0; i < std::size(kTabs); ++i) {
+    if ((*menu.entries)[i].state != 2) continue;
+    if (kTabs[i].status_page == 1 && (poll.page_wanted != 1 || poll.live_between == 0)) {
+      unit_link::RequestPageOneBesideLive();
+    } else if (kTabs[i].status_page == 0 && poll.page_wanted != 0) {
+      unit_link::RequestStatusPage(0);
+    }
+    return;
+  }
+}
 
 std::array<ui::TabEntry, 10>& Entries() {
   static std::array<ui::TabEntry, 10> entries = [] {
@@ -66,7 +84,9 @@ int16_t OptionsMenuScreen() {
   ui::TabMenu& menu = OptionsMenu();
   for (ui::TabEntry& entry : *menu.entries) entry.state = 0;
   (*menu.entries)[0].state = 2;
-  while (ui::TabMenuKey(menu, ui::RunActiveTab(menu)) != 0) {
+  for (;;) {
+    RequestPageOfActiveTab(menu);
+    if (ui::TabMenuKey(menu, ui::RunActiveTab(menu)) == 0) break;
   }
   ui::DrawScreenBackground();
   RefreshModeButtons();

@@ -170,12 +170,15 @@ bool StoreForm(int file_number) {
 
 // Saving the running program makes the unit ask for it again, in hand
 // operation: a machine in automatic operation is switched over, and the
-// operator is told so. A save that changed nothing leaves the unit as it is.
+// operator is told so; until the unit has the new program the main screen
+// says so, as after a new choice. A save that changed nothing leaves the
+// unit as it is.
 void FollowUpAfterSave(int file_number) {
   if (file_number != main_screen_state.running_program) return;
+  unit_link::ProgramChosen();
   bool switched_to_hand = false;
   if (FindObject(MainScreenTable(), 202).highlight != 2) switched_to_hand = unit_link::QueueSet(9, 11) != 0;
-  unit_link::QueueClear(9, 1);
+  if (unit_link::QueueClear(9, 1) == 0) unit_link::ProgramRequestNotSent();
   if (!switched_to_hand) return;
   hand_mode = 1;
   const std::string notice = FormatMessage(MSG_SAVED_NOW_HAND, {static_cast<long>(file_number + 1)});
@@ -424,7 +427,6 @@ int16_t ReadProgramRecord(int16_t button_key, int16_t page) {
 }
 
 int16_t ProgramEditScreen(int16_t /*entry_index*/) {
-  unit_link::RequestStatusPage(1);
   const int16_t running = main_screen_state.running_program;
   screen = EditScreenState{};
   ShowPage(running >= 0 ? running / 10 : 0);

@@ -18,7 +18,9 @@ constexpr int16_t kDrawIntervalHundredths = 20;
 
 int16_t RunInfoWindow() {
   ui::ScreenTable& table = InfoWindowTable();
-  unit_link::RequestStatusPage(1);
+  // The unit's system values, in turns with the live page that keeps
+  // counting and weighing the packs while the window is open.
+  unit_link::RequestPageOneBesideLive();
   ui::SetObjectText(table, 154, ReferenceWeightText(machine_config));
   ui::SetObjectText(table, 155, std::to_string(machine_config.Banen));
   ui::RedrawTable(table);

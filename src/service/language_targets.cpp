@@ -212,6 +212,7 @@ void ForEachObjectTarget(uint16_t number, Visit visit) {
 constexpr std::size_t kTabNameMax = 19;
 constexpr std::size_t kPageLabelMax = 41;
 constexpr std::size_t kSeparatorMax = 1;
+constexpr std::size_t kDeliveryNoteMax = 32;
 constexpr int16_t kUsbStickEntry = 498;
 
 std::string& UsbEntry() {
@@ -231,6 +232,7 @@ void SetProductionTabName(uint16_t, std::string_view text) {
   ui::CopyText(entry.name, kTabNameMax, text);
 }
 
+void SetDeliveryNote(uint16_t number, std::string_view text) { screens::SetDeliveryNoteText(number, text); }
 void SetNoRecord(uint16_t, std::string_view text) { screens::SetNoRecordText(text); }
 void SetProductionCaption(uint16_t, std::string_view text) { screens::SetProductionCaptionFormat(text); }
 void SetGiveAway(uint16_t, std::string_view text) { screens::SetGiveAwayFormat(text); }
@@ -285,6 +287,7 @@ const OwnTarget kOwnTargets[] = {
     {128, 130, SetFault, unit_link::kUnitTextMax},
     {184, 184, SetSeparator, kSeparatorMax},
     {254, 255, SetUsbEntry, ui::kMaxText},
+    {318, 319, SetDeliveryNote, kDeliveryNoteMax},
     {320, 320, SetProductionTabName, kTabNameMax},
     {336, 336, SetNoRecord, ui::kMaxText},
     {338, 338, SetProductionCaption, ui::kMaxText},

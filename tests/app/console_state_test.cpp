@@ -3,13 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
 
 using app::ConsoleState;
 
-ConsoleState State(int number, std::string name, bool hand, std::string line, bool alarm, ConsoleState::Link link) {
+ConsoleState State(int number, std::string name, std::optional<bool> hand, std::string line, bool alarm,
+                   ConsoleState::Link link) {
   ConsoleState state;
   state.program_number = number;
   state.program_name = std::move(name);
@@ -21,9 +23,10 @@ ConsoleState State(int number, std::string name, bool hand, std::string line, bo
 }
 
 // The machine, the set weight and the version of a console that runs a
-// program.
+// program the unit has taken.
 ConsoleState Running(ConsoleState state) {
   state.machine = 1234;
+  state.delivery = ConsoleState::Delivery::Delivered;
   state.set_weight = "0,500 kg ";
   state.set_weight_g = 500;
   state.version = "05.07";
@@ -36,20 +39,35 @@ TEST(ConsoleStateTest, JsonFieldsTextsInUtf8WithoutPadding) {
     ConsoleState state;
     const char* json;
   };
+  ConsoleState not_yet = State(7, "APPELS", false, "", false, ConsoleState::Link::Up);
+  not_yet.delivery = ConsoleState::Delivery::Pending;
+  not_yet.set_weight = "0,000 kg";
+  not_yet.set_weight_g = 0;
+  ConsoleState given_up = not_yet;
+  given_up.delivery = ConsoleState::Delivery::GivenUp;
   const Case cases[] = {
       {"nothing running, no link",
        State(0, "", false, "AB-    00  Wacht op bakjes   ", false, ConsoleState::Link::Off),
-       R"({"machine":0,"program":null,"set_weight":{"text":"","g":null},"mode":"automatic",)"
+       R"({"machine":0,"program":null,"set_weight":null,"mode":"automatic",)"
        R"("status_line":{"text":"AB-    00  Wacht op bakjes","alarm":false},"alarm":null,"link":"off","version":""})"},
       {"a program in hand operation, an alarm",
        Running(State(5, "KAAS 500G           ", true, "Bak 3 overgewicht", true, ConsoleState::Link::Up)),
-       R"({"machine":1234,"program":{"number":5,"name":"KAAS 500G"},"set_weight":{"text":"0,500 kg","g":500.0},)"
+       R"({"machine":1234,"program":{"number":5,"name":"KAAS 500G","delivery":"delivered"},)"
+       R"("set_weight":{"text":"0,500 kg","g":500},)"
        R"("mode":"hand","status_line":{"text":"Bak 3 overgewicht","alarm":true},"alarm":"Bak 3 overgewicht",)"
        R"("link":"up","version":"05.07"})"},
-      {"code page 437 letters and signs, quotes escaped",
-       State(90, "\x9a" "ber \"M\x82lange\" 5\xf8", false, "", false, ConsoleState::Link::Down),
-       R"({"machine":0,"program":{"number":90,"name":"Über \"Mélange\" 5°"},"set_weight":{"text":"","g":null},)"
-       R"("mode":"automatic","status_line":{"text":"","alarm":false},"alarm":null,"link":"down","version":""})"},
+      {"code page 437 letters and signs, quotes escaped; before the unit's first reply",
+       State(90, "\x9a" "ber \"M\x82lange\" 5\xf8", std::nullopt, "", false, ConsoleState::Link::Down),
+       R"({"machine":0,"program":{"number":90,"name":"Über \"Mélange\" 5°","delivery":null},"set_weight":null,)"
+       R"("mode":null,"status_line":{"text":"","alarm":false},"alarm":null,"link":"down","version":""})"},
+      {"a program the unit does not have yet", not_yet,
+       R"({"machine":0,"program":{"number":7,"name":"APPELS","delivery":"pending"},)"
+       R"("set_weight":{"text":"0,000 kg","g":0},"mode":"automatic","status_line":{"text":"","alarm":false},)"
+       R"("alarm":null,"link":"up","version":""})"},
+      {"a program the console gave up sending", given_up,
+       R"({"machine":0,"program":{"number":7,"name":"APPELS","delivery":"given_up"},)"
+       R"("set_weight":{"text":"0,000 kg","g":0},"mode":"automatic","status_line":{"text":"","alarm":false},)"
+       R"("alarm":null,"link":"up","version":""})"},
   };
   for (const Case& c : cases) EXPECT_EQ(app::ConsoleStateJson(c.state), c.json) << c.name;
 }

@@ -97,9 +97,12 @@ TEST(InfoWindowE2E, ShowsTheUnitsSystemValuesAndTheReferenceWeight) {
     session.Control("machine-number " + std::to_string(c.unit_machine_number));
     const std::size_t polls_before = PollPages(session).size();
     session.Go("go");
-    // Two page-1 polls in a row: the first reply has been taken in.
-    ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return PollPages(session).substr(polls_before).find("11") != std::string::npos; }))
-        << PollPages(session);
+    // A page-1 poll and one after it: the page-1 reply has been taken in.
+    ASSERT_TRUE(test_support::WaitUntil(20000, [&] {
+      const std::string pages = PollPages(session).substr(polls_before);
+      const std::size_t page_one = pages.find('1');
+      return page_one != std::string::npos && page_one + 1 < pages.size();
+    })) << PollPages(session);
     session.Go("polled");
     const ScreenDump info = session.WaitForDump("info");
     EXPECT_EQ(Trimmed(info.Find(kTitle).text), "Info");

@@ -103,6 +103,7 @@ TEST(PlantPublishingE2E, RetainedStateAndCountsMatchTheScreen) {
   EXPECT_EQ(state["machine"], kMachine);
   EXPECT_EQ(state["program"]["number"], 5);
   EXPECT_EQ(state["program"]["name"], Trimmed(shown.Find(130).text));
+  EXPECT_EQ(state["program"]["delivery"], "delivered");
   EXPECT_EQ(state["set_weight"]["text"], Trimmed(shown.Find(125).text));
   EXPECT_EQ(state["set_weight"]["g"], 500);
   EXPECT_EQ(state["mode"], "automatic");
@@ -120,6 +121,58 @@ TEST(PlantPublishingE2E, RetainedStateAndCountsMatchTheScreen) {
   EXPECT_GT(counts["lanes"]["A"]["delivered"].get<int>(), 0);
   plant.console().Go("end");
   plant.console().Finish();
+}
+
+// Before the unit's first reply the console knows neither hand nor
+// automatic operation, nor the set weight, nor the counts: the retained
+// state and counts say so with null, rather than a guess. Once the unit has
+// answered they are its values, the grams whole, also for an accumulation
+// program (1/32 kg).
+TEST(PlantPublishingE2E, NothingTheUnitHasNotToldIsPublishedAndGramsAreWhole) {
+  struct Case {
+    const char* name;
+    uint16_t target;
+    uint16_t flags;
+    int grams;
+  };
+  for (const Case& c : {Case{"grams", 500, 0, 500}, Case{"accumulation", 33, 0x0002, 1031}}) {
+    SCOPED_TRACE(c.name);
+    PlantSession plant;
+    plant.console().WriteProgram(4, c.target, "KAAS", c.flags);
+    MqttBroker broker(plant.directory());
+    plant.console().sim().Control("hand on");
+    plant.console().sim().Control("silent on");
+    plant.StartConsole(broker.Url());
+    json state;
+    json counts;
+    const auto read_retained = [&] {
+      state = json::parse(test_support::RetainedMessage(broker.port(), "zelo/12/state"), nullptr, false);
+      counts = json::parse(test_support::RetainedMessage(broker.port(), "zelo/12/counts"), nullptr, false);
+      return !state.is_discarded() && !counts.is_discarded();
+    };
+    ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return read_retained() && state["link"] == "down"; }))
+        << state.dump() << "\n" << plant.Output();
+    EXPECT_TRUE(plant.console().sim().TraceLines("TX ").empty()) << "the unit has said nothing yet";
+    EXPECT_EQ(state["mode"], nullptr);
+    EXPECT_EQ(state["set_weight"], nullptr);
+    EXPECT_EQ(state["program"]["number"], 5);  // the operator's choice, restored
+    EXPECT_EQ(state["program"]["delivery"], nullptr);
+    EXPECT_EQ(counts["total"], nullptr);
+    for (const char* lane : {"A", "B"})
+      for (const char* field : {"to_pack", "delivered", "rate_per_hour"})
+        EXPECT_EQ(counts["lanes"][lane][field], nullptr) << lane << " " << field;
+
+    plant.console().sim().Control("silent off");
+    ASSERT_TRUE(test_support::WaitUntil(20000, [&] {
+      return read_retained() && state["link"] == "up" && state["program"]["delivery"] == "delivered" &&
+             state["set_weight"].is_object() && state["set_weight"]["g"] == c.grams;
+    })) << state.dump();
+    EXPECT_TRUE(state["set_weight"]["g"].is_number_integer()) << state.dump();
+    EXPECT_EQ(state["mode"], "hand");
+    EXPECT_TRUE(counts["total"].is_number_integer()) << counts.dump();
+    plant.console().Go("end");
+    plant.console().Finish();
+  }
 }
 
 // ---------------------------------------------------------------- packs

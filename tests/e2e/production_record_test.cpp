@@ -144,6 +144,40 @@ TEST(ProductionRecordE2E, ARunOfSeveralHundredPacksLeavesItsPacksAndStatistics) 
   EXPECT_NE(page.find("class=\"pass\""), std::string::npos);
 }
 
+// An operator walks through every tab of the options menu, then looks at
+// the Info window, while the unit packs on the real line: the screens that
+// show page 1 poll it only in turns with the live page, so (nearly) every
+// pack keeps its weight.
+TEST(ProductionRecordE2E, WalkingThroughEveryOptionsTabCostsNoPackItsWeight) {
+  ConsoleSession session({"--production", "off", "--baud-pace", "--pack-interval", "200:400", "--seed", "4"});
+  PrepareRunningProgram(session);
+  session.Start(
+      "await walk\nF6\nwait 2000\ndump wijzig\nTab\nwait 3000\ndump testen\nTab\nwait 3000\ndump ijken\n"
+      "Tab\nwait 2000\nTab\nwait 2000\nTab\nwait 2000\nTab\nwait 2000\ndump productie\nEsc\nwait 1000\n"
+      "F3\nwait 3000\ndump info\nEsc\nwait 1000\nawait stopped\nquit\n");
+  ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00", 15000));
+  session.Control("production on");
+  const std::size_t page_one_polls = session.sim().TraceLines("RX 31 01 01").size();
+  session.Go("walk");
+  EXPECT_TRUE(session.WaitForDump("wijzig").Shows("Gewicht:"));
+  EXPECT_TRUE(session.WaitForDump("testen").Shows("F3 Flap A/B"));
+  EXPECT_TRUE(session.WaitForDump("ijken").Shows("F5 Gain 1"));
+  EXPECT_TRUE(session.WaitForDump("productie").Shows("Gewogen"));
+  EXPECT_TRUE(session.WaitForDump("info").Shows("ZELO versie:"));
+  session.Control("production off");
+  session.Go("stopped");
+  session.Finish();
+  // The bucket screens and the Info window had their page meanwhile.
+  EXPECT_GT(session.sim().TraceLines("RX 31 01 01").size(), page_one_polls + 20);
+
+  auto store = OpenRecord(session);
+  const auto runs = store->Runs(record::RunFilter{});
+  ASSERT_EQ(runs.size(), 1u);
+  const record::RunStatistics both = store->StatisticsOfRun(runs[0].id);
+  ASSERT_GT(both.packs, 40);
+  EXPECT_GE(both.weighed * 100, both.packs * 99) << both.weighed << " of " << both.packs << " weighed";
+}
+
 // Killed at random moments while the unit packs: every time the database
 // is whole, and the statistics of each lane hold exactly the packs that were
 // committed with them.

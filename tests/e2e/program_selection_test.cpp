@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -260,6 +262,190 @@ TEST(ProgramSelectionE2E, AltPairAsksAndYesSendsTheProgramAndItsMachineData) {
   ASSERT_EQ(save.size(), 512u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(save.data())), "PRG_04.USR");
   EXPECT_EQ(save[13], 1);
+}
+
+// ---------------------------------------------------------------------------
+// The program on a line that loses replies.
+
+constexpr int kDeliveryNote = 135;
+constexpr const char* kNotYetNote = "Nog niet in de weegunit";
+constexpr const char* kGivenUpNote = "Niet in weegunit: kies opnieuw";
+
+// The set weight (word 76) and the request byte (3) of the unit's last live
+// page on the line, or nullopt before there is one. A status block on the
+// line is "TX 32 03 00 00" and 128 data bytes.
+struct UnitLivePage {
+  uint16_t set_weight = 0;
+  bool asks_for_program = false;
+};
+std::optional<UnitLivePage> LastLivePage(ConsoleSession& session) {
+  const std::vector<std::string> pages = session.sim().TraceLines("TX 32 03 00 00");
+  for (auto page = pages.rbegin(); page != pages.rend(); ++page) {
+    const std::vector<uint8_t> data = BlockData(*page);
+    if (data.empty()) continue;  // a reply spoiled on its way
+    return UnitLivePage{static_cast<uint16_t>(data[76] << 8 | data[77]), (data[3] & 0x80) != 0};
+  }
+  return std::nullopt;
+}
+
+// A script that dumps the screen each time the test lets it go on, so that
+// the test can look until the screen has settled. The names of the rounds
+// begin with `run`, one name for each start of the console.
+std::string DumpRounds(const std::string& before, const std::string& run, int rounds) {
+  std::string script = before;
+  for (int round = 0; round < rounds; ++round) {
+    const std::string name = run + "-" + std::to_string(round);
+    script += "await go-" + name + "\nwait 300\ndump " + name + "\n";
+  }
+  return script + "quit\n";
+}
+
+// Lets the dump rounds go until one satisfies `settled`; that dump.
+ScreenDump DumpWhen(ConsoleSession& session, const std::string& run, int rounds,
+                    const std::function<bool(const ScreenDump&)>& settled) {
+  ScreenDump dump;
+  for (int round = 0; round < rounds; ++round) {
+    const std::string name = run + "-" + std::to_string(round);
+    session.Go("go-" + name);
+    dump = session.WaitForDump(name, 30000);
+    if (settled(dump)) {
+      for (int rest = round + 1; rest < rounds; ++rest) session.Go("go-" + run + "-" + std::to_string(rest));
+      return dump;
+    }
+  }
+  return dump;
+}
+
+std::vector<unsigned char> SaveFile(ConsoleSession& session) {
+  return test_support::ReadFileBytes(session.VxworkFile("save.vxw"));
+}
+
+// Half the replies lost: the announcement (9) may go unanswered twice, once
+// or more. The operator's choice stays in save.vxw and on the screen; the
+// screen says while the unit does not have the program, and the console
+// sends it again each time the unit asks, until the unit runs it (or, five
+// tries later, the screen says it gave up). What the screen shows at the end
+// is what the unit runs.
+TEST(ProgramSelectionE2E, AProgramAnnouncedOnANoisyLineIsSentAgainUntilTheUnitRunsIt) {
+  for (const char* seed : {"5", "6"}) {
+    SCOPED_TRACE(std::string("seed ") + seed);
+    ConsoleSession session({"--production", "off", "--baud-pace", "--drop-rate", "0.5", "--seed", seed});
+    const ProgramRecord program;  // 1250 g, "Kaas 500g"
+    WriteProgramFile(session, 4, program);
+    constexpr int kRounds = 60;
+    session.Start(DumpRounds("await go-select\nAlt+0\nAlt+5\nEnter\n", "noisy", kRounds));
+    WaitUntilLive(session);
+    session.Go("go-select");
+
+    // The unit ends up with the program, or the console gives up on it.
+    const auto unit_runs_it = [&] {
+      const auto page = LastLivePage(session);
+      return page && page->set_weight == program.target_weight && !page->asks_for_program;
+    };
+    const ScreenDump settled = DumpWhen(session, "noisy", kRounds, [&](const ScreenDump& dump) {
+      const std::string note = Trimmed(dump.Find(kDeliveryNote).text);
+      return note == kGivenUpNote || (unit_runs_it() && note.empty() &&
+                                      Trimmed(dump.Find(kSetWeight).text) == "1,250 kg");
+    });
+    const std::vector<unsigned char> save = SaveFile(session);
+    session.Finish(60000);
+
+    ASSERT_TRUE(OnMainScreen(settled));
+    EXPECT_EQ(settled.Find(kProgramNumber).text, "05.");
+    EXPECT_EQ(Trimmed(settled.Find(kProgramName).text), "Kaas 500g");
+    ASSERT_EQ(save.size(), 512u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(save.data())), "PRG_04.USR");
+    EXPECT_EQ(save[13], 1) << "the choice is kept";
+
+    const TraceLines trace(session.sim().Trace());
+    const std::vector<std::string> announcements = trace.Matching({Command(9, 0, 0)});
+    EXPECT_LE(announcements.size(), 2u * 5u) << "five tries of two at most";
+    const std::string note = Trimmed(settled.Find(kDeliveryNote).text);
+    if (note == kGivenUpNote) {
+      EXPECT_FALSE(unit_runs_it());
+      EXPECT_EQ(announcements.size(), 10u);
+      // Nor was the unit told that the console has no program.
+      EXPECT_EQ(trace.Find(Command(13, 9, 1), trace.Find(Command(9, 0, 0))), npos);
+    } else {
+      // The unit took the block that followed an acknowledged 9.
+      EXPECT_TRUE(unit_runs_it()) << session.sim().Trace();
+      const std::size_t acknowledged = trace.FindLast("TX A5");
+      ASSERT_NE(acknowledged, npos);
+      const std::size_t block = trace.Find("RX 32 01 00 00", acknowledged);
+      ASSERT_NE(block, npos);
+      EXPECT_EQ(BlockData(trace[block]), ExpectedProgramBlock(program));
+    }
+  }
+}
+
+// A unit that never acknowledges the announcement: five tries, then the
+// screen says the console gave up, and the selection stays. The next start
+// finds it in save.vxw and brings it to a unit that answers again.
+TEST(ProgramSelectionE2E, AnAnnouncementNeverAnsweredIsGivenUpOnScreenAndTheChoiceSurvivesARestart) {
+  ConsoleSession session;
+  const ProgramRecord program;
+  WriteProgramFile(session, 4, program);
+  session.sim().Control("ignore 9 on");
+  constexpr int kRounds = 40;
+  session.Start(DumpRounds("await go-select\nAlt+0\nAlt+5\nEnter\n", "first", kRounds));
+  WaitUntilLive(session);
+  session.Go("go-select");
+  const ScreenDump given_up = DumpWhen(session, "first", kRounds, [](const ScreenDump& dump) {
+    return Trimmed(dump.Find(kDeliveryNote).text) == kGivenUpNote;
+  });
+  const std::vector<unsigned char> save = SaveFile(session);
+  session.Finish(60000);
+
+  EXPECT_EQ(Trimmed(given_up.Find(kDeliveryNote).text), kGivenUpNote);
+  EXPECT_EQ(given_up.Find(kDeliveryNote).type, 9);  // purple, to be seen
+  EXPECT_EQ(given_up.Find(kProgramNumber).text, "05.");
+  EXPECT_EQ(Trimmed(given_up.Find(kSetWeight).text), "0,000 kg");  // the unit has no program
+  EXPECT_EQ(session.sim().TraceLines(Command(9, 0, 0)).size(), 10u);
+  // The unit is not told that the console has no program: it keeps asking.
+  const TraceLines first_run(session.sim().Trace());
+  EXPECT_EQ(first_run.Find(Command(13, 9, 1), first_run.Find(Command(9, 0, 0))), npos);
+  ASSERT_EQ(save.size(), 512u);
+  EXPECT_EQ(save[13], 1);
+
+  // Started again with the unit answering: the restored program goes to it.
+  session.sim().Control("ignore 9 off");
+  session.Start(DumpRounds("", "second", kRounds));
+  const ScreenDump delivered = DumpWhen(session, "second", kRounds, [](const ScreenDump& dump) {
+    return Trimmed(dump.Find(kSetWeight).text) == "1,250 kg" && Trimmed(dump.Find(kDeliveryNote).text).empty();
+  });
+  session.Finish(60000);
+  EXPECT_EQ(Trimmed(delivered.Find(kSetWeight).text), "1,250 kg");
+  EXPECT_EQ(Trimmed(delivered.Find(kDeliveryNote).text), "");
+  EXPECT_EQ(delivered.Find(kProgramNumber).text, "05.");
+  const TraceLines trace(session.sim().Trace());
+  const std::size_t block = trace.FindLast("RX 32 01 00 00");
+  ASSERT_NE(block, npos);
+  EXPECT_EQ(BlockData(trace[block]), ExpectedProgramBlock(program));
+}
+
+// While the unit does not have the program yet the screen says so; once it
+// has, the note is gone.
+TEST(ProgramSelectionE2E, TheNoteShowsOnlyWhileTheUnitLacksTheProgram) {
+  ConsoleSession session;
+  WriteProgramFile(session, 4, ProgramRecord{});
+  session.Start("await go-select\nAlt+0\nAlt+5\nEnter\nawait go-pending\nwait 1200\ndump pending\n"
+                "await go-delivered\nwait 1200\ndump delivered\nquit\n");
+  WaitUntilLive(session);
+  session.sim().Control("ignore 9 on");  // the unit asks, the console's tries go unanswered
+  session.Go("go-select");
+  WaitForLines(session, Command(9, 0, 0), 2);
+  session.Go("go-pending");
+  const ScreenDump pending = session.WaitForDump("pending");
+  session.sim().Control("ignore 9 off");
+  WaitForLines(session, "RX 32 01 00 00", 1);
+  WaitForPolls(session);
+  session.Go("go-delivered");
+  const ScreenDump delivered = session.WaitForDump("delivered");
+  session.Finish();
+  EXPECT_EQ(Trimmed(pending.Find(kDeliveryNote).text), kNotYetNote);
+  EXPECT_EQ(Trimmed(delivered.Find(kDeliveryNote).text), "");
+  EXPECT_EQ(delivered.Find(kDeliveryNote).type, 1);
+  EXPECT_EQ(Trimmed(delivered.Find(kSetWeight).text), "1,250 kg");
 }
 
 TEST(ProgramSelectionE2E, NoEscAndNumbersOutsideTheListStartNothing) {

@@ -56,13 +56,14 @@ void WaitUntilSettled(ConsoleSession& session) {
       << session.sim().Trace();
 }
 
-// Two page-1 polls in a row since `polls_before`: the Info window's values
-// have come in.
+// A page-1 poll after the live page and one after it: the Info window's
+// values have come in.
 void WaitUntilInfoFilled(ConsoleSession& session) {
   ASSERT_TRUE(test_support::WaitUntil(20000, [&] {
     std::string pages;
     for (const std::string& line : session.sim().TraceLines("RX 31 01 0")) pages += line == kPageOnePoll ? '1' : '0';
-    return pages.find("11") != std::string::npos;
+    const std::size_t page_one = pages.find("01");
+    return page_one != std::string::npos && page_one + 2 < pages.size();
   })) << session.sim().Trace();
 }
 

@@ -27,7 +27,7 @@ TEST(PlantMessages, OutboxItemsOfTheEventsThePlantIsToldOneByOne) {
       {"pack", ev::PackDelivered{kTimeMs, 'B', 4, 503, 500, false}, "pack",
        R"({"time":"2024-03-05T13:07:09.123Z","lane":"B","program":5,"count":1,"weight_g":503})"},
       {"accumulation pack", ev::PackDelivered{kTimeMs, 'A', 0, 33, 32, true}, "pack",
-       R"({"time":"2024-03-05T13:07:09.123Z","lane":"A","program":1,"count":1,"weight_g":1031.25})"},
+       R"({"time":"2024-03-05T13:07:09.123Z","lane":"A","program":1,"count":1,"weight_g":1031})"},
       {"packs without weight", ev::PacksWithoutWeight{kTimeMs, 'A', -1, 3}, "pack",
        R"({"time":"2024-03-05T13:07:09.123Z","lane":"A","program":null,"count":3,"weight_g":null})"},
       {"alarm raised", ev::AlarmChanged{kTimeMs, true, "Bak 3 : overbelast"}, "alarm",
