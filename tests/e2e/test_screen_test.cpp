@@ -28,14 +28,17 @@ const ShownObject& BucketButton(const ScreenDump& dump, int bucket) {
 
 std::string Value(const ScreenDump& dump, int id) { return Trimmed(dump.Find(id).text); }
 
-// Waits until the console has polled `count` more times. It sends a poll
-// only once the answer to the frame before is in, so with two or more the
-// screen shows the unit's answer to a poll sent after what the test changed
-// before this call.
+// Waits until the console has polled the bucket screens' page (1) `count`
+// more times; the bucket screens ask for it every other poll, between live
+// pages. It sends a poll only once the answer to the frame before is in, so
+// with two or more the screen shows the unit's answer to a poll sent after
+// what the test changed before this call (and a text shorter than the one
+// it replaced has lost its padding, which only the first answer needs).
 void WaitForAnswers(ConsoleSession& session, std::size_t count) {
-  const std::size_t polls = session.sim().TraceLines("RX 31 01").size();
+  constexpr const char* kPageOnePoll = "RX 31 01 01";
+  const std::size_t polls = session.sim().TraceLines(kPageOnePoll).size();
   ASSERT_TRUE(test_support::WaitUntil(
-      20000, [&] { return session.sim().TraceLines("RX 31 01").size() >= polls + count; }))
+      20000, [&] { return session.sim().TraceLines(kPageOnePoll).size() >= polls + count; }))
       << "the console stopped polling:\n"
       << session.sim().Trace();
 }
