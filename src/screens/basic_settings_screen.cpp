@@ -155,8 +155,14 @@ struct SettingsVisit {
 
 SettingsVisit visit;
 
+// Every text of the line is drawn to the same width, so that a shorter one
+// (or none) covers all of the one before.
+constexpr std::size_t kReadLineWidth = 70;
+
 void SetReadLine(ScreenTable& table, std::string_view text) {
-  SetObjectText(table, kReadLine, text);
+  std::string line(text.substr(0, kReadLineWidth));
+  line.resize(kReadLineWidth, ' ');
+  SetObjectText(table, kReadLine, line);
   DrawTable(table);
 }
 

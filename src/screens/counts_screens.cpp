@@ -29,6 +29,16 @@ constexpr int16_t kCountB = 305;
 constexpr int16_t kWaitLine = 351;
 constexpr int32_t kLargestCount = 65535;
 
+// The line under the fields, drawn to the panel's width so that clearing it
+// covers all of its text.
+constexpr std::size_t kWaitLineWidth = 44;
+
+std::string WaitLineText(std::string_view text) {
+  std::string line(text.substr(0, kWaitLineWidth));
+  line.resize(kWaitLineWidth, ' ');
+  return line;
+}
+
 // What a count field shows before the unit has reported the counts.
 constexpr const char* kNotKnownYet = "-----";
 constexpr int16_t kLookHundredths = 10;
@@ -97,7 +107,7 @@ bool TakeCountsIfKnown(ScreenTable& table) {
   counts_visit.shown_b = std::to_string(static_cast<uint16_t>(unit_link::poll_state.to_pack_b));
   SetObjectText(table, kCountA, counts_visit.shown_a);
   SetObjectText(table, kCountB, counts_visit.shown_b);
-  SetObjectText(table, kWaitLine, "");
+  SetObjectText(table, kWaitLine, WaitLineText(""));
   DrawTable(table);
   return true;
 }
@@ -157,7 +167,7 @@ int16_t CountsScreen() {
   counts_visit = CountsVisit{};
   SetObjectText(table, kCountA, kNotKnownYet);
   SetObjectText(table, kCountB, kNotKnownYet);
-  SetObjectText(table, kWaitLine, MessageText(404));
+  SetObjectText(table, kWaitLine, WaitLineText(MessageText(404)));
   EditState edit;
   FocusFirstField(table, edit);
   DrawTable(table);
