@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "app/byte_order.h"
+#include "formats/byte_order.h"
 #include "message_file_writer.h"
 #include "message_source.h"
 #include "platform/files.h"
 #include "service/language_targets.h"
 #include "service/languages.h"
-#include "service/message_decoder.h"
+#include "formats/message_decoder.h"
 #include "service/message_file.h"
-#include "service/message_file_format.h"
+#include "formats/message_file_format.h"
 
 namespace {
 
@@ -81,15 +81,15 @@ void Report(const char* what, const std::vector<double>& samples) {
 // number the index searched from its first entry.
 std::size_t LinearScanLoad(const std::vector<uint8_t>& file) {
   std::string problem;
-  const auto header = service::ParseMessageHeader(file, file.size(), problem);
+  const auto header = formats::ParseMessageHeader(file, file.size(), problem);
   std::size_t characters = 0;
-  for (uint32_t number = 1; number <= service::kLastMessageNumber; ++number) {
+  for (uint32_t number = 1; number <= formats::kLastMessageNumber; ++number) {
     for (std::size_t k = 0; k < header->entries; ++k) {
-      const auto entry = service::ParseIndexEntry(
-          std::span<const uint8_t, service::kIndexEntrySize>(file.data() + service::kIndexOffset + 16 * k, 16));
+      const auto entry = formats::ParseIndexEntry(
+          std::span<const uint8_t, formats::kIndexEntrySize>(file.data() + formats::kIndexOffset + 16 * k, 16));
       if (entry.number != number) continue;
       const auto bytes = std::span<const uint8_t>(file).subspan(entry.position);
-      characters += service::ApplyEscapes(service::DecodeSymbols(header->model, bytes, entry.decoded_count)).size();
+      characters += formats::ApplyEscapes(formats::DecodeSymbols(header->model, bytes, entry.decoded_count)).size();
       break;
     }
   }
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   Report("LoadLanguage (sorted index, every place written)",
          Measure(rounds, [] { service::LoadLanguage("ZELO_GB.MSG"); }));
   Report("ReadMessage for each of 1..65534 (sorted index)", Measure(rounds, [] {
-           for (uint32_t n = 1; n <= service::kLastMessageNumber; ++n) service::ReadMessage(static_cast<uint16_t>(n));
+           for (uint32_t n = 1; n <= formats::kLastMessageNumber; ++n) service::ReadMessage(static_cast<uint16_t>(n));
          }));
   std::size_t characters = 0;
   Report("linear scan of the index for each of 1..65534, decoded",

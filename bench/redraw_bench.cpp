@@ -19,7 +19,7 @@
 
 #include "platform/graphics.h"
 #include "screens/main_screen.h"
-#include "screens/weighing_program.h"
+#include "formats/weighing_program.h"
 #include "ui/render.h"
 
 namespace {
@@ -68,11 +68,11 @@ Figures MeasureRedraw(bool large_screen, int rounds) {
 // Programs 01..10, the ones the first page of the main screen shows.
 bool WriteProgramFiles() {
   for (int n = 0; n < 10; ++n) {
-    screens::WeighingProgram program;
+    formats::WeighingProgram program;
     program.targetWeight = static_cast<uint16_t>(250 + 50 * n);
-    program.formatVersion = screens::kProgramFormatVersion;
+    program.formatVersion = formats::kProgramFormatVersion;
     program.SetButtonText("Product " + std::to_string(n + 1));
-    if (!screens::WriteProgramFile(n, program)) return false;
+    if (!formats::WriteProgramFile(n, program)) return false;
   }
   return true;
 }

@@ -34,10 +34,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/console_files.h"
+#include "formats/console_files.h"
 #include "bench_support.h"
 #include "platform/files.h"
-#include "screens/weighing_program.h"
+#include "formats/weighing_program.h"
 #include "support/network.h"
 
 namespace {
@@ -71,20 +71,20 @@ struct Figures {
 // console start it again, as after a restart beside a running machine.
 bool PrepareRoot(const std::string& vxwork) {
   std::filesystem::create_directories(vxwork);
-  screens::WeighingProgram program;
+  formats::WeighingProgram program;
   program.SetButtonText("Appels");
   program.targetWeight = 2500;
   program.speedTolerance = 10;
   program.limitTolerance = 25;
   program.bucketDischargeTime = 500;
   program.beltSpeed = 60;
-  program.formatVersion = screens::kProgramFormatVersion;
+  program.formatVersion = formats::kProgramFormatVersion;
   program.maxBucketWeight = 2500;
   program.nominalBucketCount = 5;
-  app::SaveRecord save;
-  save.SetProgramFileName(screens::ProgramFileName(0));
+  formats::SaveRecord save;
+  save.SetProgramFileName(formats::ProgramFileName(0));
   save.SetProgramSelected(true);
-  return platform::WriteFileAtomically(vxwork + "/" + screens::ProgramFileName(0), screens::EncodeProgram(program))
+  return platform::WriteFileAtomically(vxwork + "/" + formats::ProgramFileName(0), formats::EncodeProgram(program))
              .empty() &&
          platform::WriteFileAtomically(vxwork + "/save.vxw", save.bytes()).empty();
 }

@@ -31,7 +31,7 @@ class BitWriter {
 
 }  // namespace
 
-service::MessageModel BuildModel(const std::vector<std::string_view>& texts) {
+formats::MessageModel BuildModel(const std::vector<std::string_view>& texts) {
   std::array<uint32_t, 256> counts{};
   for (std::string_view text : texts)
     for (const char c : text) ++counts[static_cast<uint8_t>(c)];
@@ -44,7 +44,7 @@ service::MessageModel BuildModel(const std::vector<std::string_view>& texts) {
   while (total() > static_cast<uint32_t>(kMaxScale))
     for (uint32_t& count : counts) count = (count + 1) / 2;
 
-  service::MessageModel model;
+  formats::MessageModel model;
   // t[-1] and t[0] are 0; t[c + 1] = t[c] + count of c.
   int32_t cumulative = 0;
   for (int c = 0; c < 256; ++c) {
@@ -54,7 +54,7 @@ service::MessageModel BuildModel(const std::vector<std::string_view>& texts) {
   return model;
 }
 
-std::vector<uint8_t> EncodeSymbols(const service::MessageModel& model, std::string_view symbols) {
+std::vector<uint8_t> EncodeSymbols(const formats::MessageModel& model, std::string_view symbols) {
   const uint32_t scale = static_cast<uint32_t>(model.Scale());
   uint32_t low = 0;
   uint32_t high = 0xFFFF;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "service/message_decoder.h"
+#include "formats/message_decoder.h"
 
 namespace msgc {
 
@@ -15,11 +15,11 @@ namespace msgc {
 // kMaxScale, so that every symbol keeps a range of its own in 16-bit
 // registers (which always span more than a quarter of the code space).
 constexpr int kMaxScale = 16383;
-service::MessageModel BuildModel(const std::vector<std::string_view>& texts);
+formats::MessageModel BuildModel(const std::vector<std::string_view>& texts);
 
 // The compressed bytes of a text; the last byte is padded with zero bits.
 // The decoder reads up to 16 bits past them and decodes correctly whatever
 // those bits are.
-std::vector<uint8_t> EncodeSymbols(const service::MessageModel& model, std::string_view symbols);
+std::vector<uint8_t> EncodeSymbols(const formats::MessageModel& model, std::string_view symbols);
 
 }  // namespace msgc

@@ -1,8 +1,8 @@
 #include "message_listing.h"
 
 #include "code_page_text.h"
-#include "service/message_decoder.h"
-#include "service/message_file_format.h"
+#include "formats/message_decoder.h"
+#include "formats/message_file_format.h"
 
 namespace msgc {
 namespace {
@@ -24,23 +24,23 @@ Listing ListMessageFile(std::span<const uint8_t> file) {
   using namespace service;
   Listing listing;
   std::string problem;
-  const auto header = ParseMessageHeader(file, file.size(), problem);
+  const auto header = formats::ParseMessageHeader(file, file.size(), problem);
   if (!header) {
     listing.problems.push_back("not a message file: " + problem);
     return listing;
   }
   listing.readable = true;
   for (std::size_t i = 0; i < header->entries; ++i) {
-    const auto raw = file.subspan(kIndexOffset + kIndexEntrySize * i).first<kIndexEntrySize>();
-    const MessageIndexEntry entry = ParseIndexEntry(raw);
-    if (std::string why = IndexEntryProblem(entry, file.size()); !why.empty()) {
+    const auto raw = file.subspan(formats::kIndexOffset + formats::kIndexEntrySize * i).first<formats::kIndexEntrySize>();
+    const formats::MessageIndexEntry entry = formats::ParseIndexEntry(raw);
+    if (std::string why = formats::IndexEntryProblem(entry, file.size()); !why.empty()) {
       listing.problems.push_back("index entry " + std::to_string(i + 1) + " (message " +
                                  std::to_string(entry.number) + ") skipped: " + why);
       continue;
     }
     const auto compressed = file.subspan(entry.position).first(
-        std::min<std::size_t>(entry.compressed_size + kDecoderLookahead, file.size() - entry.position));
-    const std::string symbols = DecodeSymbols(header->model, compressed, entry.decoded_count);
+        std::min<std::size_t>(entry.compressed_size + formats::kDecoderLookahead, file.size() - entry.position));
+    const std::string symbols = formats::DecodeSymbols(header->model, compressed, entry.decoded_count);
     listing.source += std::to_string(entry.number) + "\t" + SourceText(symbols) + "\n";
   }
   return listing;

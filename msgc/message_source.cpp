@@ -3,7 +3,7 @@
 #include <map>
 
 #include "code_page_text.h"
-#include "service/message_file_format.h"
+#include "formats/message_file_format.h"
 
 namespace msgc {
 namespace {
@@ -18,7 +18,7 @@ bool ParseNumber(std::string_view digits, uint16_t& number) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + static_cast<unsigned>(c - '0');
   }
-  if (value < 1 || value > service::kLastMessageNumber) return false;
+  if (value < 1 || value > formats::kLastMessageNumber) return false;
   number = static_cast<uint16_t>(value);
   return true;
 }
@@ -51,7 +51,7 @@ ParsedSource ParseMessageSource(std::string_view source) {
       parsed.error = AtLine(line_number, text.problem);
       return parsed;
     }
-    if (text.bytes.size() > static_cast<std::size_t>(service::kMaxDecodedCharacters)) {
+    if (text.bytes.size() > static_cast<std::size_t>(formats::kMaxDecodedCharacters)) {
       parsed.error = AtLine(line_number, "the text has more than 255 characters");
       return parsed;
     }
@@ -62,7 +62,7 @@ ParsedSource ParseMessageSource(std::string_view source) {
                                                         std::to_string(at->second)));
     }
     parsed.messages.push_back(std::move(message));
-    if (parsed.messages.size() > static_cast<std::size_t>(service::kMaxIndexEntries)) {
+    if (parsed.messages.size() > static_cast<std::size_t>(formats::kMaxIndexEntries)) {
       parsed.error = AtLine(line_number, "more than 4095 messages");
       return parsed;
     }

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/console_files.h"
+#include "formats/console_files.h"
 #include "platform/files.h"
-#include "screens/weighing_program.h"
+#include "formats/weighing_program.h"
 
 namespace {
 
@@ -26,14 +26,14 @@ constexpr Sample kSamples[] = {
     {1, "Peren", 3000, 0},
     {2, "Snoepmix", 2750, 0},
     {3, "Noten", 5000, 0},
-    {9, "Aardappelen bulk", 25 * 32, screens::kFlagAccumulation},
+    {9, "Aardappelen bulk", 25 * 32, formats::kFlagAccumulation},
 };
 
 // The save file keeps what it holds; only an empty language name is set.
 int StartInDutch(const std::string& directory) {
   const std::string path = directory + "/save.vxw";
-  app::SaveRecord record;
-  if (auto bytes = platform::ReadFileBytes(path, app::SaveRecord::kSize); bytes && bytes->size() == app::SaveRecord::kSize)
+  formats::SaveRecord record;
+  if (auto bytes = platform::ReadFileBytes(path, formats::SaveRecord::kSize); bytes && bytes->size() == formats::SaveRecord::kSize)
     std::copy(bytes->begin(), bytes->end(), record.bytes().begin());
   if (!record.LanguageFileName().empty()) return 0;
   record.SetLanguageFileName("ZELO_NL.MSG");
@@ -45,10 +45,10 @@ int StartInDutch(const std::string& directory) {
 }
 
 int WriteSamplePrograms(const std::string& directory) {
-  for (int i = 0; i < screens::kProgramCount; ++i)
-    if (platform::FileExists(directory + "/" + screens::ProgramFileName(i))) return 0;
+  for (int i = 0; i < formats::kProgramCount; ++i)
+    if (platform::FileExists(directory + "/" + formats::ProgramFileName(i))) return 0;
   for (const Sample& sample : kSamples) {
-    screens::WeighingProgram program;
+    formats::WeighingProgram program;
     program.SetButtonText(sample.name);
     program.targetWeight = sample.target_g;
     program.programFlags = sample.flags;
@@ -58,12 +58,12 @@ int WriteSamplePrograms(const std::string& directory) {
     program.beltSpeed = 60;
     program.vibratorRunOnTime = 300;
     program.bufferDischargeTime = 400;
-    program.formatVersion = screens::kProgramFormatVersion;
+    program.formatVersion = formats::kProgramFormatVersion;
     program.maxBucketWeight = 2500;
     program.nominalBucketCount = 5;
     program.dischargeBeltSpeed = 50;
-    const std::string path = directory + "/" + screens::ProgramFileName(sample.file_number);
-    const auto raw = screens::EncodeProgram(program);
+    const std::string path = directory + "/" + formats::ProgramFileName(sample.file_number);
+    const auto raw = formats::EncodeProgram(program);
     if (std::string error = platform::WriteFileAtomically(path, raw); !error.empty()) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;

@@ -66,7 +66,7 @@ std::string VersionText(uint32_t machine_number) {
   std::snprintf(digits, sizeof digits, "%lu", static_cast<unsigned long>(machine_number));
   const unsigned long as_hex = std::strtoul(digits, nullptr, 16);
   char text[64];
-  std::snprintf(text, sizeof text, "MNR:%05lx  %s", as_hex, kConsoleVersion);
+  std::snprintf(text, sizeof text, "MNR:%05lx  %s", as_hex, formats::kConsoleVersion);
   return text;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/switches.h"
+#include "formats/switches.h"
 
 namespace app {
 
@@ -13,7 +13,7 @@ struct CommandLine {
   enum class Outcome { Run, Version, UnknownOption, NotASwitch };
   Outcome outcome = Outcome::Run;
   std::string offending_argument;  // for UnknownOption
-  Switches switches;               // as set by the options before the outcome
+  formats::Switches switches;               // as set by the options before the outcome
 };
 
 // Examines the arguments (without the program name) in order; the first

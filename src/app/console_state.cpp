@@ -2,15 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/switches.h"
+#include "formats/switches.h"
 #include "link/protocol_constants.h"
 #include "link/status_block.h"
 #include "link/status_poll.h"
 #include "platform/outside_text.h"
 #include "record/run_statistics.h"
 #include "screens/main_screen.h"
-#include "screens/weighing_program.h"
-#include "service/machine_config.h"
+#include "formats/weighing_program.h"
+#include "formats/machine_config.h"
 #include "ui/screen_object.h"
 
 namespace app {
@@ -69,7 +69,7 @@ ConsoleState::Delivery DeliveryOf(unit_link::ProgramDelivery delivery) {
 ConsoleState CurrentConsoleState() {
   ConsoleState state;
   ui::ScreenTable& main_table = screens::MainScreenTable();
-  state.machine = static_cast<int>(service::machine_config.MachNr);
+  state.machine = static_cast<int>(formats::machine_config.MachNr);
   if (const int16_t running = screens::main_screen_state.running_program; running >= 0) {
     state.program_number = running + 1;
     state.program_name = std::string(ui::TextOf(ui::FindObject(main_table, kProgramNameId)));
@@ -81,7 +81,7 @@ ConsoleState CurrentConsoleState() {
     state.set_weight = std::string(ui::TextOf(ui::FindObject(main_table, kSetWeightId)));
     state.set_weight_g = record::WeightInGrams(unit_link::poll_state.set_weight, unit_link::gram_weights == 0);
   }
-  state.version = kConsoleVersion;
+  state.version = formats::kConsoleVersion;
   if (unit_link::UnitHasAnswered())
     state.hand_mode = (static_cast<uint16_t>(unit_link::StatusWord(protocol::status::kFaultByte)) & 0x0800) != 0;
   // The status line of the screen shown; a pop-up without one leaves the
@@ -96,7 +96,7 @@ ConsoleState CurrentConsoleState() {
     state.status_line = std::string(ui::TextOf(*line));
     state.status_alarm = line->type == ui::OBJ_BOX_RED_TEXT || line->type == ui::OBJ_BOX_RED;
   }
-  if (switches.LinkEnabled != 0)
+  if (formats::switches.LinkEnabled != 0)
     state.link = unit_link::poll_state.link_down != 0 ? ConsoleState::Link::Down : ConsoleState::Link::Up;
   return state;
 }

@@ -4,14 +4,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/console_files.h"
+#include "formats/console_files.h"
 #include "app/dos_path.h"
 #include "link/program_transfer.h"
 #include "link/weighing_log_ring.h"
 #include "platform/files.h"
-#include "screens/weighing_program.h"
+#include "formats/weighing_program.h"
 #include "service/backup_batch.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 
 namespace app {
 namespace {
@@ -22,7 +22,7 @@ std::string NameOf(const std::string& path) { return path.substr(path.rfind('/')
 
 bool IsProgramOrItsMachineData(std::string_view name) {
   for (int file_number = 0; file_number < 100; ++file_number) {
-    const std::string program = screens::ProgramFileName(file_number);
+    const std::string program = formats::ProgramFileName(file_number);
     if (session::SameDosName(name, program) || session::SameDosName(name, unit_link::MachineDataFileName(program)))
       return true;
   }
@@ -38,13 +38,13 @@ struct Place {
 };
 
 std::vector<Place> Places() {
-  const std::string save = platform::HostPath(kSaveFile);
+  const std::string save = platform::HostPath(formats::kSaveFile);
   const std::string batch = service::TempBatPath();
   const std::string log = platform::HostPath(weighing_log::kLogFile);
   return {
       {DirectoryOf(save),
-       {NameOf(save), NameOf(platform::HostPath(kParameterFile)),
-        NameOf(platform::HostPath(service::kMachineConfigFile))},
+       {NameOf(save), NameOf(platform::HostPath(formats::kParameterFile)),
+        NameOf(platform::HostPath(formats::kMachineConfigFile))},
        true},
       {DirectoryOf(log), {NameOf(log)}, false},
       {DirectoryOf(batch), {NameOf(batch)}, false},

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/byte_order.h"
+#include "formats/byte_order.h"
 
 namespace log_reader {
 namespace {

@@ -6,12 +6,12 @@
 
 #include "app/console_counts.h"
 #include "app/console_state.h"
-#include "app/error_stop.h"
+#include "platform/error_stop.h"
 #include "link/status_poll.h"
 #include "plant/broker_address.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/keyboard.h"
 #include "ui/notices.h"
 
@@ -101,9 +101,9 @@ void StartPlantPublishing() {
     if (const char* value = std::getenv(name); value != nullptr) environment[name] = value;
   std::string error;
   auto settings =
-      PlantSettingsFromEnvironment(environment, static_cast<int>(service::machine_config.MachNr), error);
+      PlantSettingsFromEnvironment(environment, static_cast<int>(formats::machine_config.MachNr), error);
   if (!settings) {
-    if (!error.empty()) ErrorStop(error);
+    if (!error.empty()) platform::ErrorStop(error);
     return;
   }
   settings->database_path = platform::DriveRoot() + "/vxwork/production.db";
@@ -113,7 +113,7 @@ void StartPlantPublishing() {
   publisher->Start();
   machine_events::Subscribe(*publisher);
   ui::SetPollHook(PollAndOfferState);
-  RegisterExitFunction(StopPlantPublishing);
+  platform::RegisterExitFunction(StopPlantPublishing);
 }
 
 }  // namespace app

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/error_stop.h"
+#include "platform/error_stop.h"
 #include "platform/files.h"
 #include "screens/production_screen.h"
 #include "ui/notices.h"
@@ -39,7 +39,7 @@ void StartProductionRecord() {
   production_record->Start();
   machine_events::Subscribe(*production_record);
   screens::SetProductionSnapshotSource([] { return production_record->Snapshot(); });
-  RegisterExitFunction(StopProductionRecord);
+  platform::RegisterExitFunction(StopProductionRecord);
 }
 
 record::ProductionRecord* ProductionRecordOfThisRun() { return production_record.get(); }

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "app/command_line.h"
-#include "app/console_files.h"
+#include "formats/console_files.h"
 #include "app/console_state.h"
-#include "app/error_stop.h"
+#include "platform/error_stop.h"
 #include "app/plant_publishing.h"
 #include "app/leftover_temporaries.h"
 #include "app/production_record_wiring.h"
-#include "app/switches.h"
+#include "formats/switches.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -40,26 +40,24 @@
 
 namespace app {
 
-Switches switches;
-
 namespace {
 
 void HandleCommandLine(const std::vector<std::string>& arguments) {
   const CommandLine command_line = ParseCommandLine(arguments);
   switch (command_line.outcome) {
     case CommandLine::Outcome::Run:
-      switches = command_line.switches;
+      formats::switches = command_line.switches;
       return;
     case CommandLine::Outcome::Version:
       // The version line carries the machine number, so the configuration is
       // read first.
       service::LoadMachineConfig();
-      ErrorStop(VersionText(service::machine_config.MachNr));
+      platform::ErrorStop(VersionText(formats::machine_config.MachNr));
     case CommandLine::Outcome::UnknownOption:
-      ErrorStop("UNKNOWN OPTION " + command_line.offending_argument);
+      platform::ErrorStop("UNKNOWN OPTION " + command_line.offending_argument);
     case CommandLine::Outcome::NotASwitch:
       std::fputs(UsageText(), stdout);
-      ErrorStop("ZELO not a valid switch");
+      platform::ErrorStop("ZELO not a valid switch");
   }
 }
 
@@ -68,7 +66,7 @@ void HandleCommandLine(const std::vector<std::string>& arguments) {
 std::string InfoVersionText() {
   constexpr int kBucketsOfTheProtocol = 16;
   char text[32];
-  std::snprintf(text, sizeof text, "%s/%d/%d", kConsoleVersion, protocol::kProtocolVersion, kBucketsOfTheProtocol);
+  std::snprintf(text, sizeof text, "%s/%d/%d", formats::kConsoleVersion, protocol::kProtocolVersion, kBucketsOfTheProtocol);
   return text;
 }
 
@@ -106,37 +104,37 @@ void StartRemoteView() {
     AnnounceRemoteKeySession(session, machine_events::ServiceKind::RemoteKeySessionEnded);
   };
   platform::SetRemoteKeySessionHooks(hooks);
-  if (std::string error = platform::StartRemoteViewFromEnvironment(); !error.empty()) ErrorStop(error);
-  RegisterExitFunction(StopRemoteView);
+  if (std::string error = platform::StartRemoteViewFromEnvironment(); !error.empty()) platform::ErrorStop(error);
+  platform::RegisterExitFunction(StopRemoteView);
 }
 
 void InitialiseGraphics() {
-  ui::SetScreenGeometry(switches.LargeScreen != 0);
-  const int width = switches.LargeScreen ? 800 : 640;
-  const int height = switches.LargeScreen ? 600 : 480;
-  if (std::string error = platform::StartDisplay(width, height); !error.empty()) ErrorStop(error);
-  RegisterExitFunction(StopGraphics);
+  ui::SetScreenGeometry(formats::switches.LargeScreen != 0);
+  const int width = formats::switches.LargeScreen ? 800 : 640;
+  const int height = formats::switches.LargeScreen ? 600 : 480;
+  if (std::string error = platform::StartDisplay(width, height); !error.empty()) platform::ErrorStop(error);
+  platform::RegisterExitFunction(StopGraphics);
   ui::SetConsolePalette();
 }
 
 }  // namespace
 
 void ExitDuties() {
-  if (save_changed != 0) WriteSaveFile();
-  if (service::machine_config.McBakLog != 0 && unit_link::log_flush_mark != 0) unit_link::FlushWeighingLog();
+  if (formats::save_changed != 0) formats::WriteSaveFile();
+  if (formats::machine_config.McBakLog != 0 && unit_link::log_flush_mark != 0) unit_link::FlushWeighingLog();
   unit_link::CloseWeighingLog();
   service::CloseMessageFile();
 }
 
 int RunProgram(const std::vector<std::string>& arguments) {
   platform::RememberStartDirectory();
-  switches.DisplayReady = 0;
-  if (std::string error = platform::EnterWorkingDirectory(); !error.empty()) ErrorStop(error);
+  formats::switches.DisplayReady = 0;
+  if (std::string error = platform::EnterWorkingDirectory(); !error.empty()) platform::ErrorStop(error);
   RemoveLeftoverTemporaries();
   HandleCommandLine(arguments);
   // Before graphics: a zero span is reported on the text console.
   service::LoadMachineConfig();
-  CheckProgramFiles();
+  formats::CheckProgramFiles();
   ui::SetObjectText(service::InfoWindowTable(), 497, InfoVersionText());
 
   screens::ConnectScreensToUi();
@@ -144,25 +142,25 @@ int RunProgram(const std::vector<std::string>& arguments) {
   InitialiseGraphics();
   // Ctrl-C, Ctrl-Break and the termination signals end the console through
   // the link statistics, as the DOS break handler did.
-  if (std::string error = platform::StartKeyboard(); !error.empty()) ErrorStop(error);
+  if (std::string error = platform::StartKeyboard(); !error.empty()) platform::ErrorStop(error);
   platform::SetScreenDumper(ui::DumpCurrentScreen);
-  OpenParameterFile();
-  ReadSaveFile();
+  formats::OpenParameterFile();
+  formats::ReadSaveFile();
   const char* usb = std::getenv("USB");
-  switches.UsbOn = (usb != nullptr && std::strcmp(usb, "ON") == 0) ? 1 : 0;
-  if (service::machine_config.McBakLog != 0) unit_link::OpenWeighingLog();
-  RegisterExitFunction(ExitDuties);
+  formats::switches.UsbOn = (usb != nullptr && std::strcmp(usb, "ON") == 0) ? 1 : 0;
+  if (formats::machine_config.McBakLog != 0) unit_link::OpenWeighingLog();
+  platform::RegisterExitFunction(ExitDuties);
   // Before the running program is restored: the record hears it.
   StartProductionRecord();
   // After the record: the view stops first at the end, and the key sessions
   // it ends then still reach the audit trail.
   StartRemoteView();
-  if (switches.LinkEnabled != 0) unit_link::SerialOpen();
+  if (formats::switches.LinkEnabled != 0) unit_link::SerialOpen();
   gfx::ClearDevice();
   unit_link::StartStatusPolling();
   // With the poll installed: the publisher joins the poll's turns.
   StartPlantPublishing();
-  switches.DisplayReady = 1;
+  formats::switches.DisplayReady = 1;
   RunConsole();
   return 0;
 }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console_files.h"
+#include "formats/console_files.h"
 #include "app/log_reader.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -36,7 +36,7 @@ struct Options {
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   options.log = platform::HostPath(weighing_log::kLogFile);
-  options.save = platform::HostPath(app::kSaveFile);
+  options.save = platform::HostPath(formats::kSaveFile);
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return false;
@@ -60,16 +60,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }
 
 std::optional<int16_t> SavedSlot(const std::string& path, std::vector<log_reader::LogProblem>& problems) {
-  const auto contents = platform::ReadFileBytes(path, app::SaveRecord::kSize);
+  const auto contents = platform::ReadFileBytes(path, formats::SaveRecord::kSize);
   if (!contents) {
     problems.push_back({-1, "cannot read the save file " + path});
     return std::nullopt;
   }
-  if (contents->size() < app::SaveRecord::kSize) {
+  if (contents->size() < formats::SaveRecord::kSize) {
     problems.push_back({-1, "the save file " + path + " is shorter than 512 bytes"});
     return std::nullopt;
   }
-  app::SaveRecord record;
+  formats::SaveRecord record;
   std::copy(contents->begin(), contents->end(), record.bytes().begin());
   return record.LogSlot();
 }

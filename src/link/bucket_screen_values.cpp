@@ -6,7 +6,7 @@
 #include "link/protocol_constants.h"
 #include "link/status_block.h"
 #include "link/unit_texts.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
 
@@ -71,7 +71,7 @@ void ShowOutputs(ui::ScreenTable& table) {
 }
 
 void ShowValues(ui::ScreenTable& table, BucketValueView view) {
-  const bool pounds = service::machine_config.Lbs != 0 && test_value_is_weight != 0;
+  const bool pounds = formats::machine_config.Lbs != 0 && test_value_is_weight != 0;
   for (int bucket = 0; bucket < kBucketCount; ++bucket) {
     const int16_t value = StatusWord(static_cast<int>(st::kBucketValues) + 2 * bucket);
     ui::SetObjectText(table, kBucketValueIds[static_cast<std::size_t>(bucket)], BucketValueText(value, view, pounds));
@@ -117,7 +117,7 @@ std::string BucketLine(int bucket, int state_code) {
 
 std::string BucketValueText(int16_t value, BucketValueView view, bool pounds) {
   if (view == BucketValueView::ConverterCounts) return std::to_string(value);
-  const double shown = pounds ? value * service::kPoundsPerKilogram / 1000.0 : value / 1000.0;
+  const double shown = pounds ? value * formats::kPoundsPerKilogram / 1000.0 : value / 1000.0;
   return ui::FormatObjectFloat(static_cast<float>(shown), 3);
 }
 

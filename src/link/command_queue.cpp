@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/switches.h"
+#include "formats/switches.h"
 #include "link/frames.h"
 #include "link/protocol_constants.h"
 #include "link/status_block.h"
@@ -95,7 +95,7 @@ int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
   command_slot.b = index;
   command_slot.value = static_cast<uint16_t>(value);
   LogSlot("QUEUED");
-  if (app::switches.LinkEnabled == 0) {
+  if (formats::switches.LinkEnabled == 0) {
     LogSlot("REFUSED", "link-off");
     return 0;
   }
@@ -137,7 +137,7 @@ int16_t WriteAndWait(QueueKind kind, uint8_t index, int16_t value) {
 
 int16_t WaitCommandSent() {
   LogSlot("QUEUED");
-  if (app::switches.LinkEnabled == 0) {
+  if (formats::switches.LinkEnabled == 0) {
     command_slot.pending = 0;
     LogSlot("REFUSED", "link-off");
     return 0;

@@ -1,6 +1,6 @@
 #include "link/frames.h"
 
-#include "app/byte_order.h"
+#include "formats/byte_order.h"
 
 namespace unit_link {
 

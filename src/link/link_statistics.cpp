@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/error_stop.h"
+#include "platform/error_stop.h"
 
 namespace unit_link {
 
@@ -16,6 +16,6 @@ std::string LinkStatisticsText() {
   return text;
 }
 
-void LinkStatisticsStop() { app::ErrorStop(LinkStatisticsText()); }
+void LinkStatisticsStop() { platform::ErrorStop(LinkStatisticsText()); }
 
 }  // namespace unit_link

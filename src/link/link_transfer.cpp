@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "app/byte_order.h"
-#include "app/console_files.h"
-#include "app/switches.h"
+#include "formats/byte_order.h"
+#include "formats/console_files.h"
+#include "formats/switches.h"
 #include "link/serial_link.h"
 #include "link/status_poll.h"
 #include "platform/clock.h"
@@ -18,7 +18,7 @@ bool answer_outstanding = false;
 std::array<uint8_t, protocol::kBlockDataSize> settings_block{};
 uint32_t settings_block_reads = 0;
 
-bool LinkEnabled() { return app::switches.LinkEnabled != 0; }
+bool LinkEnabled() { return formats::switches.LinkEnabled != 0; }
 
 bool ReplyIs(uint8_t type) {
   const uint8_t* reply = SerialReceiveBuffer();
@@ -117,10 +117,10 @@ int16_t UploadParameters() {
   if (!LinkEnabled() || !WaitForBlockReply()) return 0;
   if (!ReplyIs(protocol::kBlockParameters)) return 0;
   std::copy_n(SerialReceiveBuffer() + protocol::kBlockDataOffset, protocol::kBlockDataSize,
-              app::parameter_file.block.begin());
+              formats::parameter_file.block.begin());
   SendCommandFrame(protocol::kCmdParametersStored, 0, 0, 0);
-  app::parameter_file.valid = 1;
-  app::WriteParameterFile();
+  formats::parameter_file.valid = 1;
+  formats::WriteParameterFile();
   return 1;
 }
 

@@ -37,10 +37,10 @@ std::string FormatSetWeight(uint16_t weight, bool pounds, bool grams) {
     return text;
   }
   if (grams) {
-    const long x = Trunc(weight * kPoundsPerKilogram);
+    const long x = Trunc(weight * formats::kPoundsPerKilogram);
     return ui::FormatWeight(x / 1000, x % 1000);
   }
-  const long y = Trunc(weight * 10 * kPoundsPerKilogram) >> 5;
+  const long y = Trunc(weight * 10 * formats::kPoundsPerKilogram) >> 5;
   std::snprintf(text, sizeof text, "%6ld lb ", Trunc(y / 10.0 + 0.5));
   return text;
 }
@@ -49,10 +49,10 @@ std::string FormatDeliveredWeight(uint16_t weight, bool pounds, bool grams, bool
   long divisor = 1000;
   int32_t v = 0;
   if (grams) {
-    v = pounds ? static_cast<int32_t>(Trunc(weight * kPoundsPerKilogram)) : weight;
+    v = pounds ? static_cast<int32_t>(Trunc(weight * formats::kPoundsPerKilogram)) : weight;
   } else {
     divisor = 10;
-    v = pounds ? static_cast<int32_t>(Trunc(weight * 10 * kPoundsPerKilogram)) : weight * 10;
+    v = pounds ? static_cast<int32_t>(Trunc(weight * 10 * formats::kPoundsPerKilogram)) : weight * 10;
     v = (v >> 5) * 100;
   }
   // Rounded to the scale interval; an interval of 0 (not configured) leaves
@@ -66,7 +66,7 @@ std::string FormatOverweight(int16_t grams, bool pounds) {
   if (grams < -9999 || grams > 30000) return "#####";
   char text[32];
   if (pounds) {
-    std::snprintf(text, sizeof text, "%4.1f", grams * kPoundsPerKilogram / 1000 * 16);
+    std::snprintf(text, sizeof text, "%4.1f", grams * formats::kPoundsPerKilogram / 1000 * 16);
   } else {
     std::snprintf(text, sizeof text, "%5d", grams);
   }

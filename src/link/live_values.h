@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 
 namespace unit_link {
 
-using service::kPoundsPerKilogram;
+using formats::kPoundsPerKilogram;
 
 // 1234567 -> "1.234.567".
 std::string FormatThousands(uint32_t value);

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "app/byte_order.h"
-#include "app/console_files.h"
+#include "formats/byte_order.h"
+#include "formats/console_files.h"
 #include "link/link_transfer.h"
 #include "link/serial_link.h"
 #include "link/status_poll.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screens/main_screen.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/screen_object.h"
 
 namespace unit_link {
@@ -29,12 +29,12 @@ void CopyIntoTransmitBlock(const DataBlock& data) {
 
 }  // namespace
 
-DataBlock BuildProgramBlock(screens::WeighingProgram& program, int16_t nominal_bucket_count,
+DataBlock BuildProgramBlock(formats::WeighingProgram& program, int16_t nominal_bucket_count,
                             bool discharge_belts) {
   DataBlock block{};
   const bool new_bucket_count = program.formatVersion >= 0x0400;
   const bool new_belts = program.formatVersion >= 0x0411;
-  if (!new_belts && discharge_belts) program.programFlags |= screens::kFlagDischargeBelts;
+  if (!new_belts && discharge_belts) program.programFlags |= formats::kFlagDischargeBelts;
   PutWord(block, 0, program.targetWeight);
   PutWord(block, 2, program.speedTolerance);
   PutWord(block, 4, new_bucket_count ? program.nominalBucketCount : static_cast<uint16_t>(nominal_bucket_count));
@@ -69,21 +69,21 @@ std::optional<DataBlock> ReadMachineDataFile(const std::string& program_file) {
 }
 
 ProgramTransfer SendProgram() {
-  const std::string file = app::save_record.ProgramFileName();
-  const int number = screens::ProgramFileNumber(file);
-  auto program = screens::ReadProgramFile(number);
+  const std::string file = formats::save_record.ProgramFileName();
+  const int number = formats::ProgramFileNumber(file);
+  auto program = formats::ReadProgramFile(number);
   if (!program) return ProgramTransfer::NoProgramFile;
-  screens::current_program = *program;
+  formats::current_program = *program;
 
   ui::ScreenTable& main_table = screens::MainScreenTable();
-  ui::SetObjectText(main_table, 130, screens::current_program.ButtonText());
+  ui::SetObjectText(main_table, 130, formats::current_program.ButtonText());
   char number_text[16];
   std::snprintf(number_text, sizeof number_text, "%02d.", number + 1);
   ui::SetObjectText(main_table, 133, number_text);
-  gram_weights = screens::current_program.IsAccumulation() ? 0 : 1;
+  gram_weights = formats::current_program.IsAccumulation() ? 0 : 1;
 
-  const auto& config = service::machine_config;
-  CopyIntoTransmitBlock(BuildProgramBlock(screens::current_program, config.BNominaal, config.FAfvoer != 0));
+  const auto& config = formats::machine_config;
+  CopyIntoTransmitBlock(BuildProgramBlock(formats::current_program, config.BNominaal, config.FAfvoer != 0));
   if (SendCommandWithRetry(protocol::kCmdProgramFollows, 0, 0, 0, 2) == 0) return ProgramTransfer::NotAnnounced;
   SendBlockFrame(protocol::kBlockMachineData, 0);
 
@@ -102,7 +102,7 @@ ProgramTransfer SendProgram() {
 }
 
 int16_t FetchMachineData(int16_t keep) {
-  if (service::machine_config.FlashOnly != 0) {
+  if (formats::machine_config.FlashOnly != 0) {
     // The unit keeps its machine data in flash memory, which wears: fetch at
     // most once every ten minutes, and not in the first ten.
     const int64_t now = platform::CalendarSeconds();
@@ -113,8 +113,8 @@ int16_t FetchMachineData(int16_t keep) {
     if (now < fetch_timer_s) return 0;
     fetch_timer_s = now + kFetchIntervalSeconds;
   }
-  if (!app::save_record.ProgramSelected()) return 0;
-  const std::string file = MachineDataFileName(app::save_record.ProgramFileName());
+  if (!formats::save_record.ProgramSelected()) return 0;
+  const std::string file = MachineDataFileName(formats::save_record.ProgramFileName());
   if (keep != 0 && platform::FileExists(file)) return 0;
   if (SendCommandWithRetry(protocol::kCmdReadMachineData, 0, 0, 0, 2) == 0) return 0;
   if (!WaitForBlockReply()) return 0;

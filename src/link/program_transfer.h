@@ -11,7 +11,7 @@
 #include <string>
 
 #include "link/program_delivery.h"
-#include "screens/weighing_program.h"
+#include "formats/weighing_program.h"
 
 namespace unit_link {
 
@@ -20,7 +20,7 @@ using DataBlock = std::array<uint8_t, 128>;
 // The program block for the unit (big-endian words). Older programs get the
 // machine's nominal bucket count and belt speed 10; before format 0x0411 the
 // discharge-belt flag of the machine is set in the program itself first.
-DataBlock BuildProgramBlock(screens::WeighingProgram& program, int16_t nominal_bucket_count,
+DataBlock BuildProgramBlock(formats::WeighingProgram& program, int16_t nominal_bucket_count,
                             bool discharge_belts);
 
 // "PRG_05.USR" -> "PRG_05.MC" (everything from the first '.').

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/error_stop.h"
-#include "app/switches.h"
+#include "platform/error_stop.h"
+#include "formats/switches.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/serial_port.h"
@@ -55,15 +55,15 @@ void WakeForNextTick() {
 
 void SerialOpen() {
   if (port) SerialClose();
-  const bool com2 = app::switches.UseCom2 != 0;
+  const bool com2 = formats::switches.UseCom2 != 0;
   const std::string path = platform::SerialDevicePath(com2);
   std::string error;
   port = platform::SerialPort::Open(path, error);
-  if (!port) app::ErrorStop(std::string("Cannot open ") + (com2 ? "COM2" : "COM1") + " (" + path + "): " + error);
+  if (!port) platform::ErrorStop(std::string("Cannot open ") + (com2 ? "COM2" : "COM1") + " (" + path + "): " + error);
   receiver.Open(platform::MonotonicMs());
   platform::RegisterWaitDescriptor(port->descriptor());
   if (!exit_registered) {
-    app::RegisterExitFunction(SerialClose);
+    platform::RegisterExitFunction(SerialClose);
     exit_registered = true;
   }
 }

@@ -1,6 +1,6 @@
 #include "link/status_block.h"
 
-#include "app/byte_order.h"
+#include "formats/byte_order.h"
 
 namespace unit_link {
 namespace {

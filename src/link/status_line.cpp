@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/byte_order.h"
+#include "formats/byte_order.h"
 #include "link/protocol_constants.h"
 #include "link/unit_texts.h"
 #include "ui/message_texts.h"

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/byte_order.h"
-#include "app/console_files.h"
-#include "app/error_stop.h"
-#include "app/switches.h"
+#include "formats/byte_order.h"
+#include "formats/console_files.h"
+#include "platform/error_stop.h"
+#include "formats/switches.h"
 #include "link/bucket_screen_values.h"
 #include "link/command_queue.h"
 #include "link/lane_count_step.h"
@@ -23,7 +23,7 @@
 #include "platform/clock.h"
 #include "screens/main_screen.h"
 #include "service/info_window.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/keyboard.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
@@ -106,7 +106,7 @@ const Lane kLanes[] = {
     {st::kCountA, &PollState::last_count_a, st::kLastPackA, st::kOverweightA, 121, 123, "A", &ring_a, true},
 };
 
-bool Pounds() { return service::machine_config.Lbs != 0; }
+bool Pounds() { return formats::machine_config.Lbs != 0; }
 
 std::string Format(const char* format, long value) {
   char text[32];
@@ -182,7 +182,7 @@ void RunLaneSteps(const Lane& lane, uint16_t set_weight) {
     lane.ring->Clear();
     if (!lane.records_pack_after_jump) return;
   }
-  if (service::machine_config.McBakLog != 0 && app::switches.LoggingSwitch != 0) poll_state.log_record_wanted = 1;
+  if (formats::machine_config.McBakLog != 0 && formats::switches.LoggingSwitch != 0) poll_state.log_record_wanted = 1;
 
   const auto pack_weight = static_cast<uint16_t>(StatusWord(static_cast<int>(lane.pack_weight_word)));
   ShowDeliveredWeight(pack_weight, lane.label);
@@ -211,7 +211,7 @@ void FetchMachineDataWhenDue(uint32_t total) {
   // The unit's machine data belong to the program it runs; while it does
   // not run the one the console shows, they would be kept for the wrong one.
   if (delivery.state == ProgramDelivery::Pending || delivery.state == ProgramDelivery::GivenUp) return;
-  if (service::machine_config.FlashOnly != 0) {
+  if (formats::machine_config.FlashOnly != 0) {
     if (FetchMachineData(0) != 0) poll_state.total_at_last_fetch = total;
   } else {
     FetchMachineData(0);
@@ -230,7 +230,7 @@ void AnnounceHandMode() {
 // An alarm is a status line that the unit's bits turned red; its text tells
 // one alarm from the next.
 void AnnounceAlarms(int page) {
-  const StatusLine line = BuildStatusLine(page, "", StatusBlock(), service::machine_config.Banen);
+  const StatusLine line = BuildStatusLine(page, "", StatusBlock(), formats::machine_config.Banen);
   std::string text = line.alarm ? line.text : std::string();
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text == watch.alarm_text) return;
@@ -280,7 +280,7 @@ void RunPage1Steps() {
   char configured_number[16];
   std::snprintf(unit_number, sizeof unit_number, "%05u", static_cast<uint16_t>(StatusWord(st::kMachineNumber)));
   std::snprintf(configured_number, sizeof configured_number, "%05ld",
-                static_cast<long>(service::machine_config.MachNr));
+                static_cast<long>(formats::machine_config.MachNr));
   if (std::string(unit_number) != configured_number) ui::SetObjectText(info, 156, unit_number);
   ui::SetObjectText(info, 151, configured_number);
   std::snprintf(text, sizeof text, "%05X", static_cast<uint16_t>(StatusWord(st::kCalibrationCheck)));
@@ -292,7 +292,7 @@ void RunPage1Steps() {
 void RunPage2Steps() {
   // The page-2 record is for the weighing log; then back to the page the
   // screen shown wants.
-  if (service::machine_config.McBakLog != 0) WriteLogRecord();
+  if (formats::machine_config.McBakLog != 0) WriteLogRecord();
   poll_state.log_record_wanted = 0;
 }
 
@@ -301,7 +301,7 @@ void CheckProtocolVersion() {
     char text[80];
     std::snprintf(text, sizeof text, "ZLEO doesn't match ColdFire (ZELO=%d, CF=%d)", protocol::kProtocolVersion,
                   version);
-    app::ErrorStop(text);
+    platform::ErrorStop(text);
   }
 }
 
@@ -310,7 +310,7 @@ void BuildStatusLineOfCurrentScreen(int page) {
   if (current == nullptr) return;
   ui::ScreenObject& object = ui::FindObject(*current, kStatusLineId);
   if (&object == &ui::SpareObject()) return;
-  const StatusLine line = BuildStatusLine(page, ui::TextOf(object), StatusBlock(), service::machine_config.Banen);
+  const StatusLine line = BuildStatusLine(page, ui::TextOf(object), StatusBlock(), formats::machine_config.Banen);
   const int16_t type = line.alarm ? ui::OBJ_BOX_RED_TEXT : ui::OBJ_BOX;
   if (object.type != type) {
     object.type = type;
@@ -371,8 +371,8 @@ void DeliverProgram() {
   const ProgramTransfer transfer = SendProgram();
   NoteTransfer(delivery, transfer);
   if (transfer == ProgramTransfer::NoProgramFile) {
-    app::save_record.SetProgramSelected(false);
-    app::save_changed = 1;
+    formats::save_record.SetProgramSelected(false);
+    formats::save_changed = 1;
   }
 }
 
@@ -392,7 +392,7 @@ void SendNextFrame() {
     SendCommandFrame(protocol::kCmdPoll, 0, 0, 0);
     return;
   }
-  const bool selected = app::save_record.ProgramSelected();
+  const bool selected = formats::save_record.ProgramSelected();
   if (requests == 0x80 && !selected) {
     SendCommandFrame(protocol::kCmdSet, 9, 1, 0);
     return;
@@ -467,7 +467,7 @@ bool HandleReply(const ReceivedReply& received) {
       RunPage2Steps();
       break;
     default:
-      app::ErrorStop("Onbekende status ontvangen");
+      platform::ErrorStop("Onbekende status ontvangen");
   }
   CheckProtocolVersion();
   // A live page polled between the pages of a screen that shows page 1
@@ -486,12 +486,12 @@ bool HandleReply(const ReceivedReply& received) {
 namespace {
 
 void PollTurn() {
-  if (app::save_changed != 0) {
-    app::WriteSaveFile();
-  } else if (log_flush_mark != 0 && service::machine_config.McBakLog != 0) {
+  if (formats::save_changed != 0) {
+    formats::WriteSaveFile();
+  } else if (log_flush_mark != 0 && formats::machine_config.McBakLog != 0) {
     FlushWeighingLog();
   }
-  if (app::switches.LinkEnabled == 0) return;
+  if (formats::switches.LinkEnabled == 0) return;
   ServiceSerial();
   if (poll_state.resend != 0) {
     SerialResync();
@@ -555,8 +555,8 @@ void ProgramChosen() { NoteProgramChosen(delivery); }
 void ProgramRequestNotSent() { NoteUnitNotTold(delivery); }
 
 void ShowDeliveredWeight(uint16_t weight, const char* lane_label) {
-  ui::BuildWeightFormat(service::machine_config.Lbs != 0);
-  const auto& config = service::machine_config;
+  ui::BuildWeightFormat(formats::machine_config.Lbs != 0);
+  const auto& config = formats::machine_config;
   ui::ScreenTable& main_table = screens::MainScreenTable();
   ui::SetObjectText(main_table, 126,
                     FormatDeliveredWeight(weight, Pounds(), gram_weights != 0, config.Afronden != 0, config.IJkeenheid));

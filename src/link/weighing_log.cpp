@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "app/byte_order.h"
-#include "app/console_files.h"
-#include "app/error_stop.h"
-#include "app/switches.h"
+#include "formats/byte_order.h"
+#include "formats/console_files.h"
+#include "platform/error_stop.h"
+#include "formats/switches.h"
 #include "link/protocol_constants.h"
 #include "link/status_block.h"
 #include "link/weighing_log_ring.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 
 namespace unit_link {
 
@@ -41,23 +41,23 @@ void StampRecord(uint8_t kind) {
   StampRecord(weighing_log::kKindFiller);
   std::fputs("/nCreating Logging file .....", stdout);
   std::fflush(stdout);
-  app::save_record.SetLogSlot(0);
-  app::WriteSaveFile();
+  formats::save_record.SetLogSlot(0);
+  formats::WriteSaveFile();
   // Made whole beside its final name, so that a start that finds the file
   // always finds all 1000 records.
   platform::ReplacingFile file;
-  if (!file.Create(LogPath()).empty()) app::ErrorStop("Cannot make Logging file");
+  if (!file.Create(LogPath()).empty()) platform::ErrorStop("Cannot make Logging file");
   std::vector<uint8_t> contents;
   contents.reserve(weighing_log::kFileSize);
   for (int i = 0; i < weighing_log::kRecordsInFile; ++i) contents.insert(contents.end(), log_record.begin(), log_record.end());
-  if (!file.Write(contents).empty() || !file.Commit().empty()) app::ErrorStop("Error writing logfile");
-  app::ErrorStop("Made new Logging file  -Please restart-");
+  if (!file.Write(contents).empty() || !file.Commit().empty()) platform::ErrorStop("Error writing logfile");
+  platform::ErrorStop("Made new Logging file  -Please restart-");
 }
 
 // A console stopped between writing a record and writing the save file
 // left the record at the saved slot; the ring goes on after it.
 void FollowUnsavedRecord() {
-  const int16_t saved = app::save_record.LogSlot();
+  const int16_t saved = formats::save_record.LogSlot();
   const int16_t slot = weighing_log::RingSlot(saved);
   const int16_t before = weighing_log::SlotBefore(slot);
   const auto at_slot = log_file.ReadAt(weighing_log::SlotOffset(slot), weighing_log::kRecordSize);
@@ -65,8 +65,8 @@ void FollowUnsavedRecord() {
   const int16_t next =
       weighing_log::NextSlotAfterStop(slot, weighing_log::StampOf(at_slot), weighing_log::StampOf(before_slot));
   if (next != saved) {
-    app::save_record.SetLogSlot(next);
-    app::save_changed = 1;
+    formats::save_record.SetLogSlot(next);
+    formats::save_changed = 1;
   }
 }
 
@@ -98,7 +98,7 @@ void OpenWeighingLog() {
   if (!log_file.Open(LogPath())) {
     // Only a missing log is made anew; one that is there but cannot be
     // written is never replaced by an empty ring.
-    if (platform::FileExists(LogPath()) || platform::IsDirectory(LogPath())) app::ErrorStop("Cannot make Logging file");
+    if (platform::FileExists(LogPath()) || platform::IsDirectory(LogPath())) platform::ErrorStop("Cannot make Logging file");
     MakeLogFile();
   }
   FollowUnsavedRecord();
@@ -106,33 +106,33 @@ void OpenWeighingLog() {
 
 void WriteLogRecord() {
   if (!log_file.IsOpen()) return;  // McBakLog was switched on after start-up
-  if (service::machine_config.FlashOnly != 0 && app::switches.LoggingSwitch == 0) return;
+  if (formats::machine_config.FlashOnly != 0 && formats::switches.LoggingSwitch == 0) return;
   StampRecord(weighing_log::kKindWeighing);
   const auto& block = StatusBlock();
   std::copy_n(block.begin() + protocol::status::kLogRecord, weighing_log::kDataSize,
               log_record.begin() + weighing_log::kDataOffset);
-  const int16_t slot = weighing_log::RingSlot(app::save_record.LogSlot());
-  if (!log_file.Seek(weighing_log::SlotOffset(slot))) app::ErrorStop("Cannot seek logfile");
-  if (!WriteRecordInSlot(slot)) app::ErrorStop("Error writing logfile");
+  const int16_t slot = weighing_log::RingSlot(formats::save_record.LogSlot());
+  if (!log_file.Seek(weighing_log::SlotOffset(slot))) platform::ErrorStop("Cannot seek logfile");
+  if (!WriteRecordInSlot(slot)) platform::ErrorStop("Error writing logfile");
   record_slot = slot;
   const int16_t next = weighing_log::SlotAfter(slot);
-  const bool flash_only = service::machine_config.FlashOnly != 0;
+  const bool flash_only = formats::machine_config.FlashOnly != 0;
   // On flash memory the log is flushed only when the ring wraps.
   if (next == 0 && flash_only) log_flush_mark = 1;
   if (!flash_only) log_flush_mark = 1;
-  app::save_record.SetLogSlot(next);
-  app::save_changed = 1;
+  formats::save_record.SetLogSlot(next);
+  formats::save_changed = 1;
 }
 
 void FlushWeighingLog() {
   log_flush_mark = 0;
   if (!log_file.IsOpen()) return;
-  if (!log_file.Close()) app::ErrorStop("Error closing logfile");
-  if (!log_file.Open(LogPath())) app::ErrorStop("Error reopening logfile");
+  if (!log_file.Close()) platform::ErrorStop("Error closing logfile");
+  if (!log_file.Open(LogPath())) platform::ErrorStop("Error reopening logfile");
   // The latest record once more, where it already lies: no other record of
   // the ring is touched, and bytes the same as those there cannot mix.
   if (!log_file.Seek(weighing_log::SlotOffset(record_slot)) || !log_file.Write(log_record) || !log_file.Sync())
-    app::ErrorStop("Error writing logfile");
+    platform::ErrorStop("Error writing logfile");
 }
 
 void CloseWeighingLog() { log_file.Close(); }

@@ -1,6 +1,6 @@
 #include "link/weighing_log_ring.h"
 
-#include "app/byte_order.h"
+#include "formats/byte_order.h"
 
 namespace weighing_log {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/byte_order.h"
+#include "formats/byte_order.h"
 
 namespace record {
 

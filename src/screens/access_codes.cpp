@@ -6,7 +6,7 @@
 
 #include "screens/options_menu.h"
 #include "service/info_window.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/field_edit.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
@@ -109,7 +109,7 @@ std::string ServicePassword() {
 }
 
 int16_t AskServicePassword() {
-  if (service::machine_config.DroogTest != 0) return 1;
+  if (formats::machine_config.DroogTest != 0) return 1;
   // Six places, as the built-in password has; a longer one set for the site
   // gets a place for each of its characters, so that it can be typed.
   const std::string password = ServicePassword();
@@ -120,11 +120,11 @@ int16_t AskServicePassword() {
 }
 
 int16_t AskAccessCode() {
-  if (service::machine_config.DroogTest != 0) return 1;
+  if (formats::machine_config.DroogTest != 0) return 1;
   ScreenTable* underneath = CurrentTable();
   // The code is the machine number in decimal digits, as the Info window
   // shows it.
-  const std::string expected = std::to_string(service::machine_config.MachNr);
+  const std::string expected = std::to_string(formats::machine_config.MachNr);
   ShowKeyPopup("Code = " + expected);
   const PromptResult result = RunPrompt(AccessCodeTable(), kCodeField);
   DrawTabBar(OptionsMenu());

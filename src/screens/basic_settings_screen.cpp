@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/byte_order.h"
+#include "formats/byte_order.h"
 #include "link/command_queue.h"
 #include "link/link_transfer.h"
 #include "link/machine_events.h"
@@ -13,8 +13,8 @@
 #include "platform/files.h"
 #include "screens/basic_settings_values.h"
 #include "screens/options_menu.h"
-#include "screens/weighing_program.h"
-#include "service/machine_config.h"
+#include "formats/weighing_program.h"
+#include "formats/machine_config.h"
 #include "ui/field_edit.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
@@ -57,7 +57,7 @@ static_assert(std::tuple_size_v<SettingValues> == kSettings.size());
 // 90 programs, as the console has always done.
 constexpr int kLastProgramFileWithSettings = 90;
 
-bool Pounds() { return service::machine_config.Lbs != 0; }
+bool Pounds() { return formats::machine_config.Lbs != 0; }
 
 // The line under the fields that says why the values are not there yet.
 constexpr int16_t kReadLine = 351;
@@ -226,11 +226,11 @@ std::string JoinNames(const std::vector<std::string>& names) {
 }
 
 void CopyIntoProgramFile(int file_number, const SettingValues& values) {
-  const std::string name = ProgramFileName(file_number);
+  const std::string name = formats::ProgramFileName(file_number);
   // Only programs that are there: a missing number stays an empty slot.
   if (!platform::FileExists(name)) return;
-  auto record = platform::ReadFileBytes(name, kProgramRecordSize);
-  if (!record || record->size() < kProgramRecordSize) return;
+  auto record = platform::ReadFileBytes(name, formats::kProgramRecordSize);
+  if (!record || record->size() < formats::kProgramRecordSize) return;
   for (std::size_t i = 0; i < kSettings.size(); ++i)
     bytes::write_u16_le(record->data() + kSettings[i].record_offset, values[i]);
   // A program that cannot be replaced keeps its old file whole.

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/truncate_clamped.h"
-#include "service/machine_config.h"
+#include "formats/truncate_clamped.h"
+#include "formats/machine_config.h"
 
 namespace screens {
 namespace {
@@ -18,7 +18,7 @@ std::string ShownSetting(SettingKind kind, uint16_t word, bool pounds, char sepa
   if (kind == SettingKind::Time) {
     std::snprintf(text, sizeof text, "%01d%c%02d", word / 1000, separator, (word % 1000) / 10);
   } else if (kind == SettingKind::Weight && pounds) {
-    std::snprintf(text, sizeof text, "%.1f", word * service::kPoundsPerKilogram * kOuncesPerPound / 1000);
+    std::snprintf(text, sizeof text, "%.1f", word * formats::kPoundsPerKilogram * kOuncesPerPound / 1000);
   } else {
     std::snprintf(text, sizeof text, "%d", word);
   }
@@ -29,11 +29,11 @@ uint16_t MillisecondsFromSeconds(float seconds) {
   // The product is taken in single precision, as the field's value is kept:
   // 0,29 s is 290 ms, not the 289 that a wider product would truncate to.
   const float milliseconds = seconds * 1000.0f;
-  return app::TruncateClamped<uint16_t>(milliseconds);
+  return formats::TruncateClamped<uint16_t>(milliseconds);
 }
 
 uint16_t GramsFromOunces(float ounces) {
-  return app::TruncateClamped<uint16_t>(static_cast<double>(ounces) * kGramsPerOunce + 0.5);
+  return formats::TruncateClamped<uint16_t>(static_cast<double>(ounces) * kGramsPerOunce + 0.5);
 }
 
 }  // namespace screens

@@ -4,12 +4,12 @@
 #include "screens/bucket_rows.h"
 #include "screens/calibration_screen.h"
 #include "screens/test_screen.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 
 namespace screens {
 
 void ApplyConfigToBucketScreens() {
-  const service::MachineConfig& config = service::machine_config;
+  const formats::MachineConfig& config = formats::machine_config;
   ShowTestValueChoice(config.TestInfo != 0);
   const int visible = VisibleBuckets(config.Banen);
   ShowCalibrationBuckets(visible);

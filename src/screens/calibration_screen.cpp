@@ -15,7 +15,7 @@
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "screens/hand_mode_guard.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
@@ -105,7 +105,7 @@ int Conversions(std::string_view text) {
 // gives way to the configured one, and where the text names none, the
 // weight goes on a line of its own.
 std::string PlaceWeightText(int bucket) {
-  const std::string weight = service::ReferenceWeightText(service::machine_config);
+  const std::string weight = formats::ReferenceWeightText(formats::machine_config);
   const std::string& text = MessageText(kMsgPlaceWeight);
   const long number = bucket;
   if (Conversions(text) == 2) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/console_files.h"
+#include "formats/console_files.h"
 #include "link/command_queue.h"
 #include "link/machine_events.h"
 #include "link/protocol_constants.h"
@@ -15,7 +15,7 @@
 #include "link/status_poll.h"
 #include "screens/counts_screens.h"
 #include "screens/options_menu.h"
-#include "screens/weighing_program.h"
+#include "formats/weighing_program.h"
 #include "service/info_window.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
@@ -97,9 +97,9 @@ void AnnounceProgramStarted(int number, bool restored) {
   machine_events::ProgramStarted started;
   started.time_ms = platform::CalendarMs();
   started.program = static_cast<int16_t>(number);
-  started.name = current_program.ButtonText();
-  started.set_weight = current_program.targetWeight;
-  started.accumulation = current_program.IsAccumulation();
+  started.name = formats::current_program.ButtonText();
+  started.set_weight = formats::current_program.targetWeight;
+  started.accumulation = formats::current_program.IsAccumulation();
   started.restored = restored;
   machine_events::Announce(started);
 }
@@ -118,7 +118,7 @@ std::string TwoDigitNumberWithPoint(int number) {
 }
 
 void SelectByNumber(int number) {
-  if (number < 0 || number >= kProgramCount) return;  // no program has that number
+  if (number < 0 || number >= formats::kProgramCount) return;  // no program has that number
   const int k = number % 10;
   const int page = number / 10;
   main_screen_state.program_page = static_cast<int16_t>(page);
@@ -238,7 +238,7 @@ AfterKey HandleKey(int16_t key) {
       return AfterKey::Return;
     case KEY_ALT_PAIR:
       // Programs are numbered 01 to 90; other numbers select nothing.
-      if (AltNumber() >= 1 && AltNumber() <= kProgramCount) SelectByNumber(AltNumber() - 1);
+      if (AltNumber() >= 1 && AltNumber() <= formats::kProgramCount) SelectByNumber(AltNumber() - 1);
       return AfterKey::Stay;
     default:
       return HandleObjectKey(key);
@@ -315,15 +315,15 @@ int16_t RunMainScreen() {
 
 int16_t SelectProgram(int16_t key, int16_t page) {
   const int number = page * 10 + (key - KEY_ALT_1) % 10;
-  auto program = ReadProgramFile(number);
+  auto program = formats::ReadProgramFile(number);
   if (!program) return 0;
   const std::string question = FormatMessage(MSG_START_PROGRAM, {static_cast<long>(number + 1), program->ButtonText()});
   if (ShowMessageBox(Table(), MessageText(MSG_ATTENTION), question, BOX_YES_NO + BOX_RED_TITLE) == 2) return 0;
-  current_program = *program;
-  app::save_record.SetProgramFileName(ProgramFileName(number));
-  app::save_record.SetProgramSelected(true);
-  app::save_changed = 1;
-  SetObjectText(Table(), 130, current_program.ButtonText());
+  formats::current_program = *program;
+  formats::save_record.SetProgramFileName(formats::ProgramFileName(number));
+  formats::save_record.SetProgramSelected(true);
+  formats::save_changed = 1;
+  SetObjectText(Table(), 130, formats::current_program.ButtonText());
   SetObjectText(Table(), 133, TwoDigitNumberWithPoint(number + 1));
   return 1;
 }
@@ -341,18 +341,18 @@ void NextProgramPage(ScreenTable& table, int16_t& page) {
 }
 
 void RestoreRunningProgram() {
-  if (!app::save_record.ProgramSelected()) return;
-  const int number = ProgramFileNumber(app::save_record.ProgramFileName());
-  if (number < 0 || number >= kProgramCount) return;  // a name that is no program's
+  if (!formats::save_record.ProgramSelected()) return;
+  const int number = formats::ProgramFileNumber(formats::save_record.ProgramFileName());
+  if (number < 0 || number >= formats::kProgramCount) return;  // a name that is no program's
   ScreenTable& table = Table();
   // The record, and the name and weight unit that come from it, only when
   // the file reads whole. Without it the name stays blank, as the button of
   // a slot without a file shows only its number; the number, the page and
   // the lit button still show which program was started last.
-  if (auto program = ReadProgramFile(number)) {
-    current_program = *program;
-    unit_link::gram_weights = current_program.IsAccumulation() ? 0 : 1;
-    SetObjectText(table, 130, current_program.ButtonText());
+  if (auto program = formats::ReadProgramFile(number)) {
+    formats::current_program = *program;
+    unit_link::gram_weights = formats::current_program.IsAccumulation() ? 0 : 1;
+    SetObjectText(table, 130, formats::current_program.ButtonText());
   }
   SetObjectText(table, 133, TwoDigitNumberWithPoint(number + 1));
   SetObjectText(table, kPageLabel, FormatPageLabel(number / 10 + 1));

@@ -4,7 +4,7 @@
 
 #include "screens/program_edit_screen.h"
 #include "screens/program_form.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 
 namespace screens {
 
@@ -18,7 +18,7 @@ void Hide(ScreenTable& form, int16_t id) { FindObject(form, id).type = OBJ_HIDDE
 // Middle discharge and discharge belts are options of the machine; their
 // rows are hidden without them, and the belt row closes the gap.
 void ApplyOptionRows(ScreenTable& form) {
-  const auto& config = service::machine_config;
+  const auto& config = formats::machine_config;
   if (config.BiMidAf == 0) {
     Hide(form, 464);
     Hide(form, 465);
@@ -53,11 +53,11 @@ void ApplySecondsMasks(ScreenTable& form) {
 
 void ApplyUnits(ScreenTable& form) {
   const char s = DecimalSeparator();
-  const long max_rb = service::machine_config.MaxRB;
+  const long max_rb = formats::machine_config.MaxRB;
   char text[64];
   char mask[16];
   ApplySecondsMasks(form);
-  if (service::machine_config.Lbs == 0) {
+  if (formats::machine_config.Lbs == 0) {
     SetObjectText(form, 447, "g <0-50>");
     SetField(form, kFieldSpeedTolerance, ValidateIntRange, "##", 0, 50);
     SetObjectText(form, 448, "g <1-250>");
@@ -78,7 +78,7 @@ void ApplyUnits(ScreenTable& form) {
   SetObjectText(form, 448, text);
   SetField(form, kFieldLimitTolerance, ValidateFloatRange, mask, 0.1f, 9.9f);
   // The maximum in tenths of a pound.
-  const long x = (static_cast<long>(std::trunc(max_rb * service::kPoundsPerKilogram)) + 50) / 100;
+  const long x = (static_cast<long>(std::trunc(max_rb * formats::kPoundsPerKilogram)) + 50) / 100;
   std::snprintf(text, sizeof text, "lb <%ld%c%01ld-%ld%c%01ld>", (x / 5) / 10, s, (x / 5) % 10, x / 10, s, x % 10);
   SetObjectText(form, 307, text);
   std::snprintf(mask, sizeof mask, "##%c#", s);
@@ -91,7 +91,7 @@ void ApplyUnits(ScreenTable& form) {
 void ApplyConfigToProgramEditScreen() {
   ScreenTable& form = ProgramEditTable();
   ApplyOptionRows(form);
-  const int16_t most_buckets = static_cast<int16_t>(service::machine_config.Banen - 3);
+  const int16_t most_buckets = static_cast<int16_t>(formats::machine_config.Banen - 3);
   ScreenObject& buckets = FindObject(form, kFieldNominalBuckets);
   buckets.max = most_buckets;
   SetObjectText(form, 486, "<3-" + std::to_string(most_buckets) + ">");

@@ -6,9 +6,10 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screens/main_screen.h"
+#include "screens/program_field_values.h"
 #include "screens/program_form.h"
-#include "screens/weighing_program.h"
-#include "service/machine_config.h"
+#include "formats/weighing_program.h"
+#include "formats/machine_config.h"
 #include "ui/field_edit.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
@@ -112,7 +113,7 @@ void CloseProgram() {
 void KeepTolerancesInOrder(int16_t leaving_index) {
   ScreenTable& form = Form();
   if (leaving_index < 0) return;
-  const bool pounds = service::machine_config.Lbs != 0;
+  const bool pounds = formats::machine_config.Lbs != 0;
   const int16_t id = form[leaving_index].id;
   auto keep = pounds ? KeepOrderFloat : KeepOrderInt;
   if (id == kFieldSpeedTolerance) keep(form, kFieldSpeedTolerance, '>', kFieldLimitTolerance);
@@ -151,12 +152,12 @@ bool ValidateAllFields() {
 // the file now holds something else than before. A form saved as it was
 // shown writes the file's own bytes again and tells nothing.
 bool StoreForm(int file_number) {
-  const WeighingProgram program = ReadForm(Form(), screen.shown);
+  const formats::WeighingProgram program = ReadForm(Form(), screen.shown);
   // What the file held before, field by field; a new program is all new.
-  const auto before = ReadProgramFile(file_number);
-  const bool changed = !before || EncodeProgram(*before) != EncodeProgram(program);
+  const auto before = formats::ReadProgramFile(file_number);
+  const bool changed = !before || formats::EncodeProgram(*before) != formats::EncodeProgram(program);
   // A program that cannot be written leaves the old file whole.
-  if (!WriteProgramFile(file_number, program)) return false;
+  if (!formats::WriteProgramFile(file_number, program)) return false;
   const auto after = ProgramFieldValues(program);
   auto changes = before ? machine_events::ChangedFields(ProgramFieldValues(*before), after)
                         : machine_events::AllFields(after, true);
@@ -164,7 +165,7 @@ bool StoreForm(int file_number) {
     machine_events::Announce(machine_events::ServiceAction{platform::CalendarMs(),
                                                            machine_events::ServiceKind::ProgramSaved,
                                                            machine_events::AccessLevel::Operator,
-                                                           ProgramFileName(file_number), std::move(changes)});
+                                                           formats::ProgramFileName(file_number), std::move(changes)});
   return changed;
 }
 
@@ -197,21 +198,21 @@ void DeleteProgramUnderCursor() {
   if (screen.list_cursor < 0) return;
   const int k = (Form()[screen.list_cursor].id - kFirstButton) % 10;
   const int file_number = 10 * Page() + k;
-  auto program = ReadProgramFile(file_number);
+  auto program = formats::ReadProgramFile(file_number);
   if (!program) return;
   const std::string question = FormatMessage(MSG_DELETE_PROGRAM, {static_cast<long>(file_number + 1), program->ButtonText()});
   if (ShowMessageBox(Form(), MessageText(MSG_ATTENTION), question, BOX_YES_NO + BOX_RED_TITLE) != 1) return;
-  if (platform::RemoveFile(ProgramFileName(file_number)))
+  if (platform::RemoveFile(formats::ProgramFileName(file_number)))
     machine_events::Announce(machine_events::ServiceAction{
         platform::CalendarMs(), machine_events::ServiceKind::ProgramDeleted, machine_events::AccessLevel::Operator,
-        ProgramFileName(file_number), machine_events::AllFields(ProgramFieldValues(*program), false)});
+        formats::ProgramFileName(file_number), machine_events::AllFields(ProgramFieldValues(*program), false)});
   Form()[screen.list_cursor].redraw = 1;
   DrawTable(Form());
 }
 
 void OpenByNumber() {
   const int number = AltNumber();
-  if (number < 1 || number > kProgramCount) return;  // programs are 01 to 90
+  if (number < 1 || number > formats::kProgramCount) return;  // programs are 01 to 90
   const int n = number - 1;
   const auto page = static_cast<int16_t>(n / 10);
   std::string label;
@@ -400,12 +401,12 @@ int16_t LoadProgramIntoForm(int16_t button_key, int16_t page) {
     object.redraw = 1;
     if (object.highlight == 2) selected = i;
   }
-  auto program = ReadProgramFile(FileNumber(button_key, page));
+  auto program = formats::ReadProgramFile(FileNumber(button_key, page));
   if (!program) {
     // An empty slot: an empty form, and a save creates the file.
     screen.shown = ClearForm(form);
   } else {
-    current_program = *program;
+    formats::current_program = *program;
     screen.shown = FillForm(form, *program);
   }
   DrawTable(form);
@@ -420,9 +421,9 @@ int16_t SaveFormToProgram(int16_t button_key, int16_t page) {
 bool ProgramEditHoldsUnsavedEdits() { return screen.mode == Mode::Edit && screen.edited; }
 
 int16_t ReadProgramRecord(int16_t button_key, int16_t page) {
-  auto program = ReadProgramFile(FileNumber(button_key, page));
+  auto program = formats::ReadProgramFile(FileNumber(button_key, page));
   if (!program) return 0;
-  current_program = *program;
+  formats::current_program = *program;
   return 1;
 }
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/truncate_clamped.h"
-#include "service/machine_config.h"
+#include "formats/truncate_clamped.h"
+#include "formats/machine_config.h"
 
 namespace screens {
 
@@ -14,15 +14,15 @@ using namespace ui;
 namespace {
 
 
-bool Pounds() { return service::machine_config.Lbs != 0; }
+bool Pounds() { return formats::machine_config.Lbs != 0; }
 char Sep() { return DecimalSeparator(); }
 
 // Loading computes in extended precision before truncating.
-long TruncLong(long double value) { return app::TruncateClamped<long>(value); }
+long TruncLong(long double value) { return formats::TruncateClamped<long>(value); }
 
 // Saving rounds every intermediate result to single precision.
 float Single(double value) { return static_cast<float>(value); }
-long TruncSingle(float value) { return app::TruncateClamped<long>(value); }
+long TruncSingle(float value) { return formats::TruncateClamped<long>(value); }
 
 std::string Printf(const char* format, long a, char sep, long b) {
   char text[48];
@@ -49,44 +49,44 @@ uint16_t FieldUnsigned(ScreenTable& form, int16_t id) {
 
 uint16_t Clamp16(long value) { return static_cast<uint16_t>(value & 0xFFFF); }
 
-std::string TargetText(const WeighingProgram& program) {
+std::string TargetText(const formats::WeighingProgram& program) {
   const uint16_t stored = program.targetWeight;
   char text[32];
   if (program.IsAccumulation()) {
-    const long kilograms = Pounds() ? (TruncLong(stored * static_cast<long double>(service::kPoundsPerKilogram)) >> 5) : (stored >> 5);
+    const long kilograms = Pounds() ? (TruncLong(stored * static_cast<long double>(formats::kPoundsPerKilogram)) >> 5) : (stored >> 5);
     std::snprintf(text, sizeof text, "%4ld", kilograms);
     return text;
   }
-  const long thousandths = Pounds() ? TruncLong(stored * static_cast<long double>(service::kPoundsPerKilogram)) : stored;
+  const long thousandths = Pounds() ? TruncLong(stored * static_cast<long double>(formats::kPoundsPerKilogram)) : stored;
   return Printf("%02ld%c%03ld", thousandths / 1000, Sep(), thousandths % 1000);
 }
 
 std::string ToleranceText(uint16_t grams) {
   if (!Pounds()) return std::to_string(grams);
   // Tenths of an ounce, rounded.
-  const long tenths = TruncLong((grams * static_cast<long double>(service::kPoundsPerKilogram) * 16 + 50) / 100);
+  const long tenths = TruncLong((grams * static_cast<long double>(formats::kPoundsPerKilogram) * 16 + 50) / 100);
   return Printf("%01ld%c%1ld", tenths / 10, Sep(), tenths % 10);
 }
 
 std::string MaxBucketText(uint16_t grams) {
-  const long thousandths = Pounds() ? TruncLong(grams * static_cast<long double>(service::kPoundsPerKilogram)) : grams;
+  const long thousandths = Pounds() ? TruncLong(grams * static_cast<long double>(formats::kPoundsPerKilogram)) : grams;
   return Printf(Pounds() ? "%02ld%c%1ld" : "%01ld%c%1ld", thousandths / 1000, Sep(), (thousandths / 100) % 10);
 }
 
 uint16_t TargetFromForm(ScreenTable& form, bool accumulation) {
   const float value = FieldFloat(form, kFieldTarget);
   if (accumulation) {
-    const long kilograms = Pounds() ? TruncSingle(Single(Single(value / service::kPoundsPerKilogram) + 0.5)) : TruncSingle(value);
+    const long kilograms = Pounds() ? TruncSingle(Single(Single(value / formats::kPoundsPerKilogram) + 0.5)) : TruncSingle(value);
     return Clamp16(kilograms << 5);
   }
-  if (Pounds()) return Clamp16(TruncSingle(Single(Single(Single(value / service::kPoundsPerKilogram) + 0.0005) * 1000)));
+  if (Pounds()) return Clamp16(TruncSingle(Single(Single(Single(value / formats::kPoundsPerKilogram) + 0.0005) * 1000)));
   return Clamp16(TruncSingle(Single(value * 1000.0f)));
 }
 
 uint16_t ToleranceFromForm(ScreenTable& form, int16_t id) {
   if (!Pounds()) return FieldUnsigned(form, id);
   const float ounces = FieldFloat(form, id);
-  return Clamp16(TruncSingle(Single(Single(Single(Single(ounces * 1000.0f) / service::kPoundsPerKilogram) / 16) + 0.5)));
+  return Clamp16(TruncSingle(Single(Single(Single(Single(ounces * 1000.0f) / formats::kPoundsPerKilogram) / 16) + 0.5)));
 }
 
 uint16_t MillisecondsFromForm(ScreenTable& form, int16_t id) {
@@ -95,14 +95,14 @@ uint16_t MillisecondsFromForm(ScreenTable& form, int16_t id) {
 
 uint16_t MaxBucketFromForm(ScreenTable& form) {
   const float value = FieldFloat(form, kFieldMaxBucketWeight);
-  if (Pounds()) return Clamp16(TruncSingle(Single(Single(Single(value + 0.05f) / service::kPoundsPerKilogram) * 1000)));
+  if (Pounds()) return Clamp16(TruncSingle(Single(Single(Single(value + 0.05f) / formats::kPoundsPerKilogram) * 1000)));
   return Clamp16(TruncSingle(Single(value * 1000.0f)));
 }
 
 }  // namespace
 
 void ConfigureWeightField(ScreenTable& form, bool accumulation) {
-  const auto& config = service::machine_config;
+  const auto& config = formats::machine_config;
   const long min = config.MinSol;
   const long max = config.MaxSol;
   char label[64];
@@ -116,12 +116,12 @@ void ConfigureWeightField(ScreenTable& form, bool accumulation) {
   float low = 0.0f;
   float high = 0.0f;
   if (Pounds()) {
-    const long a = TruncLong(min * static_cast<long double>(service::kPoundsPerKilogram));
-    const long b = TruncLong(max * static_cast<long double>(service::kPoundsPerKilogram) + 0.5L);
+    const long a = TruncLong(min * static_cast<long double>(formats::kPoundsPerKilogram));
+    const long b = TruncLong(max * static_cast<long double>(formats::kPoundsPerKilogram) + 0.5L);
     std::snprintf(label, sizeof label, "lb <%ld%c%ld-%ld%c%ld>", a / 1000, Sep(), (a % 1000) / 100, b / 1000, Sep(),
                   (b % 1000) / 100);
-    low = static_cast<float>(TruncLong(min * static_cast<long double>(service::kPoundsPerKilogram) / 100 + 0.5L)) / 10;
-    high = static_cast<float>(TruncLong(max * static_cast<long double>(service::kPoundsPerKilogram) / 100 + 0.5L)) / 10;
+    low = static_cast<float>(TruncLong(min * static_cast<long double>(formats::kPoundsPerKilogram) / 100 + 0.5L)) / 10;
+    high = static_cast<float>(TruncLong(max * static_cast<long double>(formats::kPoundsPerKilogram) / 100 + 0.5L)) / 10;
     std::snprintf(mask, sizeof mask, "###%c###", Sep());
   } else {
     std::snprintf(label, sizeof label, "kg <%ld%c%ld-%ld%c%ld>", min / 1000, Sep(), (min % 1000) / 100, max / 1000,
@@ -135,15 +135,15 @@ void ConfigureWeightField(ScreenTable& form, bool accumulation) {
   FindObject(form, kFieldTarget).validator = ValidateFloatRange;
 }
 
-WeighingProgram ProgramInUse(const WeighingProgram& file) {
-  const auto& config = service::machine_config;
-  WeighingProgram program = file;
+formats::WeighingProgram ProgramInUse(const formats::WeighingProgram& file) {
+  const auto& config = formats::machine_config;
+  formats::WeighingProgram program = file;
   if (file.formatVersion < 0x0400) program.nominalBucketCount = static_cast<uint16_t>(config.BNominaal);
   if (file.formatVersion < 0x0411) {
     program.dischargeBeltSpeed = 10;
-    if (config.FAfvoer != 0) program.programFlags |= kFlagDischargeBelts;
+    if (config.FAfvoer != 0) program.programFlags |= formats::kFlagDischargeBelts;
   }
-  program.formatVersion = kProgramFormatVersion;
+  program.formatVersion = formats::kProgramFormatVersion;
   return program;
 }
 
@@ -153,52 +153,52 @@ namespace {
 // record it converts back into.
 struct TextField {
   int16_t id;
-  void (*take)(ScreenTable& form, WeighingProgram& program);
+  void (*take)(ScreenTable& form, formats::WeighingProgram& program);
 };
 
 bool Accumulation(ScreenTable& form) { return GetObjectFlag(form, kFieldAccumulation) != 0; }
 
 const TextField kTextFields[] = {
     {kFieldButtonText,
-     [](ScreenTable& form, WeighingProgram& program) {
+     [](ScreenTable& form, formats::WeighingProgram& program) {
        std::string text;
        GetObjectText(form, kFieldButtonText, text);
        program.SetButtonText(text);
      }},
     {kFieldTarget,
-     [](ScreenTable& form, WeighingProgram& program) {
+     [](ScreenTable& form, formats::WeighingProgram& program) {
        program.targetWeight = TargetFromForm(form, Accumulation(form));
      }},
     {kFieldSpeedTolerance,
-     [](ScreenTable& form, WeighingProgram& program) {
+     [](ScreenTable& form, formats::WeighingProgram& program) {
        program.speedTolerance = ToleranceFromForm(form, kFieldSpeedTolerance);
      }},
     {kFieldLimitTolerance,
-     [](ScreenTable& form, WeighingProgram& program) {
+     [](ScreenTable& form, formats::WeighingProgram& program) {
        program.limitTolerance = ToleranceFromForm(form, kFieldLimitTolerance);
      }},
     {kFieldBucketDischarge,
-     [](ScreenTable& form, WeighingProgram& program) {
+     [](ScreenTable& form, formats::WeighingProgram& program) {
        program.bucketDischargeTime = MillisecondsFromForm(form, kFieldBucketDischarge);
      }},
     {kFieldBeltSpeed,
-     [](ScreenTable& form, WeighingProgram& program) { program.beltSpeed = FieldUnsigned(form, kFieldBeltSpeed); }},
+     [](ScreenTable& form, formats::WeighingProgram& program) { program.beltSpeed = FieldUnsigned(form, kFieldBeltSpeed); }},
     {kFieldVibratorRunOn,
-     [](ScreenTable& form, WeighingProgram& program) {
+     [](ScreenTable& form, formats::WeighingProgram& program) {
        program.vibratorRunOnTime = MillisecondsFromForm(form, kFieldVibratorRunOn);
      }},
     {kFieldBufferDischarge,
-     [](ScreenTable& form, WeighingProgram& program) {
+     [](ScreenTable& form, formats::WeighingProgram& program) {
        program.bufferDischargeTime = MillisecondsFromForm(form, kFieldBufferDischarge);
      }},
     {kFieldMaxBucketWeight,
-     [](ScreenTable& form, WeighingProgram& program) { program.maxBucketWeight = MaxBucketFromForm(form); }},
+     [](ScreenTable& form, formats::WeighingProgram& program) { program.maxBucketWeight = MaxBucketFromForm(form); }},
     {kFieldNominalBuckets,
-     [](ScreenTable& form, WeighingProgram& program) {
+     [](ScreenTable& form, formats::WeighingProgram& program) {
        program.nominalBucketCount = FieldUnsigned(form, kFieldNominalBuckets);
      }},
     {kFieldDischargeBeltSpeed,
-     [](ScreenTable& form, WeighingProgram& program) {
+     [](ScreenTable& form, formats::WeighingProgram& program) {
        program.dischargeBeltSpeed = FieldUnsigned(form, kFieldDischargeBeltSpeed);
      }},
 };
@@ -211,22 +211,22 @@ struct SwitchField {
 // Middenafvoer only while the machine has a middle discharge: without it the
 // form does not show it and the bit stays as the program has it.
 constexpr SwitchField kSwitches[] = {
-    {kFieldSign, kFlagSign},
-    {kFieldAccumulation, kFlagAccumulation},
-    {kFieldMiddleDischarge, kFlagMiddleDischarge},
+    {kFieldSign, formats::kFlagSign},
+    {kFieldAccumulation, formats::kFlagAccumulation},
+    {kFieldMiddleDischarge, formats::kFlagMiddleDischarge},
     {kFieldBuffering, 0},
 };
 
 bool SwitchShown(const SwitchField& field) {
-  return field.id != kFieldMiddleDischarge || service::machine_config.BiMidAf != 0;
+  return field.id != kFieldMiddleDischarge || formats::machine_config.BiMidAf != 0;
 }
 
-int16_t SwitchOf(const WeighingProgram& program, const SwitchField& field) {
+int16_t SwitchOf(const formats::WeighingProgram& program, const SwitchField& field) {
   if (field.flag_bit == 0) return program.buffering;
   return (program.programFlags & field.flag_bit) != 0 ? 1 : 0;
 }
 
-void TakeSwitch(ScreenTable& form, const SwitchField& field, WeighingProgram& program) {
+void TakeSwitch(ScreenTable& form, const SwitchField& field, formats::WeighingProgram& program) {
   const bool on = GetObjectFlag(form, field.id) != 0;
   if (field.flag_bit == 0) {
     program.buffering = on ? 1 : 0;
@@ -257,20 +257,20 @@ bool SwitchChanged(ScreenTable& form, const ShownProgram& shown, int16_t id) {
 
 // A new program: every field from the form, the discharge belts from the
 // machine.
-WeighingProgram FreshRecord(ScreenTable& form) {
-  WeighingProgram program;
+formats::WeighingProgram FreshRecord(ScreenTable& form) {
+  formats::WeighingProgram program;
   for (const TextField& field : kTextFields) field.take(form, program);
   for (const SwitchField& field : kSwitches)
     if (SwitchShown(field)) TakeSwitch(form, field, program);
-  if (service::machine_config.FAfvoer != 0) program.programFlags |= kFlagDischargeBelts;
-  program.formatVersion = kProgramFormatVersion;
+  if (formats::machine_config.FAfvoer != 0) program.programFlags |= formats::kFlagDischargeBelts;
+  program.formatVersion = formats::kProgramFormatVersion;
   return program;
 }
 
 }  // namespace
 
-ShownProgram FillForm(ScreenTable& form, const WeighingProgram& file) {
-  const WeighingProgram program = ProgramInUse(file);
+ShownProgram FillForm(ScreenTable& form, const formats::WeighingProgram& file) {
+  const formats::WeighingProgram program = ProgramInUse(file);
   SetObjectText(form, kFieldButtonText, program.ButtonText());
   ConfigureWeightField(form, program.IsAccumulation());
   SetObjectText(form, kFieldTarget, TargetText(program));
@@ -303,9 +303,9 @@ ShownProgram ClearForm(ScreenTable& form) {
   return WhatTheFormShows(form);
 }
 
-WeighingProgram ReadForm(ScreenTable& form, const ShownProgram& shown) {
+formats::WeighingProgram ReadForm(ScreenTable& form, const ShownProgram& shown) {
   if (!shown.file) return FreshRecord(form);
-  WeighingProgram program = shown.in_use;
+  formats::WeighingProgram program = shown.in_use;
   bool changed = false;
   // The weight is read in the unit the Optelgeheugen switch now gives it.
   const bool accumulation_switched = SwitchChanged(form, shown, kFieldAccumulation);

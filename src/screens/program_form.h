@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "screens/weighing_program.h"
+#include "formats/weighing_program.h"
 #include "ui/screen_object.h"
 
 namespace screens {
@@ -36,8 +36,8 @@ constexpr int16_t kFieldDischargeBeltSpeed = 490;
 // holds it (none for an empty slot), the record as the console uses it, and
 // the text of every field and the flag of every switch then.
 struct ShownProgram {
-  std::optional<WeighingProgram> file;
-  WeighingProgram in_use;
+  std::optional<formats::WeighingProgram> file;
+  formats::WeighingProgram in_use;
   std::vector<std::pair<int16_t, std::string>> texts;
   std::vector<std::pair<int16_t, int16_t>> flags;
 };
@@ -46,11 +46,11 @@ struct ShownProgram {
 // before format 0x0400 takes the machine's B Nominaal, one from before 0x0411
 // the belt speed 10 and the machine's discharge belts, as the transfer to the
 // unit does.
-WeighingProgram ProgramInUse(const WeighingProgram& file);
+formats::WeighingProgram ProgramInUse(const formats::WeighingProgram& file);
 
 // Fills the form from a program as the console uses it (the weight field is
 // configured for it) and tells what it showed.
-ShownProgram FillForm(ui::ScreenTable& form, const WeighingProgram& file);
+ShownProgram FillForm(ui::ScreenTable& form, const formats::WeighingProgram& file);
 // The form of a new program in an empty slot: every field empty, every
 // toggle and check box off, the weight field for a target in kilograms or
 // pounds (not accumulated). Nothing of the program shown before stays behind.
@@ -61,7 +61,7 @@ ShownProgram ClearForm(ui::ScreenTable& form);
 // from the form. Without any change it is the file's record as it was, byte
 // for byte; with one it is stamped with the current format. An empty slot
 // gives a fresh record of the form.
-WeighingProgram ReadForm(ui::ScreenTable& form, const ShownProgram& shown);
+formats::WeighingProgram ReadForm(ui::ScreenTable& form, const ShownProgram& shown);
 
 // Sets the weight field's label, limits, check and mask for the unit and the
 // accumulation flag.

@@ -10,7 +10,7 @@
 #include "link/status_poll.h"
 #include "screens/bucket_rows.h"
 #include "screens/overweight_statistics_screen.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "screens/hand_mode_guard.h"
@@ -194,7 +194,7 @@ void SelectTestValue(int value) {
   DrawTable(Table());
 }
 
-bool TestInfo() { return service::machine_config.TestInfo != 0; }
+bool TestInfo() { return formats::machine_config.TestInfo != 0; }
 
 // Alt + one digit: test value 0..9 (Alt+0 is 0). Without TestInfo the
 // buckets always show their weight.

@@ -10,8 +10,8 @@
 #include "screens/options_menu.h"
 #include "screens/production_screen.h"
 #include "screens/program_edit_screen.h"
-#include "screens/weighing_program.h"
-#include "service/machine_config.h"
+#include "formats/weighing_program.h"
+#include "formats/machine_config.h"
 #include "ui/page_label.h"
 #include "ui/render.h"
 #include "ui/screen_hooks.h"
@@ -35,18 +35,18 @@ ui::ProgramButtonText ProgramButtonFromFile(ui::ScreenTable& table, const ui::Sc
   ui::ProgramButtonText text;
   text.name = std::string(20, ' ');
   char caption[48];
-  const auto program = ReadProgramFile(file_number);
+  const auto program = formats::ReadProgramFile(file_number);
   if (!program) {
     std::snprintf(caption, sizeof caption, "%02d", file_number + 1);
     text.caption = caption;
     return text;
   }
-  current_program = *program;
+  formats::current_program = *program;
   text.name = program->ButtonText();
   const uint16_t w = program->targetWeight;
   const char sep = ui::DecimalSeparator();
-  if (service::machine_config.Lbs != 0) {
-    const long v = static_cast<long>(std::trunc(w * service::kPoundsPerKilogram));
+  if (formats::machine_config.Lbs != 0) {
+    const long v = static_cast<long>(std::trunc(w * formats::kPoundsPerKilogram));
     if (program->IsAccumulation()) {
       std::snprintf(caption, sizeof caption, "%02d %4ld lb", file_number + 1, v >> 5);
     } else {

@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/truncate_clamped.h"
+#include "formats/truncate_clamped.h"
 #include "screens/basic_settings_screen.h"
 #include "screens/bucket_rows.h"
 #include "screens/main_screen.h"
 #include "screens/program_edit_screen.h"
 #include "service/config_pages.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/screen_object.h"
 
 namespace service {
@@ -26,7 +26,7 @@ using PageTable = ui::ScreenTable& (*)();
 struct UnitField {
   PageTable page = nullptr;
   int16_t id = 0;
-  int32_t (*grams)(const MachineConfig&) = nullptr;  // none for LowLevel
+  int32_t (*grams)(const formats::MachineConfig&) = nullptr;  // none for LowLevel
   std::string_view kg_format;
   float kg_min = 0.0f;
   float kg_max = 0.0f;
@@ -36,11 +36,11 @@ struct UnitField {
 };
 
 template <auto member>
-int32_t Grams(const MachineConfig& config) {
+int32_t Grams(const formats::MachineConfig& config) {
   return config.*member;
 }
 
-using C = MachineConfig;
+using C = formats::MachineConfig;
 
 constexpr UnitField kUnitFields[] = {
     {ConfigPage1, 364, Grams<&C::MaxSol>, "##%c###", 0.1f, 60.0f, "###%c###", 0.1f, 132.277f},
@@ -110,13 +110,13 @@ void ConvertPageWeights(bool to_pounds) {
       // back gives the same number.
       int16_t whole = 0;
       ui::GetObjectInt(field.page(), field.id, whole);
-      const double converted = to_pounds ? whole * kPoundsPerKilogram : whole / kPoundsPerKilogram + 0.5;
-      ui::SetObjectInt(field.page(), field.id, app::TruncateClamped<int16_t>(converted));
+      const double converted = to_pounds ? whole * formats::kPoundsPerKilogram : whole / formats::kPoundsPerKilogram + 0.5;
+      ui::SetObjectInt(field.page(), field.id, formats::TruncateClamped<int16_t>(converted));
       continue;
     }
     float shown = 0.0f;
     ui::GetObjectFloat(field.page(), field.id, shown);
-    const double converted = to_pounds ? shown * kPoundsPerKilogram : shown / kPoundsPerKilogram;
+    const double converted = to_pounds ? shown * formats::kPoundsPerKilogram : shown / formats::kPoundsPerKilogram;
     ui::SetObjectFloat(field.page(), field.id, static_cast<float>(converted), 3);
   }
 }
@@ -128,21 +128,21 @@ void HideObject(ui::ScreenTable& table, int16_t id) {
 }
 
 // B Nominaal: a discharge takes at most all buckets but three.
-void LimitNominalBuckets() { ui::FindObject(ConfigPage1(), 362).max = static_cast<float>(machine_config.Banen - 3); }
+void LimitNominalBuckets() { ui::FindObject(ConfigPage1(), 362).max = static_cast<float>(formats::machine_config.Banen - 3); }
 
 // The weight fields in kilograms or pounds with three decimals, LowLevel in
 // whole kilograms or whole pounds, with the masks, limits and unit labels
 // of that unit.
 void ShowUnitDependentValues() {
-  const bool pounds = machine_config.Lbs != 0;
+  const bool pounds = formats::machine_config.Lbs != 0;
   for (const UnitField& field : kUnitFields) {
     if (field.grams == nullptr) continue;
-    const int32_t grams = field.grams(machine_config);
-    const double shown = (pounds ? grams * kPoundsPerKilogram : grams) / 1000.0;
+    const int32_t grams = field.grams(formats::machine_config);
+    const double shown = (pounds ? grams * formats::kPoundsPerKilogram : grams) / 1000.0;
     ui::SetObjectFloat(field.page(), field.id, static_cast<float>(shown), 3);
   }
   const int16_t low_level =
-      pounds ? app::TruncateClamped<int16_t>(machine_config.LowLevel * kPoundsPerKilogram) : machine_config.LowLevel;
+      pounds ? formats::TruncateClamped<int16_t>(formats::machine_config.LowLevel * formats::kPoundsPerKilogram) : formats::machine_config.LowLevel;
   ui::SetObjectInt(ConfigPage2(), kLowLevelField, low_level);
   ApplyPresentation(pounds);
 }
@@ -155,12 +155,12 @@ void ApplySecondsMasks() {
   }
 }
 
-void ShowScaleInterval() { ui::SetObjectInt(ConfigPage2(), 482, machine_config.IJkeenheid); }
+void ShowScaleInterval() { ui::SetObjectInt(ConfigPage2(), 482, formats::machine_config.IJkeenheid); }
 
 // Once a machine number is saved it is plain text on the page, level with
 // its caption, and can no longer be changed there.
 void LockMachineNumber() {
-  if (machine_config.MachNr == 0) return;
+  if (formats::machine_config.MachNr == 0) return;
   ui::ScreenTable& page = ConfigPage1();
   ui::ScreenObject& field = ui::FindObject(page, 360);
   field.type = ui::OBJ_LABEL;
@@ -171,7 +171,7 @@ void LockMachineNumber() {
 
 // Without discharge to lane B the main screen shows lane A only.
 void HideLaneBWithoutLosb() {
-  if (machine_config.Losb != 0) return;
+  if (formats::machine_config.Losb != 0) return;
   for (int16_t id : kLaneBObjects) HideObject(screens::MainScreenTable(), id);
 }
 
@@ -189,7 +189,7 @@ void ApplyConfigToScreens() {
   LimitNominalBuckets();
   ShowUnitDependentValues();
   ApplySecondsMasks();
-  screens::ApplyConfigToBasicSettingsScreen(machine_config.Lbs != 0);
+  screens::ApplyConfigToBasicSettingsScreen(formats::machine_config.Lbs != 0);
   ShowScaleInterval();
   screens::ApplyConfigToProgramEditScreen();
   LockMachineNumber();

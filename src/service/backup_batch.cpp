@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "app/error_stop.h"
+#include "platform/error_stop.h"
 #include "link/machine_events.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -97,7 +97,7 @@ platform::ReplacingFile& TempBat() {
 }
 
 void CheckWritten(const std::string& error) {
-  if (!error.empty()) app::ErrorStop(kTempBatError);
+  if (!error.empty()) platform::ErrorStop(kTempBatError);
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ const std::vector<std::string>& TrailerLines() {
 std::string TempBatPath() { return platform::DriveRoot() + "/BIN/Temp.bat"; }
 
 void OpenTempBat() {
-  if (TempBat().IsOpen()) app::ErrorStop("file tempbat nog open");
+  if (TempBat().IsOpen()) platform::ErrorStop("file tempbat nog open");
   const std::string directory = platform::DriveRoot() + "/BIN";
   if (!platform::IsDirectory(directory)) CheckWritten(platform::MakeDirectory(directory));
   CheckWritten(TempBat().Create(TempBatPath()));
@@ -135,7 +135,7 @@ void WriteTempBatLine(std::string_view text) {
 
 void EndWithTempBat() {
   CheckWritten(TempBat().Commit());
-  app::ExitConsole(kBatchExitCode);
+  platform::ExitConsole(kBatchExitCode);
 }
 
 void FinishTempBat() {

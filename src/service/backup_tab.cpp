@@ -1,6 +1,6 @@
 #include "service/backup_tab.h"
 
-#include "app/switches.h"
+#include "formats/switches.h"
 #include "service/backup_batch.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
@@ -73,11 +73,11 @@ bool Confirmed(const std::string& title, int body_message) {
 void UpdateFirmware() {
   if (screens::RequireHandMode(BackupTable()) == 0) return;
   if (!Confirmed(MessageText(MSG_FLASH_UPDATE_TITLE), MSG_FLASH_UPDATE_TEXT)) return;
-  WriteBatchFileAndEnd(BackupAction::UpdateFirmware, app::switches.UsbOn != 0);
+  WriteBatchFileAndEnd(BackupAction::UpdateFirmware, formats::switches.UsbOn != 0);
 }
 
 void SwitchUsbStick() {
-  const bool usb_on = app::switches.UsbOn != 0;
+  const bool usb_on = formats::switches.UsbOn != 0;
   const std::string title(TextOf(FindObject(BackupTable(), kUsbStick)));
   if (!Confirmed(title, usb_on ? MSG_USB_REMOVE : MSG_USB_INSERT)) return;
   WriteBatchFileAndEnd(usb_on ? BackupAction::UsbStickOff : BackupAction::UsbStickOn, usb_on);
@@ -85,7 +85,7 @@ void SwitchUsbStick() {
 
 // Every entry but the firmware update and the USB stick starts at once.
 void RunAction(int16_t id) {
-  const bool usb_on = app::switches.UsbOn != 0;
+  const bool usb_on = formats::switches.UsbOn != 0;
   switch (id) {
     case kBackupSystem:
       WriteBatchFileAndEnd(BackupAction::BackupSystem, usb_on);
@@ -115,10 +115,10 @@ ScreenTable& BackupTable() {
 
 void ApplyBackupEntryVisibility() {
   ScreenTable& table = BackupTable();
-  if (app::switches.FirmwareUpdateAllowed == 0) FindObject(table, kUpdateFirmware).type = OBJ_HIDDEN;
-  if (app::switches.UsbStickAllowed == 0) {
+  if (formats::switches.FirmwareUpdateAllowed == 0) FindObject(table, kUpdateFirmware).type = OBJ_HIDDEN;
+  if (formats::switches.UsbStickAllowed == 0) {
     FindObject(table, kUsbStick).type = OBJ_HIDDEN;
-  } else if (app::switches.FirmwareUpdateAllowed == 0) {
+  } else if (formats::switches.FirmwareUpdateAllowed == 0) {
     FindObject(table, kUsbStick).y = 180;
   }
 }

@@ -96,10 +96,10 @@ void Announce(machine_events::ServiceKind kind, std::vector<machine_events::Fiel
 // Saves the pages into mach.cfg (which reloads the record) and tells what
 // changed; a save that changed no field tells nothing.
 void SaveAndAnnounce() {
-  const auto before = MachineConfigValues(machine_config);
+  const auto before = MachineConfigValues(formats::machine_config);
   SaveMachineConfig();
   pages_edited = false;
-  auto changes = machine_events::ChangedFields(before, MachineConfigValues(machine_config));
+  auto changes = machine_events::ChangedFields(before, MachineConfigValues(formats::machine_config));
   if (!changes.empty()) Announce(machine_events::ServiceKind::ConfigurationSaved, std::move(changes));
 }
 

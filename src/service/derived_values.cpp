@@ -36,7 +36,7 @@ int32_t ReferenceShareCounts(int32_t v, int32_t g, int32_t r, int percent) {
 
 }  // namespace
 
-void ComputeDerivedValues(MachineConfig& config) {
+void ComputeDerivedValues(formats::MachineConfig& config) {
   // A load never leaves a span at 0; a zero here is taken as 1, as the load does.
   const int32_t v = config.VSpan != 0 ? config.VSpan : 1;
   const int32_t g = config.GSpan != 0 ? config.GSpan : 1;

@@ -3,12 +3,12 @@
 // converter counts (most of them scaled by 128, the unit's fixed point).
 #pragma once
 
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 
 namespace service {
 
 // Recomputes D22 .. D39 of the record from its spans, reference weight, tare
 // step, converter zero and highest tare. Uses nothing but the record.
-void ComputeDerivedValues(MachineConfig& config);
+void ComputeDerivedValues(formats::MachineConfig& config);
 
 }  // namespace service

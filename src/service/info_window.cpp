@@ -3,7 +3,7 @@
 #include "link/status_poll.h"
 #include "screens/main_screen.h"
 #include "service/config_pages.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/render.h"
@@ -21,8 +21,8 @@ int16_t RunInfoWindow() {
   // The unit's system values, in turns with the live page that keeps
   // counting and weighing the packs while the window is open.
   unit_link::RequestPageOneBesideLive();
-  ui::SetObjectText(table, 154, ReferenceWeightText(machine_config));
-  ui::SetObjectText(table, 155, std::to_string(machine_config.Banen));
+  ui::SetObjectText(table, 154, formats::ReferenceWeightText(formats::machine_config));
+  ui::SetObjectText(table, 155, std::to_string(formats::machine_config.Banen));
   ui::RedrawTable(table);
   for (;;) {
     // The poll writes the unit's values into the window; they are drawn

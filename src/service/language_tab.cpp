@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/console_files.h"
+#include "formats/console_files.h"
 #include "link/machine_events.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -58,7 +58,7 @@ void ShowCursor(ScreenTable& table) {
 void PrepareButtons(ScreenTable& table) {
   for (std::size_t k = 0; k < kLanguages.size(); ++k)
     CopyText(table[static_cast<int16_t>(k)].text, kMaxText, kLanguages[k].name);
-  const std::string in_use = app::save_record.LanguageFileName();
+  const std::string in_use = formats::save_record.LanguageFileName();
   cursor = -1;
   for (int16_t i = 0; i < table.size(); ++i) {
     ScreenObject& object = table[i];
@@ -118,15 +118,15 @@ void ApplyChosen(ScreenTable& table) {
   CloseMessageFile();
   const Language* language = ChosenLanguage(table);
   if (language == nullptr) return;
-  const std::string before = app::save_record.LanguageFileName();
+  const std::string before = formats::save_record.LanguageFileName();
   LoadLanguage(language->file);
-  app::save_record.SetLanguageFileName(language->file);
+  formats::save_record.SetLanguageFileName(language->file);
   if (before != language->file)
     machine_events::Announce(machine_events::ServiceAction{platform::CalendarMs(),
                                                            machine_events::ServiceKind::LanguageChanged,
                                                            machine_events::AccessLevel::Operator, "",
                                                            {{"taal", before, language->file}}});
-  app::save_changed = 1;
+  formats::save_changed = 1;
   DrawTabBar(screens::OptionsMenu());
   RedrawTable(table);
   ShowCursor(table);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/switches.h"
+#include "formats/switches.h"
 #include "link/unit_texts.h"
 #include "screens/calibration_screen.h"
 #include "screens/counts_screens.h"
@@ -19,7 +19,7 @@
 #include "service/config_pages.h"
 #include "service/info_window.h"
 #include "service/language_tab.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 #include "ui/page_label.h"
@@ -248,7 +248,7 @@ void SetPageLabel(uint16_t, std::string_view text) {
 
 // The caption of the average over-weight, with the unit of the over-weights.
 void SetOverweightCaption(uint16_t, std::string_view text) {
-  const char* unit = machine_config.Lbs != 0 ? "oz" : "g";
+  const char* unit = formats::machine_config.Lbs != 0 ? "oz" : "g";
   if (auto caption = ui::FormatIfFitting(text, {std::string(unit)}))
     ui::SetObjectText(screens::MainScreenTable(), 179, *caption);
 }
@@ -267,7 +267,7 @@ void SetSeparator(uint16_t, std::string_view text) {
 
 // 254 while the USB stick is not active, 255 while it is.
 void SetUsbEntry(uint16_t number, std::string_view text) {
-  if ((number == 255) != (app::switches.UsbOn != 0)) return;
+  if ((number == 255) != (formats::switches.UsbOn != 0)) return;
   UsbEntry() = std::string(text.substr(0, ui::kMaxText));
   if (const ScreenEntry& backup = EntryOf(Screen::BackupMenu); backup.table != nullptr)
     ui::SetObjectText(backup.table(), kUsbStickEntry, UsbEntry());
@@ -300,7 +300,7 @@ const OwnTarget kOwnTargets[] = {
 constexpr std::size_t kTestValueNameMax = 49;
 
 void SetTestValue(uint16_t number, std::string_view text) {
-  if (machine_config.TestInfo != 0) screens::SetTestValueName(number - 192, text);
+  if (formats::machine_config.TestInfo != 0) screens::SetTestValueName(number - 192, text);
 }
 
 void SetBucketState(uint16_t number, std::string_view text) { unit_link::SetBucketStateText(number - 48, text); }
@@ -355,7 +355,7 @@ std::size_t LanguageTextLimit(uint16_t number) {
 const std::string& UsbStickEntryText() { return UsbEntry(); }
 
 void ResetUsbStickEntryText() {
-  UsbEntry() = app::switches.UsbOn != 0 ? "USB stick uitzetten" : "USB stick aanzetten";
+  UsbEntry() = formats::switches.UsbOn != 0 ? "USB stick uitzetten" : "USB stick aanzetten";
   if (const ScreenEntry& backup = EntryOf(Screen::BackupMenu); backup.table != nullptr)
     ui::SetObjectText(backup.table(), kUsbStickEntry, UsbEntry());
 }

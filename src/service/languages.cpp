@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "app/console_files.h"
-#include "app/switches.h"
+#include "formats/console_files.h"
+#include "formats/switches.h"
 #include "platform/files.h"
 #include "screens/main_screen.h"
 #include "screens/program_edit_screen.h"
 #include "screens/test_screen.h"
 #include "service/language_targets.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "service/message_file.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
@@ -24,7 +24,7 @@ constexpr std::size_t kLanguageNameMax = 12;
 
 void ReportNotFound(const std::string& file_name) {
   const std::string text = file_name + " not found";
-  if (app::switches.DisplayReady == 0) {
+  if (formats::switches.DisplayReady == 0) {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
     return;
@@ -37,7 +37,7 @@ void ReportNotFound(const std::string& file_name) {
 // In pounds the test screen's unit labels and the main screen's weights
 // start as pounds.
 void ShowPounds() {
-  if (machine_config.Lbs == 0) return;
+  if (formats::machine_config.Lbs == 0) return;
   screens::SetTestWeightUnit("lb");
   ui::SetObjectText(screens::MainScreenTable(), 125, "0.000 lb ");
   ui::SetObjectText(screens::MainScreenTable(), 126, "0.000 lb ");
@@ -75,13 +75,13 @@ bool LoadLanguage(const std::string& file_name) {
   ShowWeightsWithSeparator(old_separator);
   // The weight format carries the separator; so do the edit screen's weight
   // field and its range labels.
-  ui::BuildWeightFormat(service::machine_config.Lbs != 0);
+  ui::BuildWeightFormat(formats::machine_config.Lbs != 0);
   screens::ApplyProgramEditUnits();
   return true;
 }
 
 void ChooseStartupLanguage() {
-  const std::string stored = app::save_record.LanguageFileName();
+  const std::string stored = formats::save_record.LanguageFileName();
   if (!stored.empty()) {
     LoadLanguage(stored);
     return;
@@ -90,8 +90,8 @@ void ChooseStartupLanguage() {
     // A longer name would not come back from the save record whole.
     if (name.size() > kLanguageNameMax) continue;
     LoadLanguage(name);
-    app::save_record.SetLanguageFileName(name);
-    app::save_changed = 1;
+    formats::save_record.SetLanguageFileName(name);
+    formats::save_changed = 1;
     return;
   }
 }

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/switches.h"
+#include "formats/switches.h"
 #include "link/command_queue.h"
 #include "ui/message_box.h"
 #include "ui/render.h"
@@ -13,17 +13,17 @@ namespace service {
 namespace {
 
 template <auto member>
-int32_t Value(const MachineConfig& config) {
+int32_t Value(const formats::MachineConfig& config) {
   return static_cast<int32_t>(config.*member);
 }
 
 // The machine number travels as its low 16 bits.
-int32_t MachineNumberWord(const MachineConfig& config) { return static_cast<int32_t>(config.MachNr & 0xFFFF); }
+int32_t MachineNumberWord(const formats::MachineConfig& config) { return static_cast<int32_t>(config.MachNr & 0xFFFF); }
 
 // LowLevel goes in grams, as a 16-bit product: 33 kg arrives as 0x80E8.
-int32_t LowLevelGrams(const MachineConfig& config) { return static_cast<int16_t>(config.LowLevel * 1000); }
+int32_t LowLevelGrams(const formats::MachineConfig& config) { return static_cast<int16_t>(config.LowLevel * 1000); }
 
-using C = MachineConfig;
+using C = formats::MachineConfig;
 using W = MachineWordKind;
 
 // Indexes 3 and 10 to 13 are not used. The spans, the converter zero and the
@@ -81,7 +81,7 @@ int16_t SendRow(const MachineWordRow& row, int32_t value) {
 
 std::span<const MachineWordRow> MachineWordRows() { return kRows; }
 
-std::vector<MachineWord> MachineWordsOf(const MachineConfig& config) {
+std::vector<MachineWord> MachineWordsOf(const formats::MachineConfig& config) {
   std::vector<MachineWord> words;
   for (const MachineWordRow& row : kRows) {
     const int32_t value = row.value(config);
@@ -107,11 +107,11 @@ std::vector<MachineWord> MachineWordsOf(const MachineConfig& config) {
 // operator is told which word is missing.
 int16_t SendMachineConfig(std::string* not_sent) {
   for (const MachineWordRow& row : kRows) {
-    if (SendRow(row, row.value(machine_config)) != 0) continue;
+    if (SendRow(row, row.value(formats::machine_config)) != 0) continue;
     char what[48];
     std::snprintf(what, sizeof what, "Machinewoord %d (%s)", row.index, row.name);
     if (not_sent != nullptr) *not_sent = what;
-    if (app::switches.DisplayReady != 0 && ui::CurrentTable() != nullptr) ui::ShowValueNotWritten(*ui::CurrentTable(), what);
+    if (formats::switches.DisplayReady != 0 && ui::CurrentTable() != nullptr) ui::ShowValueNotWritten(*ui::CurrentTable(), what);
     return 0;
   }
   return 1;

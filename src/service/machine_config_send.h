@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 
 namespace service {
 
@@ -18,7 +18,7 @@ enum class MachineWordKind : uint8_t { Word, Flag, Long };
 struct MachineWordRow {
   uint8_t index = 0;
   MachineWordKind kind = MachineWordKind::Word;
-  int32_t (*value)(const MachineConfig&) = nullptr;
+  int32_t (*value)(const formats::MachineConfig&) = nullptr;
   const char* name = "";  // the field's name, as the operator is told it
 };
 
@@ -33,6 +33,6 @@ struct MachineWord {
 };
 
 // The rows expanded into the words the unit receives, in order.
-std::vector<MachineWord> MachineWordsOf(const MachineConfig& config);
+std::vector<MachineWord> MachineWordsOf(const formats::MachineConfig& config);
 
 }  // namespace service

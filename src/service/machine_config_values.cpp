@@ -8,15 +8,15 @@ namespace {
 
 struct NamedField {
   const char* name;
-  long (*get)(const MachineConfig&);
+  long (*get)(const formats::MachineConfig&);
 };
 
 template <auto member>
-long Get(const MachineConfig& config) {
+long Get(const formats::MachineConfig& config) {
   return static_cast<long>(config.*member);
 }
 
-using C = MachineConfig;
+using C = formats::MachineConfig;
 
 constexpr NamedField kFields[] = {
     {"MachNr", Get<&C::MachNr>},       {"Bouwjaar", Get<&C::Bouwjaar>},     {"Banen", Get<&C::Banen>},
@@ -35,7 +35,7 @@ constexpr NamedField kFields[] = {
 
 }  // namespace
 
-std::vector<machine_events::NamedValue> MachineConfigValues(const MachineConfig& config) {
+std::vector<machine_events::NamedValue> MachineConfigValues(const formats::MachineConfig& config) {
   std::vector<machine_events::NamedValue> values;
   for (const NamedField& field : kFields) values.push_back({field.name, std::to_string(field.get(config))});
   return values;

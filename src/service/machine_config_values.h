@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "link/machine_events.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 
 namespace service {
 
-std::vector<machine_events::NamedValue> MachineConfigValues(const MachineConfig& config);
+std::vector<machine_events::NamedValue> MachineConfigValues(const formats::MachineConfig& config);
 
 }  // namespace service

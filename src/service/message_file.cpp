@@ -4,19 +4,19 @@
 #include <array>
 #include <new>
 
-#include "app/byte_order.h"
+#include "formats/byte_order.h"
 #include "platform/files.h"
-#include "service/message_decoder.h"
-#include "service/message_file_format.h"
+#include "formats/message_decoder.h"
+#include "formats/message_file_format.h"
 
 namespace service {
 namespace {
 
 struct OpenFile {
   platform::ReadOnlyFile file;
-  MessageFileHeader header;
+  formats::MessageFileHeader header;
   std::vector<uint16_t> auxiliary;
-  std::vector<MessageIndexEntry> index;  // checked entries, sorted by number, one per number
+  std::vector<formats::MessageIndexEntry> index;  // checked entries, sorted by number, one per number
   int skipped = 0;
 };
 
@@ -33,14 +33,14 @@ std::vector<uint8_t> ReadZeroFilled(const platform::ReadOnlyFile& file, uint64_t
   return bytes;
 }
 
-std::vector<MessageIndexEntry> ReadIndex(const platform::ReadOnlyFile& file, uint16_t entries, int& skipped) {
-  const std::vector<uint8_t> raw = ReadZeroFilled(file, kIndexOffset, kIndexEntrySize * entries);
-  std::vector<MessageIndexEntry> index;
+std::vector<formats::MessageIndexEntry> ReadIndex(const platform::ReadOnlyFile& file, uint16_t entries, int& skipped) {
+  const std::vector<uint8_t> raw = ReadZeroFilled(file, formats::kIndexOffset, formats::kIndexEntrySize * entries);
+  std::vector<formats::MessageIndexEntry> index;
   index.reserve(entries);
   for (std::size_t i = 0; i < entries; ++i) {
-    const auto bytes = std::span<const uint8_t, kIndexEntrySize>(raw.data() + kIndexEntrySize * i, kIndexEntrySize);
-    const MessageIndexEntry entry = ParseIndexEntry(bytes);
-    if (IndexEntryProblem(entry, file.size()).empty()) {
+    const auto bytes = std::span<const uint8_t, formats::kIndexEntrySize>(raw.data() + formats::kIndexEntrySize * i, formats::kIndexEntrySize);
+    const formats::MessageIndexEntry entry = formats::ParseIndexEntry(bytes);
+    if (formats::IndexEntryProblem(entry, file.size()).empty()) {
       index.push_back(entry);
     } else {
       ++skipped;
@@ -48,9 +48,9 @@ std::vector<MessageIndexEntry> ReadIndex(const platform::ReadOnlyFile& file, uin
   }
   // File order decides between entries of one number: the first counts.
   std::stable_sort(index.begin(), index.end(),
-                   [](const MessageIndexEntry& a, const MessageIndexEntry& b) { return a.number < b.number; });
+                   [](const formats::MessageIndexEntry& a, const formats::MessageIndexEntry& b) { return a.number < b.number; });
   index.erase(std::unique(index.begin(), index.end(),
-                          [](const MessageIndexEntry& a, const MessageIndexEntry& b) { return a.number == b.number; }),
+                          [](const formats::MessageIndexEntry& a, const formats::MessageIndexEntry& b) { return a.number == b.number; }),
               index.end());
   return index;
 }
@@ -58,11 +58,11 @@ std::vector<MessageIndexEntry> ReadIndex(const platform::ReadOnlyFile& file, uin
 int OpenChecked(const std::string& path) {
   std::optional<platform::ReadOnlyFile> file = platform::ReadOnlyFile::Open(path);
   if (!file) return -1;
-  std::array<uint8_t, kIndexOffset> start{};
+  std::array<uint8_t, formats::kIndexOffset> start{};
   const std::size_t got = file->ReadAt(0, start);
   std::string problem;
-  std::optional<MessageFileHeader> header =
-      ParseMessageHeader(std::span<const uint8_t>(start.data(), got), file->size(), problem);
+  std::optional<formats::MessageFileHeader> header =
+      formats::ParseMessageHeader(std::span<const uint8_t>(start.data(), got), file->size(), problem);
   if (!header) return -1;
 
   OpenFile opened{std::move(*file), *header, {}, {}, 0};
@@ -92,17 +92,17 @@ std::optional<std::string> ReadMessage(uint16_t number) {
   if (!InUse()) return std::nullopt;
   const OpenFile& open = *InUse();
   const auto found = std::lower_bound(open.index.begin(), open.index.end(), number,
-                                      [](const MessageIndexEntry& entry, uint16_t n) { return entry.number < n; });
+                                      [](const formats::MessageIndexEntry& entry, uint16_t n) { return entry.number < n; });
   if (found == open.index.end() || found->number != number) return std::nullopt;
   const std::vector<uint8_t> compressed =
-      ReadZeroFilled(open.file, found->position, found->compressed_size + kDecoderLookahead);
-  return ApplyEscapes(DecodeSymbols(open.header.model, compressed, found->decoded_count));
+      ReadZeroFilled(open.file, found->position, found->compressed_size + formats::kDecoderLookahead);
+  return formats::ApplyEscapes(formats::DecodeSymbols(open.header.model, compressed, found->decoded_count));
 }
 
 std::vector<uint16_t> HeldMessageNumbers() {
   std::vector<uint16_t> numbers;
   if (!InUse()) return numbers;
-  for (const MessageIndexEntry& entry : InUse()->index) numbers.push_back(entry.number);
+  for (const formats::MessageIndexEntry& entry : InUse()->index) numbers.push_back(entry.number);
   return numbers;
 }
 

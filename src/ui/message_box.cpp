@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/error_stop.h"
+#include "platform/error_stop.h"
 #include "platform/graphics.h"
 #include "ui/screen_hooks.h"
 #include "ui/key_codes.h"
@@ -150,7 +150,7 @@ int16_t ShowMessageBox(ScreenTable& under, std::string_view title, std::string_v
 
   DrawTable(box);
   int16_t focused = NextObject(box, 1, OBJ_BUTTON);
-  if (focused < 0 || box[focused].type != OBJ_BUTTON) app::ErrorStop("Message without a button");
+  if (focused < 0 || box[focused].type != OBJ_BUTTON) platform::ErrorStop("Message without a button");
   DrawFocusFrame(box[focused]);
 
   int16_t result = 2;

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "app/error_stop.h"
+#include "platform/error_stop.h"
 #include "platform/graphics.h"
 #include "ui/screen_hooks.h"
 
@@ -93,7 +93,7 @@ void DrawTwoEngravedLines(const Face& face, int lower_colour) {
 
 void DrawFace(const Face& face, FaceKind kind, int text_colour = kBlack) {
   if (face.style != FaceStyle::Normal && face.style != FaceStyle::Pressed)
-    app::ErrorStop("Softkey commnado unknown");
+    platform::ErrorStop("Softkey commnado unknown");
   const bool pressed = face.style == FaceStyle::Pressed;
   // Raised faces swap their light and dark edges when pressed; sunken ones
   // (fields, check boxes) keep them.

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/error_stop.h"
+#include "platform/error_stop.h"
 #include "link/status_poll.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
@@ -318,7 +318,7 @@ void SetObjectFlag(ScreenTable& table, int16_t id, int16_t value) {
 
 int16_t GetObjectFlag(ScreenTable& table, int16_t id) {
   int16_t index = FindIndex(table, id);
-  if (index < 0) app::ErrorStop("GetObjectFlag: Object not found");
+  if (index < 0) platform::ErrorStop("GetObjectFlag: Object not found");
   return table[index].flag;
 }
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/error_stop.h"
+#include "platform/error_stop.h"
 #include "platform/graphics.h"
 #include "screens/access_codes.h"
 #include "screens/basic_settings_screen.h"
@@ -95,7 +95,7 @@ InWorkingDirectory::~InWorkingDirectory() {
 
 void ArmErrorStopCatch() {
   if (armed) return;
-  app::RegisterExitFunction(ThrowErrorStopped);
+  platform::RegisterExitFunction(ThrowErrorStopped);
   armed = true;
 }
 

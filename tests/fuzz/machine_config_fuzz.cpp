@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/switches.h"
+#include "formats/switches.h"
 #include "fuzz_support.h"
 #include "screens/main_screen.h"
 #include "service/machine_config.h"
@@ -25,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::InWorkingDirectory in_vxwork;
   const std::span<const uint8_t> contents(data, size);
   fuzz_support::WriteWholeFile("mach.cfg", contents);
-  service::machine_config = service::MachineConfig{};
+  formats::machine_config = formats::MachineConfig{};
   fuzz_support::RunUntilErrorStop([&] {
     // At start-up, before graphics.
-    app::switches.DisplayReady = 0;
+    formats::switches.DisplayReady = 0;
     service::LoadMachineConfig();
     // Once the console runs: the pages load the file again when they open and
     // save it; problems are shown in boxes over the main screen.
-    app::switches.DisplayReady = 1;
+    formats::switches.DisplayReady = 1;
     ui::SetCurrentTable(&screens::MainScreenTable());
     service::LoadMachineConfig();
     service::SaveMachineConfig();

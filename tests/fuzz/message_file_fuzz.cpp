@@ -9,11 +9,11 @@
 #include <span>
 #include <string>
 
-#include "app/switches.h"
+#include "formats/switches.h"
 #include "fuzz_support.h"
 #include "service/languages.h"
 #include "service/message_file.h"
-#include "service/message_file_format.h"
+#include "formats/message_file_format.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
 #include "ui/screen_object.h"
@@ -31,7 +31,7 @@ void ReadEveryMessage() {
   for (const uint16_t number : service::HeldMessageNumbers()) {
     const auto text = service::ReadMessage(number);
     Check(text.has_value());
-    Check(text->size() <= service::kMaxDecodedCharacters);
+    Check(text->size() <= formats::kMaxDecodedCharacters);
   }
   // Numbers no file may hold.
   Check(!service::ReadMessage(0).has_value());
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::WriteWholeFile(kFileName, contents);
   // Loaded while the console runs (the "Taal" tab), over a screen: a file
   // that cannot be loaded is reported in a box over it.
-  app::switches.DisplayReady = 1;
+  formats::switches.DisplayReady = 1;
   ui::ScreenTable& screen = fuzz_support::ScreenChosenBy(contents);
   ui::SetCurrentTable(&screen);
   fuzz_support::RunUntilErrorStop([&] {

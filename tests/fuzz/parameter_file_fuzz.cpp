@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "app/console_files.h"
+#include "formats/console_files.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
 
@@ -29,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::InWorkingDirectory in_vxwork;
   const std::span<const uint8_t> contents(data, size);
   fuzz_support::WriteWholeFile("prametrs.vxw", contents);
-  app::parameter_file = app::ParameterFile{};
+  formats::parameter_file = formats::ParameterFile{};
   fuzz_support::RunUntilErrorStop([&] {
-    app::OpenParameterFile();
-    app::WriteParameterFile();
-    const auto written = platform::ReadFileBytes(platform::HostPath(app::kParameterFile), 2 * kFileSize);
+    formats::OpenParameterFile();
+    formats::WriteParameterFile();
+    const auto written = platform::ReadFileBytes(platform::HostPath(formats::kParameterFile), 2 * kFileSize);
     Check(written && written->size() == kFileSize);
     Check(std::equal(written->begin(), written->end(), contents.begin()));
   });

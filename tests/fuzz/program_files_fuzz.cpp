@@ -14,13 +14,13 @@
 #include <span>
 #include <string>
 
-#include "app/console_files.h"
+#include "formats/console_files.h"
 #include "fuzz_support.h"
 #include "link/program_transfer.h"
 #include "screens/main_screen.h"
 #include "screens/program_edit_screen.h"
-#include "screens/weighing_program.h"
-#include "service/machine_config.h"
+#include "formats/weighing_program.h"
+#include "formats/machine_config.h"
 #include "ui/key_codes.h"
 #include "ui/render.h"
 
@@ -34,32 +34,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::InWorkingDirectory in_vxwork;
   fuzz_support::InputReader input(data, size);
   const uint8_t settings = input.Byte();
-  const int number = input.Byte() % screens::kProgramCount;
+  const int number = input.Byte() % formats::kProgramCount;
   const auto program_file = input.Bytes(input.Byte());
   const auto machine_data_file = input.Rest();
 
-  const std::string name = screens::ProgramFileName(number);
+  const std::string name = formats::ProgramFileName(number);
   const std::string machine_data_name = unit_link::MachineDataFileName(name);
   fuzz_support::WriteWholeFile(name, program_file);
   if ((settings & 8) == 0) fuzz_support::WriteWholeFile(machine_data_name, machine_data_file);
 
-  service::machine_config = service::MachineConfig{};
-  service::machine_config.Lbs = settings & 1;
-  service::machine_config.FAfvoer = (settings >> 1) & 1;
+  formats::machine_config = formats::MachineConfig{};
+  formats::machine_config.Lbs = settings & 1;
+  formats::machine_config.FAfvoer = (settings >> 1) & 1;
   ui::SetDecimalSeparator((settings & 4) != 0 ? '.' : ',');
-  app::save_record.SetProgramFileName(name);
-  app::save_record.SetProgramSelected(true);
+  formats::save_record.SetProgramFileName(name);
+  formats::save_record.SetProgramSelected(true);
 
   fuzz_support::RunUntilErrorStop([&] {
-    app::CheckProgramFiles();
+    formats::CheckProgramFiles();
     screens::RestoreRunningProgram();
     ui::RedrawTable(screens::MainScreenTable());
     const auto key = static_cast<int16_t>(ui::KEY_ALT_1 + number % 10);
     const auto page = static_cast<int16_t>(number / 10);
     screens::LoadProgramIntoForm(key, page);
     screens::SaveFormToProgram(key, page);
-    if (auto program = screens::ReadProgramFile(number)) {
-      const auto& config = service::machine_config;
+    if (auto program = formats::ReadProgramFile(number)) {
+      const auto& config = formats::machine_config;
       unit_link::BuildProgramBlock(*program, config.BNominaal, config.FAfvoer != 0);
     }
     unit_link::ReadMachineDataFile(name);

@@ -11,15 +11,15 @@
 #include <span>
 #include <string>
 
-#include "app/console_files.h"
-#include "app/switches.h"
+#include "formats/console_files.h"
+#include "formats/switches.h"
 #include "fuzz_support.h"
 #include "link/weighing_log.h"
 #include "platform/files.h"
 #include "screens/main_screen.h"
-#include "screens/weighing_program.h"
+#include "formats/weighing_program.h"
 #include "service/languages.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "service/message_file.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
@@ -35,9 +35,9 @@ void Check(bool holds) {
 bool UsedByTheRun(std::size_t offset) { return offset >= 20 && offset < 35; }
 
 void CheckWrittenBack(std::span<const uint8_t> read) {
-  const auto written = platform::ReadFileBytes(platform::HostPath(app::kSaveFile), 2 * app::SaveRecord::kSize);
-  Check(written && written->size() == app::SaveRecord::kSize);
-  for (std::size_t i = 0; i < app::SaveRecord::kSize; ++i)
+  const auto written = platform::ReadFileBytes(platform::HostPath(formats::kSaveFile), 2 * formats::SaveRecord::kSize);
+  Check(written && written->size() == formats::SaveRecord::kSize);
+  for (std::size_t i = 0; i < formats::SaveRecord::kSize; ++i)
     if (!UsedByTheRun(i)) Check((*written)[i] == read[i]);
 }
 
@@ -45,11 +45,11 @@ void CheckWrittenBack(std::span<const uint8_t> read) {
 // file of the console's own and the weighing log.
 void MakeDriveC() {
   fuzz_support::InWorkingDirectory in_vxwork;
-  screens::WeighingProgram program;
+  formats::WeighingProgram program;
   program.SetButtonText("Appels");
   program.targetWeight = 2500;
-  program.formatVersion = screens::kProgramFormatVersion;
-  screens::WriteProgramFile(0, program);
+  program.formatVersion = formats::kProgramFormatVersion;
+  formats::WriteProgramFile(0, program);
   std::error_code ignored;
   std::filesystem::copy_file(ZELO_FUZZ_CORPUS_DIR "/message_file/ZELO_NL.MSG", "ZELO_NL.MSG", ignored);
   // The first opening makes the log and stops, asking for a restart.
@@ -70,16 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::InWorkingDirectory in_vxwork;
   const std::span<const uint8_t> contents(data, size);
   fuzz_support::WriteWholeFile("save.vxw", contents);
-  app::save_record = app::SaveRecord{};
-  app::save_changed = 0;
-  service::machine_config = service::MachineConfig{};
-  service::machine_config.McBakLog = 1;
-  service::machine_config.FlashOnly = 0;
-  app::switches.LoggingSwitch = 1;
-  app::switches.DisplayReady = 0;
+  formats::save_record = formats::SaveRecord{};
+  formats::save_changed = 0;
+  formats::machine_config = formats::MachineConfig{};
+  formats::machine_config.McBakLog = 1;
+  formats::machine_config.FlashOnly = 0;
+  formats::switches.LoggingSwitch = 1;
+  formats::switches.DisplayReady = 0;
 
   fuzz_support::RunUntilErrorStop([&] {
-    app::ReadSaveFile();
+    formats::ReadSaveFile();
     ui::PrepareMessageTable();
     service::ChooseStartupLanguage();
     screens::RestoreRunningProgram();
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unit_link::OpenWeighingLog();
     unit_link::WriteLogRecord();
     unit_link::FlushWeighingLog();
-    app::WriteSaveFile();
+    formats::WriteSaveFile();
     CheckWrittenBack(contents);
   });
   unit_link::CloseWeighingLog();

@@ -19,8 +19,8 @@
 #include <span>
 #include <vector>
 
-#include "app/console_files.h"
-#include "app/switches.h"
+#include "formats/console_files.h"
+#include "formats/switches.h"
 #include "fuzz_support.h"
 #include "link/bucket_screen_values.h"
 #include "link/command_queue.h"
@@ -32,7 +32,7 @@
 #include "link/weighing_log.h"
 #include "screens/calibration_screen.h"
 #include "screens/test_screen.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/screen_object.h"
 
 namespace {
@@ -49,20 +49,20 @@ void RegisterBucketScreens() {
   unit_link::RegisterBucketScreen(screens::TestTable(), unit_link::BucketValueView::Weights);
 }
 
-void MakeReplyFit(std::vector<uint8_t>& reply, uint8_t switches, int page) {
+void MakeReplyFit(std::vector<uint8_t>& reply, uint8_t formats::switches, int page) {
   if (reply.size() < protocol::kBlockFrameSize) return;
-  if ((switches & 2) != 0) {
+  if ((formats::switches & 2) != 0) {
     reply[0] = protocol::kBlockStart;
     reply[1] = protocol::kBlockStatus;
     reply[2] = 0;
     reply[3] = static_cast<uint8_t>(page);
   }
-  if ((switches & 4) != 0) {
+  if ((formats::switches & 4) != 0) {
     const std::size_t version = protocol::kBlockDataOffset + protocol::status::kVersionWord;
     reply[version] = 0;
     reply[version + 1] = protocol::kProtocolVersion;
   }
-  if ((switches & 1) != 0) {
+  if ((formats::switches & 1) != 0) {
     const uint16_t sum = unit_link::BlockChecksum(reply);
     reply[protocol::kBlockChecksumOffset] = static_cast<uint8_t>(sum >> 8);
     reply[protocol::kBlockChecksumOffset + 1] = static_cast<uint8_t>(sum & 0xFF);
@@ -85,25 +85,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int page = input.Byte() % 3;
   const auto screens = fuzz_support::ConsoleScreens();
   const std::size_t screen = input.Byte() % (screens.size() + 1);
-  const uint8_t switches = input.Byte();
+  const uint8_t formats::switches = input.Byte();
   const auto lanes = static_cast<int8_t>(input.Byte());
   const uint8_t line_and_buckets = input.Byte();
   const bool silence = (line_and_buckets & 1) != 0;
   const auto rest = input.Rest();
   std::vector<uint8_t> reply(rest.begin(), rest.end());
-  MakeReplyFit(reply, switches, page);
+  MakeReplyFit(reply, formats::switches, page);
 
-  auto& config = service::machine_config;
-  config = service::MachineConfig{};
-  config.McBakLog = (switches >> 3) & 1;
-  config.Lbs = (switches >> 4) & 1;
-  config.FlashOnly = (switches >> 5) & 1;
+  auto& config = formats::machine_config;
+  config = formats::MachineConfig{};
+  config.McBakLog = (formats::switches >> 3) & 1;
+  config.Lbs = (formats::switches >> 4) & 1;
+  config.FlashOnly = (formats::switches >> 5) & 1;
   config.Banen = lanes;
-  app::switches.LinkEnabled = 0;
-  app::switches.LoggingSwitch = (switches >> 6) & 1;
-  app::switches.DisplayReady = 1;
-  app::save_record = app::SaveRecord{};
-  unit_link::gram_weights = (switches & 0x80) != 0 ? 0 : 1;
+  formats::switches.LinkEnabled = 0;
+  formats::switches.LoggingSwitch = (formats::switches >> 6) & 1;
+  formats::switches.DisplayReady = 1;
+  formats::save_record = formats::SaveRecord{};
+  unit_link::gram_weights = (formats::switches & 0x80) != 0 ? 0 : 1;
   unit_link::poll_state = unit_link::PollState{};
   unit_link::poll_state.page_requested = static_cast<int16_t>(page);
   unit_link::link_counters = unit_link::LinkCounters{};

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/switches.h"
+#include "formats/switches.h"
 #include "link/command_queue.h"
 #include "link/link_statistics.h"
 #include "link/link_transfer.h"
@@ -57,7 +57,7 @@ class LinkWithSimulator : public testing::Test {
   void Start(const std::vector<std::string>& options = {"--production", "off"}) {
     sim_ = std::make_unique<Simulator>(dir_.path(), options);
     setenv("ZELO_COM1", sim_->link().c_str(), 1);
-    app::switches = app::Switches{};
+    formats::switches = formats::Switches{};
     link_counters = LinkCounters{};
     poll_state = PollState{};
     command_slot = CommandSlot{};
@@ -230,11 +230,11 @@ TEST_F(LinkWithSimulator, ConfigurationWordsAreWrittenAndAcknowledged) {
 TEST_F(LinkWithSimulator, MachineConfigurationGoesOutWordByWordInItsOrder) {
   Start();
   PollUntilLive();
-  service::MachineConfig config;
+  formats::MachineConfig config;
   config.MachNr = 1234;
   config.LowLevel = 33;
   service::ComputeDerivedValues(config);
-  service::machine_config = config;
+  formats::machine_config = config;
   service::SendMachineConfig();
 
   std::vector<std::string> expected;
@@ -248,7 +248,7 @@ TEST_F(LinkWithSimulator, MachineConfigurationGoesOutWordByWordInItsOrder) {
   ASSERT_EQ(expected.size(), 41u);
   EXPECT_EQ(sim_->TraceLines("RX 31 12"), expected);
   EXPECT_NE(std::find(expected.begin(), expected.end(), "RX 31 12 09 00 80 E8 B4"), expected.end());
-  service::machine_config = service::MachineConfig{};
+  formats::machine_config = formats::MachineConfig{};
 }
 
 // The trace line of a machine word as the unit receives it (command 18).
@@ -325,11 +325,11 @@ TEST_P(MachineConfigOverAFaultyLine, EveryWordReachesTheUnitInOrderAndExecuted) 
   Start({"--production", "off", "--baud-pace", "--drop-rate", "0.05", "--corrupt-rate", "0.05", "--seed",
          std::to_string(GetParam().seed), "--write-ack", GetParam().write_ack});
   PollUntilLive();
-  service::MachineConfig config;
+  formats::MachineConfig config;
   config.MachNr = 1234;
   config.LowLevel = 33;
   service::ComputeDerivedValues(config);
-  service::machine_config = config;
+  formats::machine_config = config;
   EXPECT_EQ(service::SendMachineConfig(), 1);
   Poll(300);  // the answer to the last word is in the trace
 
@@ -341,7 +341,7 @@ TEST_P(MachineConfigOverAFaultyLine, EveryWordReachesTheUnitInOrderAndExecuted) 
   EXPECT_TRUE(runs.unconfirmed.empty()) << runs.unconfirmed.front();
   const std::string report = sim_->Stop();
   EXPECT_EQ(report.find("drop=0 corrupt=0"), std::string::npos) << "the line had no faults: " << report;
-  service::machine_config = service::MachineConfig{};
+  formats::machine_config = formats::MachineConfig{};
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MachineConfigOverAFaultyLine,
@@ -394,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(Acknowledgements, ValueWriteAnswers, testing::Values("s
 
 TEST_F(LinkWithSimulator, WritesAreRefusedAtOnceWithoutCommunication) {
   Start();
-  app::switches.LinkEnabled = 0;
+  formats::switches.LinkEnabled = 0;
   EXPECT_EQ(WriteConfigValue(1, 10), 0);
   EXPECT_EQ(WriteConfigLong(22, 70000), 0);
   EXPECT_TRUE(sim_->TraceLines("RX 31 12").empty());

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screens/weighing_program.h"
+#include "formats/weighing_program.h"
 #include "link/program_transfer.h"
 
 namespace unit_link {
@@ -51,7 +51,7 @@ TEST(LiveValues, PacksPerHourFromTheRing) {
 }
 
 TEST(ProgramBlock, OldAndNewFormats) {
-  screens::WeighingProgram program;
+  formats::WeighingProgram program;
   program.targetWeight = 1250;
   program.nominalBucketCount = 6;
   program.dischargeBeltSpeed = 55;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/byte_order.h"
+#include "formats/byte_order.h"
 #include "link/protocol_constants.h"
 
 namespace unit_link {

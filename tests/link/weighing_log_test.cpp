@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/console_files.h"
-#include "app/switches.h"
+#include "formats/console_files.h"
+#include "formats/switches.h"
 #include "link/status_block.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "support/test_support.h"
 
 namespace {
@@ -22,16 +22,16 @@ class WeighingLog : public testing::Test {
   void SetUp() override {
     setenv("ZELO_ROOT", root_.path().c_str(), 1);
     test_support::WriteFileBytes(LogPath(), std::vector<unsigned char>(69000, 0));
-    app::save_record = app::SaveRecord{};
-    app::save_changed = 0;
+    formats::save_record = formats::SaveRecord{};
+    formats::save_changed = 0;
     unit_link::log_flush_mark = 0;
     auto& block = unit_link::StatusBlock();
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i);
   }
   void TearDown() override {
     unit_link::CloseWeighingLog();
-    service::machine_config = service::MachineConfig{};
-    app::switches = app::Switches{};
+    formats::machine_config = formats::MachineConfig{};
+    formats::switches = formats::Switches{};
     unit_link::log_flush_mark = 0;
   }
   std::string LogPath() const { return root_.file("LOGGING.vxw"); }
@@ -63,10 +63,10 @@ TEST_F(WeighingLog, SwitchesDecideWhetherARecordIsWrittenAndWhenTheLogIsFlushed)
     SCOPED_TRACE(testing::Message() << "FLASH Only " << c.flash_only << ", -l " << c.logging_switch << ", slot "
                                     << c.slot);
     SetUp();
-    service::machine_config.McBakLog = 1;
-    service::machine_config.FlashOnly = c.flash_only ? 1 : 0;
-    app::switches.LoggingSwitch = c.logging_switch ? 1 : 0;
-    app::save_record.SetLogSlot(c.slot);
+    formats::machine_config.McBakLog = 1;
+    formats::machine_config.FlashOnly = c.flash_only ? 1 : 0;
+    formats::switches.LoggingSwitch = c.logging_switch ? 1 : 0;
+    formats::save_record.SetLogSlot(c.slot);
     unit_link::OpenWeighingLog();
     unit_link::WriteLogRecord();
     unit_link::CloseWeighingLog();
@@ -81,17 +81,17 @@ TEST_F(WeighingLog, SwitchesDecideWhetherARecordIsWrittenAndWhenTheLogIsFlushed)
       for (std::size_t i = 0; i < 64; ++i) expected_file[offset + 5 + i] = static_cast<unsigned char>(34 + i);
     }
     EXPECT_EQ(log, expected_file);
-    EXPECT_EQ(app::save_record.LogSlot(), c.written ? (c.slot + 1) % 999 : c.slot);
-    EXPECT_EQ(app::save_changed, c.written ? 1 : 0);
+    EXPECT_EQ(formats::save_record.LogSlot(), c.written ? (c.slot + 1) % 999 : c.slot);
+    EXPECT_EQ(formats::save_changed, c.written ? 1 : 0);
     EXPECT_EQ(unit_link::log_flush_mark, c.flush_due ? 1 : 0);
   }
 }
 
 TEST_F(WeighingLog, AFlushRewritesOnlyTheLatestRecordInItsOwnSlot) {
-  service::machine_config.McBakLog = 1;
-  service::machine_config.FlashOnly = 0;
-  app::switches.LoggingSwitch = 1;
-  app::save_record.SetLogSlot(40);
+  formats::machine_config.McBakLog = 1;
+  formats::machine_config.FlashOnly = 0;
+  formats::switches.LoggingSwitch = 1;
+  formats::save_record.SetLogSlot(40);
   unit_link::OpenWeighingLog();
   unit_link::WriteLogRecord();
   const auto written = test_support::ReadFileBytes(LogPath());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "service/message_file_format.h"
+#include "formats/message_file_format.h"
 #include "service/message_file_images.h"
 #include "support/processes.h"
 #include "support/test_support.h"
@@ -85,8 +85,8 @@ TEST(ZeloMsgc, ListingReportsWhatItCannotRead) {
   EXPECT_EQ(short_file.err, dir.file("SHORT.MSG") + ": not a message file: shorter than its header and model\n");
 
   std::vector<uint8_t> file = message_file_test::CompileSource("1\tEen\n2\tTwee\n");
-  file[service::kIndexOffset + 2] = 0;  // entry 1: 256 characters
-  file[service::kIndexOffset + 3] = 1;
+  file[formats::kIndexOffset + 2] = 0;  // entry 1: 256 characters
+  file[formats::kIndexOffset + 3] = 1;
   test_support::WriteFileBytes(dir.file("BAD.MSG"), std::vector<unsigned char>(file.begin(), file.end()));
   const CompilerRun bad_entry = RunCompiler(dir, {"--list", dir.file("BAD.MSG")});
   EXPECT_EQ(bad_entry.exit_code, 0);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "service/message_decoder.h"
+#include "formats/message_decoder.h"
 
 namespace {
 
@@ -30,14 +30,14 @@ TEST(MessageModel, EveryCountAtLeastOneAndScaleWithin16Bits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const service::MessageModel model = BuildModel(c.texts);
+    const formats::MessageModel model = BuildModel(c.texts);
     EXPECT_EQ(model.At(-1), 0);
     EXPECT_EQ(model.At(0), 0);
     for (int symbol = 0; symbol < 256; ++symbol) EXPECT_GE(model.At(symbol + 1) - model.At(symbol), 1) << symbol;
     EXPECT_LE(model.Scale(), msgc::kMaxScale);
   }
   // Frequent symbols get the larger ranges.
-  const service::MessageModel model = BuildModel({"eeeeeeeex"});
+  const formats::MessageModel model = BuildModel({"eeeeeeeex"});
   EXPECT_GT(model.At('e' + 1) - model.At('e'), model.At('x' + 1) - model.At('x'));
 }
 
@@ -55,11 +55,11 @@ TEST(MessageEncoder, RandomTextsDecodeBackWhateverFollows) {
     // Bytes the alphabet never uses, so their symbols keep the smallest range.
     texts.push_back("\x01\xFF\x80");
     const std::vector<std::string_view> views(texts.begin(), texts.end());
-    const service::MessageModel model = BuildModel(views);
+    const formats::MessageModel model = BuildModel(views);
     for (const std::string& text : texts) {
       std::vector<uint8_t> compressed = EncodeSymbols(model, text);
       for (int i = 0; i < 2; ++i) compressed.push_back(static_cast<uint8_t>(random()));
-      ASSERT_EQ(service::DecodeSymbols(model, compressed, static_cast<int>(text.size())), text);
+      ASSERT_EQ(formats::DecodeSymbols(model, compressed, static_cast<int>(text.size())), text);
     }
   }
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "support/test_support.h"
 
 namespace screens {
@@ -51,7 +51,7 @@ class ProgramCopies : public testing::Test {
   void SetUp() override {
     ASSERT_NE(getcwd(old_dir_, sizeof old_dir_), nullptr);
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    service::machine_config = service::MachineConfig{};
+    formats::machine_config = formats::MachineConfig{};
   }
   void TearDown() override { ASSERT_EQ(chdir(old_dir_), 0); }
 

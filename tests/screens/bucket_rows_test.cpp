@@ -10,18 +10,18 @@
 
 #include "screens/calibration_screen.h"
 #include "screens/test_screen.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/screen_object.h"
 
 namespace {
 
-using service::machine_config;
+using formats::machine_config;
 
 class BucketScreensConfig : public testing::Test {
  protected:
-  void SetUp() override { machine_config = service::MachineConfig{}; }
+  void SetUp() override { formats::machine_config = formats::MachineConfig{}; }
   void TearDown() override {
-    machine_config = service::MachineConfig{};
+    formats::machine_config = formats::MachineConfig{};
     screens::ApplyConfigToBucketScreens();
   }
 };
@@ -49,7 +49,7 @@ TEST_F(BucketScreensConfig, EachLoadShowsTheBucketsOfBanenOnBothScreens) {
   } loads[] = {{12, 12}, {9, 9}, {16, 16}, {10, 10}, {0, 9}, {17, 9}, {11, 11}};
   for (const auto& load : loads) {
     SCOPED_TRACE("Banen " + std::to_string(load.banen));
-    machine_config.Banen = static_cast<int16_t>(load.banen);
+    formats::machine_config.Banen = static_cast<int16_t>(load.banen);
     screens::ApplyConfigToBucketScreens();
     for (ui::ScreenTable* table : {&screens::CalibrationTable(), &screens::TestTable()}) {
       EXPECT_EQ(ReachableBuckets(*table), UpTo(load.shown));
@@ -64,8 +64,8 @@ TEST_F(BucketScreensConfig, EachLoadShowsTheBucketsOfBanenOnBothScreens) {
 
 TEST_F(BucketScreensConfig, TestInfoShowsTheTestValueAndPoundsLabelTheWeights) {
   for (int16_t test_info : {0, 1, 0}) {
-    machine_config.TestInfo = test_info;
-    machine_config.Lbs = test_info;
+    formats::machine_config.TestInfo = test_info;
+    formats::machine_config.Lbs = test_info;
     screens::ApplyConfigToBucketScreens();
     const int16_t type = test_info != 0 ? ui::OBJ_LABEL : ui::OBJ_HIDDEN;
     EXPECT_EQ(ui::FindObject(screens::TestTable(), 125).type, type);

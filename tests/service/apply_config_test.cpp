@@ -6,22 +6,22 @@
 
 #include "screens/main_screen.h"
 #include "service/config_pages.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/screen_object.h"
 
 namespace {
 
-using service::machine_config;
-using service::MachineConfig;
+using formats::machine_config;
+using formats::MachineConfig;
 
 class ApplyConfigToScreens : public testing::Test {
  protected:
   void SetUp() override {
-    machine_config = MachineConfig{};
+    formats::machine_config = formats::MachineConfig{};
     ui::SetDecimalSeparator(',');
   }
   void TearDown() override {
-    machine_config = MachineConfig{};
+    formats::machine_config = formats::MachineConfig{};
     ui::SetDecimalSeparator(',');
   }
 };
@@ -51,7 +51,7 @@ void ExpectPresented(const Presented& field) {
 }
 
 TEST_F(ApplyConfigToScreens, KilogramsShowGramsAsKilogramsWithThreeDecimals) {
-  machine_config.LowLevel = 30;
+  formats::machine_config.LowLevel = 30;
   service::ApplyConfigToScreens();
   const Presented fields[] = {
       {service::ConfigPage1, 364, "60,000", "##,###", 0.1f, 60.0f},
@@ -67,8 +67,8 @@ TEST_F(ApplyConfigToScreens, KilogramsShowGramsAsKilogramsWithThreeDecimals) {
 }
 
 TEST_F(ApplyConfigToScreens, PoundsShowThousandthsOfAPoundAndWholePounds) {
-  machine_config.Lbs = 1;
-  machine_config.LowLevel = 30;  // 66.1 lb, shown truncated
+  formats::machine_config.Lbs = 1;
+  formats::machine_config.LowLevel = 30;  // 66.1 lb, shown truncated
   service::ApplyConfigToScreens();
   const Presented fields[] = {
       {service::ConfigPage1, 364, "132,277", "###,###", 0.1f, 132.277f},
@@ -99,19 +99,19 @@ TEST_F(ApplyConfigToScreens, MasksUseTheLanguagesDecimalSeparator) {
 }
 
 TEST_F(ApplyConfigToScreens, NominalBucketsAreLimitedToAllButThree) {
-  machine_config.Banen = 16;
+  formats::machine_config.Banen = 16;
   service::ApplyConfigToScreens();
   EXPECT_FLOAT_EQ(ui::FindObject(service::ConfigPage1(), 362).max, 13.0f);
 }
 
 TEST_F(ApplyConfigToScreens, ScaleIntervalIsShown) {
-  machine_config.IJkeenheid = 5;
+  formats::machine_config.IJkeenheid = 5;
   service::ApplyConfigToScreens();
   EXPECT_EQ(TextOn(service::ConfigPage2(), 482), "5");
 }
 
 TEST_F(ApplyConfigToScreens, SavedMachineNumberBecomesTextLevelWithItsCaption) {
-  machine_config.MachNr = 1234;
+  formats::machine_config.MachNr = 1234;
   service::ApplyConfigToScreens();
   const ui::ScreenObject& field = ui::FindObject(service::ConfigPage1(), 360);
   EXPECT_EQ(field.type, ui::OBJ_LABEL);
@@ -119,7 +119,7 @@ TEST_F(ApplyConfigToScreens, SavedMachineNumberBecomesTextLevelWithItsCaption) {
 }
 
 TEST_F(ApplyConfigToScreens, WithoutLosbTheMainScreenHidesLaneB) {
-  machine_config.Losb = 0;
+  formats::machine_config.Losb = 0;
   service::ApplyConfigToScreens();
   for (int16_t id : {419, 118, 120, 122, 124})
     EXPECT_EQ(ui::FindObject(screens::MainScreenTable(), id).type, ui::OBJ_HIDDEN) << id;

@@ -8,7 +8,7 @@
 
 namespace {
 
-using service::MachineConfig;
+using formats::MachineConfig;
 
 struct Calibration {
   int16_t v_span = 0;
@@ -28,7 +28,7 @@ struct DerivedCase {
   Derived expected;
 };
 
-Derived DerivedOf(const MachineConfig& c) {
+Derived DerivedOf(const formats::MachineConfig& c) {
   return {c.D22, c.D24, c.D26, c.D28, c.D30, c.D32, c.D33, c.D35, c.D37, c.D39};
 }
 
@@ -38,7 +38,7 @@ class DerivedValues : public testing::TestWithParam<DerivedCase> {};
 
 TEST_P(DerivedValues, FollowTheCalibration) {
   const Calibration& in = GetParam().input;
-  MachineConfig config;
+  formats::MachineConfig config;
   config.VSpan = in.v_span;
   config.GSpan = in.g_span;
   config.RefGew = in.ref_gew;
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DerivedCase>& info) { return std::string(info.param.name); });
 
 TEST(DerivedValuesOfDefaults, ReferenceWeightIs356480) {
-  MachineConfig config;
+  formats::MachineConfig config;
   service::ComputeDerivedValues(config);
   EXPECT_EQ(config.D24, 356480);
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/switches.h"
+#include "formats/switches.h"
 #include "link/unit_texts.h"
 #include "message_source.h"
 #include "screens/access_codes.h"
@@ -30,8 +30,8 @@
 #include "service/info_window.h"
 #include "service/language_tab.h"
 #include "service/language_targets.h"
-#include "service/machine_config.h"
-#include "service/message_decoder.h"
+#include "formats/machine_config.h"
+#include "formats/message_decoder.h"
 #include "service/message_file.h"
 #include "service/message_file_images.h"
 #include "ui/message_box.h"
@@ -49,7 +49,7 @@ std::map<uint16_t, std::string> Texts(const std::string& language, std::size_t* 
   EXPECT_EQ(parsed.error, "") << language;
   std::map<uint16_t, std::string> texts;
   for (const msgc::SourceMessage& message : parsed.messages)
-    texts.emplace(message.number, service::ApplyEscapes(message.text));
+    texts.emplace(message.number, formats::ApplyEscapes(message.text));
   if (lines != nullptr) *lines = parsed.messages.size();
   return texts;
 }
@@ -173,8 +173,8 @@ void LoadDutchOverTheBuiltInTexts() {
   test_support::TempDir dir;
   WriteMessageFile(dir.file("ZELO_NL.MSG"), LanguageSource("nl"));
   if (chdir(dir.path().c_str()) != 0) std::exit(2);
-  service::machine_config.TestInfo = 1;
-  ui::BuildWeightFormat(service::machine_config.Lbs != 0);
+  formats::machine_config.TestInfo = 1;
+  ui::BuildWeightFormat(formats::machine_config.Lbs != 0);
   screens::ApplyProgramEditUnits();
   service::ResetUsbStickEntryText();
   const std::map<std::string, std::string> before = Snapshot();
@@ -202,8 +202,8 @@ TEST(LanguageTargets, DutchFileOverTheBuiltInTextsChangesOnlyTheSharedCaptions) 
 class LanguagePlaces : public testing::Test {
  protected:
   void SetUp() override {
-    service::machine_config = service::MachineConfig{};
-    app::switches.UsbOn = 0;
+    formats::machine_config = formats::MachineConfig{};
+    formats::switches.UsbOn = 0;
     ui::SetDecimalSeparator(',');
     ui::SetPageLabelFormat("Pagina %d van 9");
     ui::PrepareMessageTable();
@@ -241,7 +241,7 @@ TEST_F(LanguagePlaces, ObjectsTablesAndMessagesTakeTheirMessages) {
 TEST_F(LanguagePlaces, TestValueNamesOnlyWhileTestInfoIsOn) {
   service::ApplyLanguageMessage(193, "Target weight");
   EXPECT_EQ(screens::TestValueName(1), "Sollgewicht");
-  service::machine_config.TestInfo = 1;
+  formats::machine_config.TestInfo = 1;
   service::ApplyLanguageMessage(193, "Target weight");
   service::ApplyLanguageMessage(207, std::string(60, 'n'));
   EXPECT_EQ(screens::TestValueName(1), "Target weight");
@@ -280,7 +280,7 @@ TEST_F(LanguagePlaces, FormatsAndTheSeparatorAreCheckedBeforeUse) {
     SetUp();
     ui::SetObjectText(screens::MainScreenTable(), 132, "Pagina 1 van 9");
     ui::SetObjectText(screens::MainScreenTable(), 179, "Gem. overgewicht [g]:");
-    service::machine_config.Lbs = c.pounds ? 1 : 0;
+    formats::machine_config.Lbs = c.pounds ? 1 : 0;
     service::ApplyLanguageMessage(c.number, c.text);
     std::string shown(ui::TextOf(ui::FindObject(screens::MainScreenTable(), c.object)));
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();
@@ -294,7 +294,7 @@ TEST_F(LanguagePlaces, FormatsAndTheSeparatorAreCheckedBeforeUse) {
 TEST_F(LanguagePlaces, UsbStickEntryFollowsUsbOn) {
   for (int usb_on : {0, 1}) {
     SCOPED_TRACE(usb_on);
-    app::switches.UsbOn = static_cast<int16_t>(usb_on);
+    formats::switches.UsbOn = static_cast<int16_t>(usb_on);
     service::ResetUsbStickEntryText();
     EXPECT_EQ(service::UsbStickEntryText(), usb_on ? "USB stick uitzetten" : "USB stick aanzetten");
     service::ApplyLanguageMessage(254, "Enable USB stick");
@@ -311,10 +311,10 @@ TEST_F(LanguagePlaces, FileThatCannotBeReadIsReportedAndChangesNothing) {
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   test_support::WriteFileBytes(dir.file("ZELO_D.MSG"), std::vector<unsigned char>(200, 0x41));
-  app::switches.DisplayReady = 0;
+  formats::switches.DisplayReady = 0;
   for (const char* name : {"ZELO_GB.MSG", "ZELO_D.MSG"}) {
     SCOPED_TRACE(name);
-    app::switches.UsbOn = 1;
+    formats::switches.UsbOn = 1;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(service::LoadLanguage(name));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(name) + " not found\n");

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/error_stop.h"
-#include "app/switches.h"
+#include "platform/error_stop.h"
+#include "formats/switches.h"
 #include "platform/graphics.h"
 #include "screens/main_screen.h"
 #include "service/config_file_images.h"
@@ -26,20 +26,20 @@
 namespace {
 
 using namespace machine_config_test;
-using service::machine_config;
-using service::MachineConfig;
+using formats::machine_config;
+using formats::MachineConfig;
 
 class MachineConfigFile : public testing::Test {
  protected:
   void SetUp() override {
     setenv("ZELO_ROOT", drive_.root().c_str(), 1);
-    machine_config = MachineConfig{};
-    app::switches.DisplayReady = 0;
+    formats::machine_config = formats::MachineConfig{};
+    formats::switches.DisplayReady = 0;
     ui::SetDecimalSeparator(',');
   }
   void TearDown() override {
     unsetenv("ZELO_ROOT");
-    app::switches.DisplayReady = 0;
+    formats::switches.DisplayReady = 0;
     test_keyboard::RestorePlatformKeyboard();
   }
 
@@ -65,17 +65,17 @@ TEST_F(MachineConfigFile, WithoutAFileTheDefaultsStandAndNothingIsReported) {
   service::LoadMachineConfig();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
-  MachineConfig expected;
+  formats::MachineConfig expected;
   service::ComputeDerivedValues(expected);
-  EXPECT_EQ(machine_config, expected);
-  EXPECT_EQ(machine_config.D24, 356480);
+  EXPECT_EQ(formats::machine_config, expected);
+  EXPECT_EQ(formats::machine_config.D24, 356480);
   EXPECT_EQ(TextOn(service::ConfigPage1(), 367), "5,000");
 }
 
 TEST_F(MachineConfigFile, LoadsEveryFieldIntoTheRecord) {
   Load(TypicalImage());
 
-  MachineConfig expected;
+  formats::MachineConfig expected;
   expected.MachNr = 1234;
   expected.Banen = 12;
   expected.BNominaal = 6;
@@ -112,7 +112,7 @@ TEST_F(MachineConfigFile, LoadsEveryFieldIntoTheRecord) {
   expected.FAfvoer = 1;
   expected.LowLevel = 12;
   service::ComputeDerivedValues(expected);
-  EXPECT_EQ(machine_config, expected);
+  EXPECT_EQ(formats::machine_config, expected);
 }
 
 struct PageText {
@@ -143,10 +143,10 @@ TEST_F(MachineConfigFile, LoadShowsTheValuesOnThePages) {
 }
 
 TEST_F(MachineConfigFile, OldVersionHasNoLowLevelAndIsSavedAsTheCurrentVersion) {
-  machine_config.LowLevel = 7;
+  formats::machine_config.LowLevel = 7;
   Load(TypicalImage("04.16"));
-  EXPECT_EQ(machine_config.LowLevel, 7);
-  EXPECT_EQ(machine_config.FAfvoer, 1);
+  EXPECT_EQ(formats::machine_config.LowLevel, 7);
+  EXPECT_EQ(formats::machine_config.FAfvoer, 1);
 
   service::SaveMachineConfig();
   const ConfigImage saved = drive_.ReadConfig();
@@ -157,11 +157,11 @@ TEST_F(MachineConfigFile, OldVersionHasNoLowLevelAndIsSavedAsTheCurrentVersion) 
 
 TEST_F(MachineConfigFile, MachineNumberIsAnUnsignedWord) {
   Load(TypicalImage().Word(kMachNr, 40000));
-  EXPECT_EQ(machine_config.MachNr, 40000u);
+  EXPECT_EQ(formats::machine_config.MachNr, 40000u);
 
   service::SaveMachineConfig();
   EXPECT_EQ(drive_.ReadConfig().WordAt(kMachNr), 40000);
-  EXPECT_EQ(machine_config.MachNr, 40000u);
+  EXPECT_EQ(formats::machine_config.MachNr, 40000u);
 }
 
 TEST_F(MachineConfigFile, SavedSpareWordsRepeatTheWordBeforeThem) {
@@ -175,9 +175,9 @@ TEST_F(MachineConfigFile, SavedSpareWordsRepeatTheWordBeforeThem) {
 
 TEST_F(MachineConfigFile, SpareWordsAreIgnoredOnReading) {
   Load(TypicalImage());
-  const MachineConfig with_copies = machine_config;
+  const formats::MachineConfig with_copies = formats::machine_config;
   Load(TypicalImage().Spares(0xA5A5));
-  EXPECT_EQ(machine_config, with_copies);
+  EXPECT_EQ(formats::machine_config, with_copies);
 }
 
 // What the save writes for one field typed on a page, in kilograms or in
@@ -251,9 +251,9 @@ TEST_F(MachineConfigFile, ZeroSpansAreReportedOnTheTextConsoleAndTakenAsOne) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Error : G-Span = 0, Any key to continue\n"
             "Error : V-Span = 0, Any key to continue\n");
-  EXPECT_EQ(machine_config.GSpan, 1);
-  EXPECT_EQ(machine_config.VSpan, 1);
-  EXPECT_EQ(machine_config.D24, 4500 * 128);
+  EXPECT_EQ(formats::machine_config.GSpan, 1);
+  EXPECT_EQ(formats::machine_config.VSpan, 1);
+  EXPECT_EQ(formats::machine_config.D24, 4500 * 128);
   EXPECT_EQ(TextOn(service::ConfigPage2(), 417), "0");
   EXPECT_EQ(TextOn(service::ConfigPage2(), 416), "0,001");
 }
@@ -289,7 +289,7 @@ TEST_F(MachineConfigFile, ZeroSpansAreReportedInBoxesOnceTheConsoleRuns) {
   ui::SetScreenGeometry(false);
   gfx::InitGraphics(640, 480);
   ui::SetConsolePalette();
-  app::switches.DisplayReady = 1;
+  formats::switches.DisplayReady = 1;
   std::vector<SeenBox> seen;
   test_keyboard::UseScript("Enter\nEnter\n");
   test_keyboard::Fake().on_poll = [&seen] {
@@ -306,13 +306,13 @@ TEST_F(MachineConfigFile, ZeroSpansAreReportedInBoxesOnceTheConsoleRuns) {
   EXPECT_NE(seen[0].texts.find("|Error|"), std::string::npos) << seen[0].texts;
   EXPECT_NE(seen[0].texts.find("|G-Span = 0|"), std::string::npos) << seen[0].texts;
   EXPECT_NE(seen[1].texts.find("|V-Span = 0|"), std::string::npos) << seen[1].texts;
-  EXPECT_EQ(machine_config.GSpan, 1);
-  EXPECT_EQ(machine_config.VSpan, 1);
+  EXPECT_EQ(formats::machine_config.GSpan, 1);
+  EXPECT_EQ(formats::machine_config.VSpan, 1);
 }
 
 void PrintFieldsReadBeforeTheStop() {
-  std::fprintf(stderr, "Banen %d MaxSol %d Bouwjaar %d\n", machine_config.Banen, machine_config.MaxSol,
-               machine_config.Bouwjaar);
+  std::fprintf(stderr, "Banen %d MaxSol %d Bouwjaar %d\n", formats::machine_config.Banen, formats::machine_config.MaxSol,
+               formats::machine_config.Bouwjaar);
 }
 
 TEST_F(MachineConfigFile, ShortFileStopsWithWhatWasReadApplied) {
@@ -324,7 +324,7 @@ TEST_F(MachineConfigFile, ShortFileStopsWithWhatWasReadApplied) {
   EXPECT_EXIT(
       {
         dup2(STDERR_FILENO, STDOUT_FILENO);
-        app::RegisterExitFunction(PrintFieldsReadBeforeTheStop);
+        platform::RegisterExitFunction(PrintFieldsReadBeforeTheStop);
         service::LoadMachineConfig();
       },
       testing::ExitedWithCode(1),

@@ -16,13 +16,13 @@ void PrintTo(const MachineWord& word, std::ostream* out) {
 
 namespace {
 
-using service::MachineConfig;
+using formats::MachineConfig;
 using service::MachineWord;
 
 // A configuration whose every sent value differs from its neighbours, with
 // flags other than 1 for on and derived values that need both halves.
-MachineConfig DistinctConfig() {
-  MachineConfig c;
+formats::MachineConfig DistinctConfig() {
+  formats::MachineConfig c;
   c.MachNr = 40000;
   c.Banen = 12;
   c.BNominaal = 6;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/byte_order.h"
+#include "formats/byte_order.h"
 #include "message_source.h"
-#include "service/message_decoder.h"
-#include "service/message_file_format.h"
+#include "formats/message_decoder.h"
+#include "formats/message_file_format.h"
 #include "service/message_file_images.h"
 
 namespace {
@@ -52,7 +52,7 @@ TEST_F(MessageFileTest, EveryMessageOfTheLanguageSourcesReadsBack) {
     std::vector<uint16_t> numbers;
     for (const auto& [number, text] : first_of_number) {
       numbers.push_back(number);
-      EXPECT_EQ(ReadMessage(number), service::ApplyEscapes(text)) << number;
+      EXPECT_EQ(ReadMessage(number), formats::ApplyEscapes(text)) << number;
     }
     EXPECT_EQ(HeldMessageNumbers(), numbers);
     EXPECT_EQ(service::SkippedIndexEntries(), 0);
@@ -76,7 +76,7 @@ TEST_F(MessageFileTest, FullFileOfLongTextsReadsBack) {
   std::mt19937 random(11);
   std::string source;
   std::map<uint16_t, std::string> expected;
-  for (int i = 0; i < service::kMaxIndexEntries; ++i) {
+  for (int i = 0; i < formats::kMaxIndexEntries; ++i) {
     const auto number = static_cast<uint16_t>(65534 - 16 * i);
     std::string text;
     const int length = static_cast<int>(random() % 256);
@@ -99,7 +99,7 @@ TEST_F(MessageFileTest, MissingFileIsNotOpened) {
 
 constexpr const char* kBaseSource = "1\tEen\n2\tTwee\n3\tDrie\n";
 
-std::size_t EntryAt(int k) { return service::kIndexOffset + service::kIndexEntrySize * static_cast<std::size_t>(k); }
+std::size_t EntryAt(int k) { return formats::kIndexOffset + formats::kIndexEntrySize * static_cast<std::size_t>(k); }
 
 void SetWord(std::vector<uint8_t>& file, std::size_t at, uint16_t value) { bytes::write_u16_le(&file[at], value); }
 void SetLong(std::vector<uint8_t>& file, std::size_t at, uint32_t value) { bytes::write_u32_le(&file[at], value); }
@@ -119,25 +119,25 @@ TEST_F(MessageFileTest, TruncatedOversizedAndGarbledFiles) {
   const BadCase cases[] = {
       {"empty file", [](auto& f) { f.clear(); }, -1, {}, 0},
       {"cut inside the header", [](auto& f) { f.resize(50); }, -1, {}, 0},
-      {"cut inside the model", [](auto& f) { f.resize(service::kIndexOffset - 1); }, -1, {}, 0},
+      {"cut inside the model", [](auto& f) { f.resize(formats::kIndexOffset - 1); }, -1, {}, 0},
       {"cut inside the index", [](auto& f) { f.resize(EntryAt(2) + 5); }, -1, {}, 0},
       {"cut inside the last text", [](auto& f) { f.resize(TextPosition(f, 2) + 1); }, 0, {1, 2}, 1},
       {"cut after the index", [](auto& f) { f.resize(EntryAt(3)); }, 0, {}, 3},
-      {"4096 index entries", [](auto& f) { SetWord(f, service::kEntryCountOffset, 4096); f.resize(EntryAt(4096) + 10); }, -1, {}, 0},
-      {"65535 index entries", [](auto& f) { SetWord(f, service::kEntryCountOffset, 65535); }, -1, {}, 0},
-      {"more entries than the file holds", [](auto& f) { SetWord(f, service::kEntryCountOffset, 40); }, -1, {}, 0},
+      {"4096 index entries", [](auto& f) { SetWord(f, formats::kEntryCountOffset, 4096); f.resize(EntryAt(4096) + 10); }, -1, {}, 0},
+      {"65535 index entries", [](auto& f) { SetWord(f, formats::kEntryCountOffset, 65535); }, -1, {}, 0},
+      {"more entries than the file holds", [](auto& f) { SetWord(f, formats::kEntryCountOffset, 40); }, -1, {}, 0},
       {"auxiliary table past the end", [](auto& f) {
-         SetWord(f, service::kAuxiliaryWordsOffset, 1);
-         SetLong(f, service::kAuxiliaryPositionOffset, static_cast<uint32_t>(f.size() - 1));
+         SetWord(f, formats::kAuxiliaryWordsOffset, 1);
+         SetLong(f, formats::kAuxiliaryPositionOffset, static_cast<uint32_t>(f.size() - 1));
        }, -1, {}, 0},
-      {"auxiliary table at position 4 GB", [](auto& f) { SetLong(f, service::kAuxiliaryPositionOffset, 0xFFFFFFFF); }, -1, {}, 0},
-      {"auxiliary table of 65535 words", [](auto& f) { SetWord(f, service::kAuxiliaryWordsOffset, 65535); }, -1, {}, 0},
+      {"auxiliary table at position 4 GB", [](auto& f) { SetLong(f, formats::kAuxiliaryPositionOffset, 0xFFFFFFFF); }, -1, {}, 0},
+      {"auxiliary table of 65535 words", [](auto& f) { SetWord(f, formats::kAuxiliaryWordsOffset, 65535); }, -1, {}, 0},
       {"auxiliary table inside the file", [](auto& f) {
-         SetWord(f, service::kAuxiliaryWordsOffset, 100);
-         SetLong(f, service::kAuxiliaryPositionOffset, 0);
+         SetWord(f, formats::kAuxiliaryWordsOffset, 100);
+         SetLong(f, formats::kAuxiliaryPositionOffset, 0);
        }, 0, all, 0},
-      {"scale 0", [](auto& f) { SetWord(f, service::kModelOffset + 2 * 257, 0); }, -1, {}, 0},
-      {"scale negative", [](auto& f) { SetWord(f, service::kModelOffset + 2 * 257, 0x8000); }, -1, {}, 0},
+      {"scale 0", [](auto& f) { SetWord(f, formats::kModelOffset + 2 * 257, 0); }, -1, {}, 0},
+      {"scale negative", [](auto& f) { SetWord(f, formats::kModelOffset + 2 * 257, 0x8000); }, -1, {}, 0},
       {"256 characters", [](auto& f) { SetWord(f, EntryAt(1) + 2, 256); }, 0, {1, 3}, 1},
       {"255 characters of garbage", [](auto& f) { SetWord(f, EntryAt(1) + 2, 255); }, 0, all, 0},
       {"10241 compressed bytes", [](auto& f) { SetWord(f, EntryAt(0) + 4, 10241); f.resize(f.size() + 20000); }, 0, {2, 3}, 1},
@@ -148,7 +148,7 @@ TEST_F(MessageFileTest, TruncatedOversizedAndGarbledFiles) {
       {"a failing first entry of a number leaves the second",
        [](auto& f) { SetWord(f, EntryAt(1), 1); SetWord(f, EntryAt(0) + 2, 300); }, 0, {1, 3}, 1},
       {"model garbled", [](auto& f) {
-         for (std::size_t i = 0; i < 256; ++i) SetWord(f, service::kModelOffset + 2 * i, static_cast<uint16_t>(i * 7919));
+         for (std::size_t i = 0; i < 256; ++i) SetWord(f, formats::kModelOffset + 2 * i, static_cast<uint16_t>(i * 7919));
        }, 0, all, 0},
       {"texts garbled", [](auto& f) { for (std::size_t i = TextPosition(f, 0); i < f.size(); ++i) f[i] ^= 0x5A; }, 0, all, 0},
   };

@@ -8,7 +8,7 @@
 #include "platform/graphics.h"
 #include "screens/main_screen.h"
 #include "screens/ui_connections.h"
-#include "screens/weighing_program.h"
+#include "formats/weighing_program.h"
 #include "support/test_support.h"
 #include "ui/tab_menu.h"
 
@@ -241,27 +241,27 @@ class ProgramButtonTest : public RenderTest {
 };
 
 TEST_F(ProgramButtonTest, ButtonReadsItsProgramFileFromThePageShown) {
-  screens::WeighingProgram program;
+  formats::WeighingProgram program;
   program.targetWeight = 1250;
   program.SetButtonText("Appels");
-  ASSERT_TRUE(screens::WriteProgramFile(12, program));
+  ASSERT_TRUE(formats::WriteProgramFile(12, program));
   ScreenTable table{ScreenObject(132, OBJ_LABEL, 310, 68, 0, 0, 0, "Pagina 2 van 9"),
                     ScreenObject(103, OBJ_BUTTON, 310, 127, 110, 20, 522, "03"),
                     ScreenObject(104, OBJ_BUTTON, 310, 150, 110, 20, 523, "04")};
   DrawTable(table);
   EXPECT_EQ(std::string(TextOf(table[1])), "13  1,250 kg");
   EXPECT_EQ(std::string(TextOf(table[2])), "14");  // no file: the number only
-  EXPECT_EQ(screens::current_program.ButtonText(), "Appels");
+  EXPECT_EQ(formats::current_program.ButtonText(), "Appels");
   // The name stands right of the button, in black.
   EXPECT_GT(CountColour(425, 132, 480, 140, kBlack), 20);
   EXPECT_EQ(CountColour(425, 155, 630, 163, kBlack), 0);
 }
 
 TEST_F(ProgramButtonTest, AccumulationProgramShowsWholeKilograms) {
-  screens::WeighingProgram program;
+  formats::WeighingProgram program;
   program.targetWeight = 1500 * 32;
-  program.programFlags = screens::kFlagAccumulation;
-  ASSERT_TRUE(screens::WriteProgramFile(0, program));
+  program.programFlags = formats::kFlagAccumulation;
+  ASSERT_TRUE(formats::WriteProgramFile(0, program));
   ScreenTable table{ScreenObject(132, OBJ_LABEL, 310, 68, 0, 0, 0, "Pagina 1 van 9"),
                     ScreenObject(101, OBJ_BUTTON, 310, 81, 110, 20, 520, "01")};
   DrawTable(table);

@@ -1,8 +1,8 @@
-#include "service/message_file_format.h"
+#include "formats/message_file_format.h"
 
-#include "app/byte_order.h"
+#include "formats/byte_order.h"
 
-namespace service {
+namespace formats {
 
 std::optional<MessageFileHeader> ParseMessageHeader(std::span<const uint8_t> start, uint64_t file_size,
                                                     std::string& problem) {
@@ -48,4 +48,4 @@ std::string IndexEntryProblem(const MessageIndexEntry& entry, uint64_t file_size
   return {};
 }
 
-}  // namespace service
+}  // namespace formats

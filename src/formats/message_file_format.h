@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 
-#include "service/message_decoder.h"
+#include "formats/message_decoder.h"
 
-namespace service {
+namespace formats {
 
 constexpr std::size_t kMessageHeaderSize = 96;
 constexpr std::size_t kModelOffset = 96;
@@ -60,4 +60,4 @@ std::string IndexEntryProblem(const MessageIndexEntry& entry, uint64_t file_size
 // are read with the text where the file has them.
 constexpr std::size_t kDecoderLookahead = 2;
 
-}  // namespace service
+}  // namespace formats

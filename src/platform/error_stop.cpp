@@ -1,4 +1,4 @@
-#include "app/error_stop.h"
+#include "platform/error_stop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "platform/display.h"
 
-namespace app {
+namespace platform {
 namespace {
 
 std::vector<ExitFunction>& ExitFunctions() {
@@ -39,4 +39,4 @@ void ErrorStop(const std::string& text) {
   ExitConsole(1);
 }
 
-}  // namespace app
+}  // namespace platform

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace app {
+namespace platform {
 
 using ExitFunction = void (*)();
 
@@ -22,4 +22,4 @@ void RegisterExitFunction(ExitFunction function);
 // the remaining duties still run.
 [[noreturn]] void ErrorStop(const std::string& text);
 
-}  // namespace app
+}  // namespace platform

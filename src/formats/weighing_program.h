@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "link/machine_events.h"
-
-namespace screens {
+namespace formats {
 
 constexpr std::size_t kProgramRecordSize = 117;
 constexpr int kProgramCount = 90;
@@ -70,11 +68,8 @@ std::optional<WeighingProgram> ReadProgramFile(int file_number);
 // be written; the old file is then left as it was.
 bool WriteProgramFile(int file_number, const WeighingProgram& program);
 
-// The record's fields by name with their stored values, for the audit trail.
-std::vector<machine_events::NamedValue> ProgramFieldValues(const WeighingProgram& program);
-
 // The console's current-program record: the program last read for the
 // running program, a button caption or the edit form.
 extern WeighingProgram current_program;
 
-}  // namespace screens
+}  // namespace formats

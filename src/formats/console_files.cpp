@@ -1,16 +1,16 @@
-#include "app/console_files.h"
+#include "formats/console_files.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "app/byte_order.h"
-#include "app/error_stop.h"
+#include "formats/byte_order.h"
+#include "platform/error_stop.h"
 #include "platform/files.h"
-#include "screens/weighing_program.h"
+#include "formats/weighing_program.h"
 
-namespace app {
+namespace formats {
 
 ParameterFile parameter_file;
 SaveRecord save_record;
@@ -34,19 +34,19 @@ void OpenParameterFile() {
   const std::string path = platform::HostPath(kParameterFile);
   if (auto contents = platform::ReadFileBytes(path, kParameterFileSize)) {
     if (contents->size() < kParameterFileSize)
-      ErrorStop(std::string("Error reading parameter file:") + kParameterFile);
+      platform::ErrorStop(std::string("Error reading parameter file:") + kParameterFile);
     std::copy_n(contents->begin(), 128, parameter_file.block.begin());
     parameter_file.valid = bytes::read_i16_le(contents->data() + 128);
     return;
   }
   parameter_file.valid = 0;
   if (!platform::WriteFileAtomically(path, ParameterFileBytes()).empty())
-    ErrorStop(std::string("CANT make parameter file") + kParameterFile);
+    platform::ErrorStop(std::string("CANT make parameter file") + kParameterFile);
 }
 
 void WriteParameterFile() {
   if (!platform::WriteFileAtomically(platform::HostPath(kParameterFile), ParameterFileBytes()).empty())
-    ErrorStop("FAULT saving parameters");
+    platform::ErrorStop("FAULT saving parameters");
 }
 
 std::string SaveRecord::TextAt(std::size_t offset) const {
@@ -76,34 +76,34 @@ void ReadSaveFile() {
     save_changed = 1;
     return;
   }
-  if (contents->size() < SaveRecord::kSize) ErrorStop("reading SAVE data");
+  if (contents->size() < SaveRecord::kSize) platform::ErrorStop("reading SAVE data");
   std::copy(contents->begin(), contents->end(), save_record.bytes().begin());
 }
 
 void WriteSaveFile() {
   save_changed = 0;
   if (!platform::WriteFileAtomically(platform::HostPath(kSaveFile), save_record.bytes()).empty())
-    ErrorStop("Writing SAVE data");
+    platform::ErrorStop("Writing SAVE data");
 }
 
 void CheckProgramFiles() {
   for (int i = 0; i < 100; ++i) {
-    const std::string name = screens::ProgramFileName(i);
-    auto contents = platform::ReadFileBytes(name, screens::kProgramRecordSize);
+    const std::string name = formats::ProgramFileName(i);
+    auto contents = platform::ReadFileBytes(name, formats::kProgramRecordSize);
     if (!contents) continue;
-    if (contents->size() == screens::kProgramRecordSize) return;
+    if (contents->size() == formats::kProgramRecordSize) return;
     // A truncated program: keep what was read of its first bytes, clear the
     // rest and mark it as an old format with a safe bucket weight.
-    std::vector<uint8_t> record(screens::kProgramRecordSize, 0);
+    std::vector<uint8_t> record(formats::kProgramRecordSize, 0);
     std::copy_n(contents->begin(), std::min<std::size_t>(contents->size(), 53), record.begin());
     bytes::write_u16_le(record.data() + 53, 1);
     bytes::write_u16_le(record.data() + 55, 5200);
     if (!platform::WriteFileAtomically(name, record).empty()) {
       char text[32];
       std::snprintf(text, sizeof text, "Cannot make:PRG_%02d.USR", i);
-      ErrorStop(text);
+      platform::ErrorStop(text);
     }
   }
 }
 
-}  // namespace app
+}  // namespace formats

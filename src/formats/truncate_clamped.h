@@ -10,7 +10,7 @@
 #include <concepts>
 #include <limits>
 
-namespace app {
+namespace formats {
 
 template <std::integral T>
 T TruncateClamped(long double value) {
@@ -21,4 +21,4 @@ T TruncateClamped(long double value) {
   return static_cast<T>(truncated);
 }
 
-}  // namespace app
+}  // namespace formats

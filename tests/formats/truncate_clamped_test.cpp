@@ -1,11 +1,11 @@
-#include "app/truncate_clamped.h"
+#include "formats/truncate_clamped.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 
-namespace app {
+namespace formats {
 namespace {
 
 TEST(TruncateClamped, TruncatesTowardZeroWithinTheRangeAndClampsOutside) {
@@ -22,12 +22,12 @@ TEST(TruncateClamped, TruncatesTowardZeroWithinTheRangeAndClampsOutside) {
       {std::numeric_limits<long double>::infinity(), 32767},
       {std::numeric_limits<long double>::quiet_NaN(), 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(TruncateClamped<int16_t>(c.value), c.expected) << static_cast<double>(c.value);
-  EXPECT_EQ(TruncateClamped<uint16_t>(32767 * 2.20462234L), 65535);
-  EXPECT_EQ(TruncateClamped<uint16_t>(-1.0L), 0);
-  EXPECT_EQ(TruncateClamped<long>(32767 * 2.20462234L), 72238);
-  EXPECT_EQ(TruncateClamped<int32_t>(1e30L), std::numeric_limits<int32_t>::max());
+  for (const Case& c : cases) EXPECT_EQ(formats::TruncateClamped<int16_t>(c.value), c.expected) << static_cast<double>(c.value);
+  EXPECT_EQ(formats::TruncateClamped<uint16_t>(32767 * 2.20462234L), 65535);
+  EXPECT_EQ(formats::TruncateClamped<uint16_t>(-1.0L), 0);
+  EXPECT_EQ(formats::TruncateClamped<long>(32767 * 2.20462234L), 72238);
+  EXPECT_EQ(formats::TruncateClamped<int32_t>(1e30L), std::numeric_limits<int32_t>::max());
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace formats

@@ -1,8 +1,8 @@
-#include "service/message_decoder.h"
+#include "formats/message_decoder.h"
 
 #include <algorithm>
 
-namespace service {
+namespace formats {
 namespace {
 
 // The compressed bits, most significant first; past the end only zeros.
@@ -107,4 +107,4 @@ std::string ApplyEscapes(std::string_view symbols) {
   return text.substr(0, text.find('\0'));
 }
 
-}  // namespace service
+}  // namespace formats

@@ -1,48 +1,14 @@
-#include "screens/weighing_program.h"
+#include "formats/weighing_program.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/byte_order.h"
+#include "formats/byte_order.h"
 #include "platform/files.h"
 
-namespace screens {
+namespace formats {
 
 WeighingProgram current_program;
-
-std::vector<machine_events::NamedValue> ProgramFieldValues(const WeighingProgram& program) {
-  struct Word {
-    const char* name;
-    uint16_t WeighingProgram::*member;
-  };
-  static constexpr Word kWords[] = {
-      {"targetWeight", &WeighingProgram::targetWeight},
-      {"speedTolerance", &WeighingProgram::speedTolerance},
-      {"limitTolerance", &WeighingProgram::limitTolerance},
-      {"bucketDischargeTime", &WeighingProgram::bucketDischargeTime},
-      {"beltSpeed", &WeighingProgram::beltSpeed},
-      {"vibratorRunOnTime", &WeighingProgram::vibratorRunOnTime},
-      {"extraTime1", &WeighingProgram::extraTime1},
-      {"extraTime2", &WeighingProgram::extraTime2},
-      {"bufferDischargeTime", &WeighingProgram::bufferDischargeTime},
-      {"formatVersion", &WeighingProgram::formatVersion},
-      {"maxBucketWeight", &WeighingProgram::maxBucketWeight},
-      {"programFlags", &WeighingProgram::programFlags},
-      {"bucketCloseTime", &WeighingProgram::bucketCloseTime},
-      {"productWeight", &WeighingProgram::productWeight},
-      {"productFillTime", &WeighingProgram::productFillTime},
-      {"timeWeight", &WeighingProgram::timeWeight},
-      {"autoTareInterval", &WeighingProgram::autoTareInterval},
-      {"bufferCloseTime", &WeighingProgram::bufferCloseTime},
-      {"buffering", &WeighingProgram::buffering},
-      {"nominalBucketCount", &WeighingProgram::nominalBucketCount},
-      {"dischargeBeltSpeed", &WeighingProgram::dischargeBeltSpeed},
-  };
-  std::vector<machine_events::NamedValue> values;
-  values.push_back({"buttonText", program.ButtonText()});
-  for (const Word& word : kWords) values.push_back({word.name, std::to_string(program.*word.member)});
-  return values;
-}
 
 std::string WeighingProgram::ButtonText() const {
   return std::string(buttonText.data(), strnlen(buttonText.data(), buttonText.size()));
@@ -142,4 +108,4 @@ bool WriteProgramFile(int file_number, const WeighingProgram& program) {
   return platform::WriteFileAtomically(ProgramFileName(file_number), raw).empty();
 }
 
-}  // namespace screens
+}  // namespace formats

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace app {
+namespace formats {
 
 constexpr const char* kParameterFile = "c:\\vxwork\\prametrs.vxw";
 constexpr const char* kSaveFile = "c:\\vxwork\\save.vxw";
@@ -56,4 +56,4 @@ void WriteSaveFile();
 
 void CheckProgramFiles();
 
-}  // namespace app
+}  // namespace formats

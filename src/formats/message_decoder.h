@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace service {
+namespace formats {
 
 // The cumulative counts t[-1], t[0], ..., t[256] of a file: symbol c covers
 // t[c] up to t[c + 1]; t[256] is the scale; t[-1] is the floor that ends the
@@ -32,4 +32,4 @@ std::string DecodeSymbols(const MessageModel& model, std::span<const uint8_t> by
 // become a line feed and a carriage return, "\p" ends the text.
 std::string ApplyEscapes(std::string_view symbols);
 
-}  // namespace service
+}  // namespace formats

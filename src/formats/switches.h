@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace app {
+namespace formats {
 
 constexpr const char* kConsoleVersion = "05.07";
 
@@ -20,4 +20,4 @@ struct Switches {
 
 extern Switches switches;
 
-}  // namespace app
+}  // namespace formats

@@ -1,11 +1,11 @@
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/truncate_clamped.h"
+#include "formats/truncate_clamped.h"
 
-namespace service {
+namespace formats {
 
 MachineConfig machine_config;
 
@@ -16,10 +16,10 @@ std::string ReferenceWeightText(const MachineConfig& config) {
     std::snprintf(text, sizeof text, "%d.%03d kg", grams / 1000, grams % 1000);
   } else {
     // Wider than the 16-bit grams: 32767 g is 72.238 lb.
-    const auto thousandths = app::TruncateClamped<long>(grams * kPoundsPerKilogram);
+    const auto thousandths = formats::TruncateClamped<long>(grams * kPoundsPerKilogram);
     std::snprintf(text, sizeof text, "%ld.%03ld lb", thousandths / 1000, std::labs(thousandths % 1000));
   }
   return text;
 }
 
-}  // namespace service
+}  // namespace formats

@@ -1,17 +1,17 @@
-#include "app/error_stop.h"
+#include "platform/error_stop.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-namespace app {
+namespace platform {
 namespace {
 
 void First() { std::fputs("first ", stderr); }
 void Second() { std::fputs("second ", stderr); }
 void FailingDuty() {
   std::fputs("failing ", stderr);
-  ErrorStop("Writing SAVE data");
+  platform::ErrorStop("Writing SAVE data");
 }
 
 // The exit duties run last registered first, once each, on every way out;
@@ -20,27 +20,27 @@ void FailingDuty() {
 TEST(ExitDutiesDeathTest, RunInReverseOrderOnEveryWayOut) {
   EXPECT_EXIT(
       {
-        RegisterExitFunction(First);
-        RegisterExitFunction(Second);
-        ExitConsole(0);
+        platform::RegisterExitFunction(First);
+        platform::RegisterExitFunction(Second);
+        platform::ExitConsole(0);
       },
       testing::ExitedWithCode(0), "^second first $");
   EXPECT_EXIT(
       {
-        RegisterExitFunction(First);
-        RegisterExitFunction(Second);
-        ErrorStop("UNKNOWN OPTION -x");
+        platform::RegisterExitFunction(First);
+        platform::RegisterExitFunction(Second);
+        platform::ErrorStop("UNKNOWN OPTION -x");
       },
       testing::ExitedWithCode(1), "^second first $");
   EXPECT_EXIT(
       {
-        RegisterExitFunction(First);
-        RegisterExitFunction(FailingDuty);
-        RegisterExitFunction(Second);
-        ExitConsole(0);
+        platform::RegisterExitFunction(First);
+        platform::RegisterExitFunction(FailingDuty);
+        platform::RegisterExitFunction(Second);
+        platform::ExitConsole(0);
       },
       testing::ExitedWithCode(1), "^second failing first $");
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "app/console_files.h"
+#include "formats/console_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 
 #include "support/test_support.h"
 
-namespace app {
+namespace formats {
 namespace {
 
 using test_support::FileExists;
@@ -27,9 +27,9 @@ class ConsoleFiles : public testing::Test {
     ASSERT_EQ(system(("mkdir -p " + vxwork()).c_str()), 0);
     ASSERT_NE(getcwd(old_dir_, sizeof old_dir_), nullptr);
     ASSERT_EQ(chdir(vxwork().c_str()), 0);
-    parameter_file = ParameterFile{};
-    save_record = SaveRecord{};
-    save_changed = 0;
+    formats::parameter_file = formats::ParameterFile{};
+    formats::save_record = formats::SaveRecord{};
+    formats::save_changed = 0;
   }
   void TearDown() override { ASSERT_EQ(chdir(old_dir_), 0); }
   std::string vxwork() const { return root_.path() + "/vxwork"; }
@@ -42,17 +42,17 @@ class ConsoleFiles : public testing::Test {
 using ConsoleFilesDeathTest = ConsoleFiles;
 
 TEST_F(ConsoleFiles, FirstStartCreatesTheParameterFileAndMarksTheSaveFile) {
-  OpenParameterFile();
+  formats::OpenParameterFile();
   const auto parameters = ReadFileBytes(file("prametrs.vxw"));
   ASSERT_EQ(parameters.size(), 130u);
   EXPECT_EQ(parameters[128], 0);  // valid word: never received
   EXPECT_EQ(parameters[129], 0);
 
-  ReadSaveFile();
-  EXPECT_EQ(save_changed, 1);
-  EXPECT_FALSE(save_record.ProgramSelected());
-  WriteSaveFile();
-  EXPECT_EQ(save_changed, 0);
+  formats::ReadSaveFile();
+  EXPECT_EQ(formats::save_changed, 1);
+  EXPECT_FALSE(formats::save_record.ProgramSelected());
+  formats::WriteSaveFile();
+  EXPECT_EQ(formats::save_changed, 0);
   EXPECT_EQ(ReadFileBytes(file("save.vxw")), std::vector<unsigned char>(512, 0));
 }
 
@@ -61,12 +61,12 @@ TEST_F(ConsoleFiles, SaveRecordRoundTripsItsFieldsAndKeepsOtherBytes) {
   bytes[14] = 0xAB;   // reserved
   bytes[400] = 0xCD;  // unused
   WriteFileBytes(file("save.vxw"), bytes);
-  ReadSaveFile();  // a longer file is fine: the first 512 bytes count
-  save_record.SetProgramFileName("PRG_04.USR");
-  save_record.SetProgramSelected(true);
-  save_record.SetLanguageFileName("ZELO_GB.MSG");
-  save_record.SetLogSlot(998);
-  WriteSaveFile();
+  formats::ReadSaveFile();  // a longer file is fine: the first 512 bytes count
+  formats::save_record.SetProgramFileName("PRG_04.USR");
+  formats::save_record.SetProgramSelected(true);
+  formats::save_record.SetLanguageFileName("ZELO_GB.MSG");
+  formats::save_record.SetLogSlot(998);
+  formats::WriteSaveFile();
   const auto written = ReadFileBytes(file("save.vxw"));
   ASSERT_EQ(written.size(), 512u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(written.data())), "PRG_04.USR");
@@ -79,9 +79,9 @@ TEST_F(ConsoleFiles, SaveRecordRoundTripsItsFieldsAndKeepsOtherBytes) {
 
 TEST_F(ConsoleFilesDeathTest, ShortFilesStopTheConsole) {
   WriteFileBytes(file("prametrs.vxw"), std::vector<unsigned char>(129, 1));
-  EXPECT_EXIT(OpenParameterFile(), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(formats::OpenParameterFile(), testing::ExitedWithCode(1), "");
   WriteFileBytes(file("save.vxw"), std::vector<unsigned char>(500, 0));
-  EXPECT_EXIT(ReadSaveFile(), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(formats::ReadSaveFile(), testing::ExitedWithCode(1), "");
 }
 
 TEST_F(ConsoleFiles, ParameterFileKeepsTheBlockAndItsValidWord) {
@@ -89,11 +89,11 @@ TEST_F(ConsoleFiles, ParameterFileKeepsTheBlockAndItsValidWord) {
   bytes[128] = 1;
   bytes[129] = 0;
   WriteFileBytes(file("prametrs.vxw"), bytes);
-  OpenParameterFile();
-  EXPECT_EQ(parameter_file.valid, 1);
-  EXPECT_EQ(parameter_file.block[127], 0x5A);
-  parameter_file.block[0] = 7;
-  WriteParameterFile();
+  formats::OpenParameterFile();
+  EXPECT_EQ(formats::parameter_file.valid, 1);
+  EXPECT_EQ(formats::parameter_file.block[127], 0x5A);
+  formats::parameter_file.block[0] = 7;
+  formats::WriteParameterFile();
   EXPECT_EQ(ReadFileBytes(file("prametrs.vxw"))[0], 7);
 }
 
@@ -102,7 +102,7 @@ TEST_F(ConsoleFiles, TruncatedProgramsAreRepairedUpToTheFirstWholeOne) {
   WriteFileBytes(file("PRG_01.USR"), truncated);
   WriteFileBytes(file("PRG_02.USR"), std::vector<unsigned char>(117, 0x22));
   WriteFileBytes(file("PRG_05.USR"), truncated);
-  CheckProgramFiles();
+  formats::CheckProgramFiles();
 
   const auto repaired = ReadFileBytes(file("PRG_01.USR"));
   ASSERT_EQ(repaired.size(), 117u);
@@ -119,16 +119,16 @@ TEST_F(ConsoleFiles, TruncatedProgramsAreRepairedUpToTheFirstWholeOne) {
 // A console killed while it writes its save file leaves the old file or the
 // new one, whole; never a truncated one.
 TEST_F(ConsoleFiles, AKilledWriterNeverLeavesATruncatedSaveFile) {
-  save_record.SetLanguageFileName("OLD.MSG");
-  WriteSaveFile();
+  formats::save_record.SetLanguageFileName("OLD.MSG");
+  formats::WriteSaveFile();
   std::mt19937 random(12345);
   for (int round = 0; round < 40; ++round) {
     const pid_t writer = fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
       for (int i = 0;; ++i) {
-        save_record.SetLanguageFileName(i % 2 ? "NEW.MSG" : "OLD.MSG");
-        WriteSaveFile();
+        formats::save_record.SetLanguageFileName(i % 2 ? "NEW.MSG" : "OLD.MSG");
+        formats::WriteSaveFile();
       }
     }
     usleep(static_cast<useconds_t>(random() % 20000));
@@ -142,4 +142,4 @@ TEST_F(ConsoleFiles, AKilledWriterNeverLeavesATruncatedSaveFile) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace formats

@@ -1,0 +1,7 @@
+#include "formats/switches.h"
+
+namespace formats {
+
+Switches switches;
+
+}  // namespace formats
