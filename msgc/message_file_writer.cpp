@@ -10,7 +10,7 @@
 namespace msgc {
 
 std::vector<uint8_t> WriteMessageFile(const std::vector<SourceMessage>& messages) {
-  using namespace service;
+  using namespace formats;
   std::vector<std::string_view> texts;
   for (const SourceMessage& message : messages) texts.push_back(message.text);
   const formats::MessageModel model = BuildModel(texts);

@@ -21,7 +21,7 @@ std::string SourceText(const std::string& symbols) {
 }  // namespace
 
 Listing ListMessageFile(std::span<const uint8_t> file) {
-  using namespace service;
+  using namespace formats;
   Listing listing;
   std::string problem;
   const auto header = formats::ParseMessageHeader(file, file.size(), problem);

@@ -136,7 +136,7 @@ bool ButtonDrawnAt(const ScreenPicture& picture, int y) {
 
 TEST(BackupTabE2E, EntriesFollowTheSwitchesAndUpDownGoRoundTheVisibleOnes) {
   struct Case {
-    std::vector<std::string> formats::switches;
+    std::vector<std::string> switches;
     bool firmware;
     bool usb;
     bool drawn_at_180;

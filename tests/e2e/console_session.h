@@ -74,7 +74,7 @@ class ConsoleSession {
   void WriteMachineConfig(const MachineSettings& machine) const;
   // save.vxw naming a program file, selected (to be restored) or not, and
   // the slot of the next weighing-log record.
-  void formats::WriteSaveFile(const std::string& program_file, bool selected, int log_slot = 0) const;
+  void WriteSaveFile(const std::string& program_file, bool selected, int log_slot = 0) const;
 
   // Starts the console with the script (script paths in "dump", "await" and
   // "snap" are names in the session's directory).

@@ -125,7 +125,7 @@ struct ProgramRecord {
   uint16_t discharge_belt_speed = 45;
 };
 
-void formats::WriteProgramFile(ConsoleSession& session, int file_number, const ProgramRecord& program) {
+void WriteProgramFile(ConsoleSession& session, int file_number, const ProgramRecord& program) {
   std::vector<unsigned char> record(117, 0);
   auto put = [&record](std::size_t offset, uint16_t value) {
     record[offset] = static_cast<unsigned char>(value);
@@ -204,7 +204,7 @@ std::vector<std::string> Lines(std::initializer_list<std::string> lines) { retur
 TEST(ProgramSelectionE2E, AltPairAsksAndYesSendsTheProgramAndItsMachineData) {
   ConsoleSession session;
   const ProgramRecord program;
-  formats::WriteProgramFile(session, 4, program);
+  WriteProgramFile(session, 4, program);
   std::vector<unsigned char> machine_data(128);
   for (std::size_t i = 0; i < machine_data.size(); ++i) machine_data[i] = static_cast<unsigned char>(7 * i + 3);
   test_support::WriteFileBytes(session.VxworkFile("PRG_04.MC"), machine_data);
@@ -331,7 +331,7 @@ TEST(ProgramSelectionE2E, AProgramAnnouncedOnANoisyLineIsSentAgainUntilTheUnitRu
     SCOPED_TRACE(std::string("seed ") + seed);
     ConsoleSession session({"--production", "off", "--baud-pace", "--drop-rate", "0.5", "--seed", seed});
     const ProgramRecord program;  // 1250 g, "Kaas 500g"
-    formats::WriteProgramFile(session, 4, program);
+    WriteProgramFile(session, 4, program);
     constexpr int kRounds = 60;
     session.Start(DumpRounds("await go-select\nAlt+0\nAlt+5\nEnter\n", "noisy", kRounds));
     WaitUntilLive(session);
@@ -384,7 +384,7 @@ TEST(ProgramSelectionE2E, AProgramAnnouncedOnANoisyLineIsSentAgainUntilTheUnitRu
 TEST(ProgramSelectionE2E, AnAnnouncementNeverAnsweredIsGivenUpOnScreenAndTheChoiceSurvivesARestart) {
   ConsoleSession session;
   const ProgramRecord program;
-  formats::WriteProgramFile(session, 4, program);
+  WriteProgramFile(session, 4, program);
   session.sim().Control("ignore 9 on");
   constexpr int kRounds = 40;
   session.Start(DumpRounds("await go-select\nAlt+0\nAlt+5\nEnter\n", "first", kRounds));
@@ -427,7 +427,7 @@ TEST(ProgramSelectionE2E, AnAnnouncementNeverAnsweredIsGivenUpOnScreenAndTheChoi
 // has, the note is gone.
 TEST(ProgramSelectionE2E, TheNoteShowsOnlyWhileTheUnitLacksTheProgram) {
   ConsoleSession session;
-  formats::WriteProgramFile(session, 4, ProgramRecord{});
+  WriteProgramFile(session, 4, ProgramRecord{});
   session.Start("await go-select\nAlt+0\nAlt+5\nEnter\nawait go-pending\nwait 1200\ndump pending\n"
                 "await go-delivered\nwait 1200\ndump delivered\nquit\n");
   WaitUntilLive(session);
@@ -451,7 +451,7 @@ TEST(ProgramSelectionE2E, TheNoteShowsOnlyWhileTheUnitLacksTheProgram) {
 TEST(ProgramSelectionE2E, NoEscAndNumbersOutsideTheListStartNothing) {
   ConsoleSession session;
   // Programs 5, 25 and 40 exist, and a file that would be program 91.
-  for (int file_number : {4, 24, 39, 90}) formats::WriteProgramFile(session, file_number, ProgramRecord{});
+  for (int file_number : {4, 24, 39, 90}) WriteProgramFile(session, file_number, ProgramRecord{});
 
   session.Start(
       "await go-keys\n"
@@ -494,7 +494,7 @@ TEST(ProgramSelectionE2E, InHandOperationAStartedProgramOnlyClearsTheRequest) {
   ConsoleSession session;
   ProgramRecord program;
   program.name = "Tiende";
-  formats::WriteProgramFile(session, 9, program);
+  WriteProgramFile(session, 9, program);
   // The screen takes the unit's hand operation over at its refresh, once a
   // second; the selection comes after that.
   session.Start("await go-select\nwait 1500\nAlt+1\nAlt+0\nEnter\nawait go-shown\ndump started\nquit\n");
@@ -529,7 +529,7 @@ TEST(ProgramSelectionE2E, TheRunningProgramComesBackAtStartAndGoesToTheUnitWhenI
   program.target_weight = 2345;
   program.format_version = 0x0300;  // before its own bucket count, belt speed and belt flag
   program.buffering = 0;
-  formats::WriteProgramFile(session, 13, program);
+  WriteProgramFile(session, 13, program);
   session.WriteSaveFile("PRG_13.USR", true);
   const MachineSettings machine{.flash_only = true, .discharge_belts = true, .nominal_buckets = 6};
   session.WriteMachineConfig(machine);
@@ -574,11 +574,11 @@ TEST(ProgramSelectionE2E, AProgramFileGoneOrShortIsStillShownButItsSelectionIsDr
   for (const Case& c : {Case{"missing", 0}, Case{"short", 50}}) {
     SCOPED_TRACE(c.what);
     ConsoleSession session;
-    formats::WriteProgramFile(session, 0, ProgramRecord{});
+    WriteProgramFile(session, 0, ProgramRecord{});
     if (c.file_size > 0) {
       ProgramRecord program;
       program.name = "Half";
-      formats::WriteProgramFile(session, 14, program);
+      WriteProgramFile(session, 14, program);
       std::vector<unsigned char> bytes = test_support::ReadFileBytes(session.VxworkFile("PRG_14.USR"));
       bytes.resize(c.file_size);
       test_support::WriteFileBytes(session.VxworkFile("PRG_14.USR"), bytes);
@@ -611,7 +611,7 @@ TEST(ProgramSelectionE2E, PagesWrapAroundAndTheRunningProgramsButtonFollows) {
   ConsoleSession session;
   ProgramRecord program;
   program.name = "Veertien";
-  formats::WriteProgramFile(session, 13, program);
+  WriteProgramFile(session, 13, program);
   session.WriteSaveFile("PRG_13.USR", true);
   // The first dump comes before the unit has answered anything: what it
   // shows is the start-up restore alone.
@@ -771,8 +771,8 @@ TEST(ProgramSelectionE2E, AfterPagingInWijzigTheMainScreenShowsAndStartsThatPage
     ConsoleSession session;
     ProgramRecord running;
     running.name = "Vijf";
-    formats::WriteProgramFile(session, 4, running);
-    for (int file_number : {0, 10, 80}) formats::WriteProgramFile(session, file_number, PageProgram(file_number));
+    WriteProgramFile(session, 4, running);
+    for (int file_number : {0, 10, 80}) WriteProgramFile(session, file_number, PageProgram(file_number));
     session.WriteSaveFile("PRG_04.USR", true);
 
     // Enter on the first button of the page shown, and "Ja".
@@ -834,7 +834,7 @@ TEST(ProgramSelectionE2E, MachineDataAreFetchedAfterMoreThanTwentyFivePacks) {
     SCOPED_TRACE(c.flash_only ? "FLASH Only on" : "FLASH Only off");
     ConsoleSession session;
     session.WriteMachineConfig(MachineSettings{.flash_only = c.flash_only});
-    formats::WriteProgramFile(session, 2, ProgramRecord{});
+    WriteProgramFile(session, 2, ProgramRecord{});
     session.WriteSaveFile("PRG_02.USR", true);
     session.Start("await go-end\nquit\n");
     WaitForLines(session, Command(13, 9, 1), 1);  // the program went, without machine data

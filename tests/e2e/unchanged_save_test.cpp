@@ -134,7 +134,7 @@ void WriteProgram(ConsoleSession& session, int file_number, uint16_t format_vers
 }
 
 // save.vxw: the running program restored and the language of the start.
-void formats::WriteSaveFile(ConsoleSession& session, const Language& language) {
+void WriteSaveFile(ConsoleSession& session, const Language& language) {
   session.WriteSaveFile("PRG_04.USR", true);
   std::vector<unsigned char> record = test_support::ReadFileBytes(session.VxworkFile("save.vxw"));
   const std::string file = language.file;
@@ -419,7 +419,7 @@ void VisitTheForms(ConsoleSession& session, const Visit& visit, const std::vecto
   if (visit.config_file) WriteMachineConfig(session, visit.pounds);
   WriteProgram(session, kRunningProgram, 0x0507);
   WriteProgram(session, kOldProgram, 0x0300);
-  formats::WriteSaveFile(session, visit.language);
+  WriteSaveFile(session, visit.language);
 
   std::string script = "await live\n";
   if (visit.language.switched_on_tab) script += kSwitchToEnglish;
