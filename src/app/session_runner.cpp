@@ -16,8 +16,22 @@ namespace {
 // A batch file larger than this is not one the console or an install disk
 // wrote.
 constexpr std::size_t kMaxBatchFileSize = 1 << 20;
-// A goto that goes round for ever would hold the console back for ever.
+// A goto that goes round for ever would hold the console back for ever, and
+// one that goes round a copy fills the disk long before the steps run out:
+// the work of a batch file (with the install files it calls) is bounded in
+// steps, in bytes copied and in time spent working (a pause for the
+// operator does not count). The console's own batch files copy the program
+// files, a firmware update of a few megabytes, and take seconds.
 constexpr int kMaxSteps = 10000;
+constexpr uint64_t kMaxBytesCopied = uint64_t{64} << 20;
+constexpr int64_t kMaxWorkMs = 5 * 60 * 1000;
+
+struct WorkDone {
+  uint64_t bytes_copied = 0;
+  int64_t started_ms = platform::MonotonicMs();
+  int64_t paused_ms = 0;
+  int64_t WorkMs() const { return platform::MonotonicMs() - started_ms - paused_ms; }
+};
 
 // Names found on a medium may hold any byte; reports show them safely.
 std::string Printable(std::string_view text) {
@@ -39,8 +53,8 @@ constexpr const char* kRefusedPath = "refused: the path climbs out of its direct
 
 class BatchRun {
  public:
-  BatchRun(SessionDrives& drives, SessionEnvironment& environment, const Report& report, int depth)
-      : drives_(drives), environment_(environment), report_(report), depth_(depth) {}
+  BatchRun(SessionDrives& drives, SessionEnvironment& environment, const Report& report, WorkDone& work, int depth)
+      : drives_(drives), environment_(environment), report_(report), work_(work), depth_(depth) {}
 
   void Run(const std::string& path);
 
@@ -66,6 +80,7 @@ class BatchRun {
   SessionDrives& drives_;
   SessionEnvironment& environment_;
   const Report& report_;
+  WorkDone& work_;
   int depth_ = 0;
   std::vector<std::string> lines_;
   std::size_t next_ = 0;
@@ -86,6 +101,12 @@ void BatchRun::Run(const std::string& path) {
   for (int steps = 0; next_ < lines_.size(); ++steps) {
     if (steps == kMaxSteps) {
       report_(Printable(path) + ": more than " + std::to_string(kMaxSteps) + " steps; the rest is skipped");
+      return;
+    }
+    if (work_.bytes_copied > kMaxBytesCopied || work_.WorkMs() > kMaxWorkMs) {
+      report_(Printable(path) + ": stopped after " + std::to_string(work_.bytes_copied >> 20) + " MB copied in " +
+              std::to_string(work_.WorkMs() / 1000) + " s at step " + std::to_string(steps) +
+              ", more than a batch file of the console ever does (a goto going round?); the rest is skipped");
       return;
     }
     if (platform::InterruptRequested() || platform::TerminationRequested()) {
@@ -218,7 +239,7 @@ void BatchRun::Copy(const std::string& line, const std::string& from, const std:
       failures.push_back(Printable(name) + " failed: a file cannot be copied onto itself");
       continue;
     }
-    const std::string copy_error = platform::CopyFileReplacing(from_path, to_path);
+    const std::string copy_error = platform::CopyFileReplacing(from_path, to_path, &work_.bytes_copied);
     if (copy_error.empty()) {
       copied.push_back(name);
     } else {
@@ -246,7 +267,10 @@ void BatchRun::ChangeDrive(const std::string& line, char drive) {
 BatchRun::Next BatchRun::Pause(const std::string& line) {
   std::printf("Press Enter to continue (Ctrl-C stops the batch file) . . .\n");
   std::fflush(stdout);
-  switch (platform::WaitForEnter()) {
+  const int64_t pause_started_ms = platform::MonotonicMs();
+  const platform::PauseOutcome outcome = platform::WaitForEnter();
+  work_.paused_ms += platform::MonotonicMs() - pause_started_ms;
+  switch (outcome) {
     case platform::PauseOutcome::Entered:
       Say(line, "went on");
       return Next::Go;
@@ -277,7 +301,7 @@ void BatchRun::CallInstall(const std::string& line) {
   if (found.empty()) return Say(line, "failed: no install.bat in the current directory" + (error.empty() ? "" : " (" + error + ")"));
   const std::string path = directory + "/" + found.front();
   Say(line, "carrying out " + Printable(path));
-  BatchRun(drives_, environment_, report_, depth_ + 1).Run(path);
+  BatchRun(drives_, environment_, report_, work_, depth_ + 1).Run(path);
   Say(line, "done");
 }
 
@@ -305,7 +329,8 @@ BatchRun::Next BatchRun::JumpTo(const std::string& line, const std::string& labe
 
 void CarryOutBatchFile(const std::string& path, SessionEnvironment& environment, const Report& report) {
   SessionDrives drives = SessionDrives::FromEnvironment();
-  BatchRun(drives, environment, report, 0).Run(path);
+  WorkDone work;
+  BatchRun(drives, environment, report, work, 0).Run(path);
 }
 
 int RunSession(const std::vector<std::string>& console_arguments) {

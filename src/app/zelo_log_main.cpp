@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
   // so the excess is reported.
   const auto file = platform::ReadFileBytes(options.log, weighing_log::kFileSize + weighing_log::kRecordSize);
   if (!file) {
-    std::fprintf(stderr, "zelo-log: cannot read %s\n", options.log.c_str());
+    std::fprintf(stderr, "zelo-log: cannot read %s (missing, unreadable, or not a plain file)\n",
+                 options.log.c_str());
     return 1;
   }
   std::vector<log_reader::LogProblem> save_problems;

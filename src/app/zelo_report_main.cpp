@@ -2,10 +2,14 @@
 // program or a time span, as text, CSV or an HTML page; the audit trail, and
 // the check of its chain. See app/report_command_line.h for the options.
 //
-// Exit codes: 0 done; 1 wrong arguments or a database that cannot be read;
-// 3 the audit trail's chain is broken (--verify).
+// Exit codes: 0 done; 1 wrong arguments or a database that cannot be read
+// (at all, or in part: a damaged page or a missing table ends the report
+// with the reason, never with a shorter report that looks whole); 3 the
+// audit trail's chain is broken (--verify).
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/report_command_line.h"
@@ -44,6 +48,50 @@ bool Write(const app::ReportOptions& options, const std::string& text) {
   return true;
 }
 
+// A read that failed part-way: nothing is written, the reason is.
+int ReadFailed(const std::string& reason) {
+  std::fprintf(stderr, "zelo-report: the record could not be read whole: %s\n", reason.c_str());
+  return 1;
+}
+
+// The anchor beside the database: none when there is no such file (a
+// record from before anchors, or one without audit entries yet).
+struct AnchorFile {
+  bool present = false;
+  std::optional<record::AuditAnchor> anchor;
+};
+
+AnchorFile ReadAnchor(const std::string& database_path) {
+  const std::string path = database_path + record::kAuditAnchorSuffix;
+  if (!platform::FileExists(path)) return {};
+  const auto bytes = platform::ReadFileBytes(path, 4096);
+  if (!bytes) return {true, std::nullopt};
+  return {true, record::ParseAuditAnchor(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))};
+}
+
+int Verify(record::AuditTrail& trail, const std::string& database_path) {
+  const AnchorFile anchor = ReadAnchor(database_path);
+  if (anchor.present && !anchor.anchor) {
+    std::printf("audit trail BROKEN: its anchor %s%s is damaged\n", database_path.c_str(),
+                record::kAuditAnchorSuffix);
+    return kChainBroken;
+  }
+  const record::ChainCheck check = trail.Verify(anchor.anchor);
+  if (!trail.ReadError().empty()) {
+    std::printf("audit trail NOT CHECKED: %s\n", check.problem.c_str());
+    return 1;
+  }
+  if (!check.intact) {
+    std::printf("audit trail BROKEN at entry %lld: %s (%lld entries)\n", static_cast<long long>(check.first_bad_seq),
+                check.problem.c_str(), static_cast<long long>(check.entries));
+    return kChainBroken;
+  }
+  std::printf("audit trail intact: %lld entries%s\n", static_cast<long long>(check.entries),
+              check.anchored ? ", up to its anchor"
+                             : " (no anchor beside the database: entries removed from the end would not show)");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,19 +112,11 @@ int main(int argc, char** argv) {
   }
   record::AuditTrail trail(store->Database());
   switch (options.task) {
-    case app::ReportOptions::Task::Verify: {
-      const record::ChainCheck check = trail.Verify();
-      if (!check.intact) {
-        std::printf("audit trail BROKEN at entry %lld: %s (%lld entries)\n",
-                    static_cast<long long>(check.first_bad_seq), check.problem.c_str(),
-                    static_cast<long long>(check.entries));
-        return kChainBroken;
-      }
-      std::printf("audit trail intact: %lld entries\n", static_cast<long long>(check.entries));
-      return 0;
-    }
+    case app::ReportOptions::Task::Verify:
+      return Verify(trail, path);
     case app::ReportOptions::Task::Audit: {
       const auto entries = trail.Entries(options.from_ms, options.to_ms);
+      if (!trail.ReadError().empty()) return ReadFailed(trail.ReadError());
       return Write(options, options.format == app::ReportOptions::Format::Csv ? record::AuditCsv(entries)
                                                                                : record::AuditText(entries))
                  ? 0
@@ -91,6 +131,7 @@ int main(int argc, char** argv) {
   filter.from_ms = options.from_ms;
   filter.to_ms = options.to_ms;
   const record::ProductionReport report = record::BuildReport(*store, filter, Title(options));
+  if (!store->ReadError().empty()) return ReadFailed(store->ReadError());
   std::string text;
   switch (options.format) {
     case app::ReportOptions::Format::Text:

@@ -101,16 +101,42 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::
   return contents;
 }
 
+namespace {
+
+// Opens a file the console reads or updates, refusing at once anything but
+// a plain file: opening a FIFO would wait for a writer for ever, and a
+// device is no file of the console's. The open itself does not wait
+// (O_NONBLOCK) and takes no terminal (O_NOCTTY); the descriptor of a plain
+// file is then made blocking again. -1 with errno set when refused.
+int OpenPlainFile(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 bool FileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenPlainFile(path, O_RDONLY);
   if (fd < 0) return std::nullopt;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
     ::close(fd);
     return std::nullopt;
   }
@@ -145,6 +171,14 @@ std::size_t ReadOnlyFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const 
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::string RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  // A second link fails when the name is taken; only then is the old name
+  // let go, so that at every moment the file has at least one name.
+  if (::link(from.c_str(), to.c_str()) != 0) return to + ": " + std::strerror(errno);
+  if (::unlink(from.c_str()) != 0) return from + ": " + std::strerror(errno);
+  return {};
+}
 
 namespace {
 
@@ -245,7 +279,7 @@ UpdateFile::~UpdateFile() { Close(); }
 
 bool UpdateFile::Open(const std::string& path) {
   Close();
-  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  fd_ = OpenPlainFile(path, O_RDWR);
   return fd_ >= 0;
 }
 
@@ -307,13 +341,13 @@ std::string MakeDirectory(const std::string& path) {
   return {};
 }
 
-std::string CopyFileReplacing(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (in < 0) return ErrnoText("cannot read " + from);
+std::string CopyFileReplacing(const std::string& from, const std::string& to, uint64_t* bytes_copied) {
+  const int in = OpenPlainFile(from, O_RDONLY | O_NOFOLLOW);
+  if (in < 0) return errno == EINVAL ? "cannot read " + from + ": not a plain file" : ErrnoText("cannot read " + from);
   struct stat info {};
-  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(in, &info) != 0) {
     ::close(in);
-    return "cannot read " + from + ": not a plain file";
+    return ErrnoText("cannot read " + from);
   }
   ReplacingFile out;
   std::string error = out.Create(to);
@@ -324,6 +358,7 @@ std::string CopyFileReplacing(const std::string& from, const std::string& to) {
     if (n < 0) error = ErrnoText("cannot read " + from);
     if (n <= 0) break;
     error = out.Write(std::span<const uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+    if (bytes_copied != nullptr) *bytes_copied += static_cast<uint64_t>(n);
   }
   ::close(in);
   if (!error.empty()) return error;

@@ -32,7 +32,8 @@ std::string HostPath(std::string_view dos_path);
 std::string EnterWorkingDirectory();
 
 // Reads at most max_bytes from the start of a file; nullopt when it cannot be
-// opened.
+// opened or is not a plain file (a FIFO or a device is refused at once,
+// never waited on).
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::size_t max_bytes);
 bool FileExists(const std::string& path);  // a plain file
 
@@ -60,6 +61,11 @@ class ReadOnlyFile {
   uint64_t size_ = 0;
 };
 bool RemoveFile(const std::string& path);
+
+// Gives a file another name in the same file system without ever replacing
+// a file of that name (a file kept aside must not overwrite another one).
+// Returns an empty text or the error.
+std::string RenameWithoutReplacing(const std::string& from, const std::string& to);
 
 // Replaces a file whole: writes a temporary file in the same directory,
 // flushes it to disk and renames it over the old one, so that a crash or a
@@ -147,8 +153,9 @@ bool IsDirectory(const std::string& path);
 // Creates one directory (its parent must exist); empty text or the error.
 std::string MakeDirectory(const std::string& path);
 // Copies a plain file, written beside the target and renamed over it, with
-// the source's modification time; empty text or the error.
-std::string CopyFileReplacing(const std::string& from, const std::string& to);
+// the source's modification time; empty text or the error. The bytes read
+// from the source are added to bytes_copied when given.
+std::string CopyFileReplacing(const std::string& from, const std::string& to, uint64_t* bytes_copied = nullptr);
 // Appends the text to a file, creating it when missing.
 bool AppendToFile(const std::string& path, std::string_view text);
 // Mount points of removable media, as the desktop mounts them under /media

@@ -81,21 +81,25 @@ SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept {
 }
 
 SqlStatement& SqlStatement::Bind(int index, int64_t value) {
+  if (handle_ == nullptr) return *this;
   sqlite3_bind_int64(Stmt(handle_), index, value);
   return *this;
 }
 
 SqlStatement& SqlStatement::Bind(int index, double value) {
+  if (handle_ == nullptr) return *this;
   sqlite3_bind_double(Stmt(handle_), index, value);
   return *this;
 }
 
 SqlStatement& SqlStatement::Bind(int index, std::string_view text) {
+  if (handle_ == nullptr) return *this;
   sqlite3_bind_text(Stmt(handle_), index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
   return *this;
 }
 
 SqlStatement& SqlStatement::BindBlob(int index, std::span<const uint8_t> bytes) {
+  if (handle_ == nullptr) return *this;
   // An empty blob is a blob, not NULL.
   if (bytes.empty()) {
     sqlite3_bind_zeroblob(Stmt(handle_), index, 0);
@@ -106,6 +110,7 @@ SqlStatement& SqlStatement::BindBlob(int index, std::span<const uint8_t> bytes) 
 }
 
 SqlStatement& SqlStatement::BindNull(int index) {
+  if (handle_ == nullptr) return *this;
   sqlite3_bind_null(Stmt(handle_), index);
   return *this;
 }
@@ -130,18 +135,25 @@ bool SqlStatement::Run() {
   }
 }
 
+// A statement that did not compile (a table of another shape, a damaged
+// schema) has no handle: every use of it is a no-op and every step an error,
+// so the caller sees a failed statement instead of the process ending.
 void SqlStatement::Reset() {
+  if (handle_ == nullptr) return;
   sqlite3_reset(Stmt(handle_));
   sqlite3_clear_bindings(Stmt(handle_));
 }
 
-bool SqlStatement::IsNull(int column) const { return sqlite3_column_type(Stmt(handle_), column) == SQLITE_NULL; }
+bool SqlStatement::IsNull(int column) const {
+  return handle_ == nullptr || sqlite3_column_type(Stmt(handle_), column) == SQLITE_NULL;
+}
 
-int64_t SqlStatement::Int(int column) const { return sqlite3_column_int64(Stmt(handle_), column); }
+int64_t SqlStatement::Int(int column) const { return handle_ == nullptr ? 0 : sqlite3_column_int64(Stmt(handle_), column); }
 
-double SqlStatement::Real(int column) const { return sqlite3_column_double(Stmt(handle_), column); }
+double SqlStatement::Real(int column) const { return handle_ == nullptr ? 0.0 : sqlite3_column_double(Stmt(handle_), column); }
 
 std::string SqlStatement::Text(int column) const {
+  if (handle_ == nullptr) return std::string();
   const auto* text = sqlite3_column_text(Stmt(handle_), column);
   const int size = sqlite3_column_bytes(Stmt(handle_), column);
   return text != nullptr ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
@@ -149,6 +161,7 @@ std::string SqlStatement::Text(int column) const {
 }
 
 std::vector<uint8_t> SqlStatement::Blob(int column) const {
+  if (handle_ == nullptr) return {};
   const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(Stmt(handle_), column));
   const int size = sqlite3_column_bytes(Stmt(handle_), column);
   return data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();

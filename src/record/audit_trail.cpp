@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "platform/outside_text.h"
+
 namespace record {
 
 namespace {
@@ -85,6 +87,47 @@ platform::Sha256Digest EntryHash(const AuditEntry& entry) {
 
 bool CreateAuditTables(platform::SqlDatabase& db) { return db.Execute(kAuditSchema); }
 
+std::string AuditAnchorText(const AuditAnchor& anchor) {
+  return "zelo audit anchor\nentries " + std::to_string(anchor.entries) + "\nhead " + anchor.head_hash + "\n";
+}
+
+std::optional<AuditAnchor> ParseAuditAnchor(std::string_view text) {
+  constexpr std::string_view kTitle = "zelo audit anchor\nentries ";
+  if (text.substr(0, kTitle.size()) != kTitle) return std::nullopt;
+  text.remove_prefix(kTitle.size());
+  AuditAnchor anchor;
+  std::size_t at = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at < 18) {
+    anchor.entries = anchor.entries * 10 + (text[at] - '0');
+    ++at;
+  }
+  constexpr std::string_view kHead = "\nhead ";
+  if (at == 0 || text.substr(at, kHead.size()) != kHead) return std::nullopt;
+  text.remove_prefix(at + kHead.size());
+  if (text.size() != 65 || text.back() != '\n') return std::nullopt;
+  anchor.head_hash = std::string(text.substr(0, 64));
+  if (!DigestFromHex(anchor.head_hash)) return std::nullopt;
+  return anchor;
+}
+
+bool AuditTrail::NextRow(SqlStatement& query) {
+  switch (query.Step()) {
+    case SqlStatement::StepResult::Row:
+      return true;
+    case SqlStatement::StepResult::Done:
+      return false;
+    case SqlStatement::StepResult::Error:
+      if (read_error_.empty()) read_error_ = db_.LastError();
+      return false;
+  }
+  return false;
+}
+
+std::optional<AuditAnchor> AuditTrail::Head() {
+  if (!LoadTail()) return std::nullopt;
+  return AuditAnchor{*last_seq_, last_hash_};
+}
+
 bool AuditTrail::LoadTail() {
   if (last_seq_) return true;
   SqlStatement query = db_.Prepare("SELECT seq, hash FROM audit ORDER BY seq DESC LIMIT 1");
@@ -98,6 +141,7 @@ bool AuditTrail::LoadTail() {
       last_hash_ = kNoHash;
       return true;
     case SqlStatement::StepResult::Error:
+      if (read_error_.empty()) read_error_ = db_.LastError();
       return false;
   }
   return false;
@@ -145,19 +189,19 @@ std::vector<AuditEntry> AuditTrail::Entries(int64_t from_ms, int64_t to_ms) {
   query.Bind(1, from_ms).Bind(2, to_ms);
   SqlStatement changes = db_.Prepare(
       "SELECT field, old_value, new_value FROM audit_changes WHERE seq = ?1 ORDER BY position");
-  while (query.Step() == SqlStatement::StepResult::Row) {
+  while (NextRow(query)) {
     AuditEntry entry{query.Int(0), query.Int(1), query.Text(2), query.Text(3), query.Text(4), {}, query.Text(5),
                      query.Text(6)};
     changes.Reset();
     changes.Bind(1, entry.seq);
-    while (changes.Step() == SqlStatement::StepResult::Row)
+    while (NextRow(changes))
       entry.changes.push_back({changes.Text(0), changes.Text(1), changes.Text(2)});
     entries.push_back(std::move(entry));
   }
   return entries;
 }
 
-ChainCheck AuditTrail::Verify() {
+ChainCheck AuditTrail::Verify(const std::optional<AuditAnchor>& anchor) {
   ChainCheck check;
   int64_t expected_seq = 1;
   std::string previous = kNoHash;
@@ -178,13 +222,41 @@ ChainCheck AuditTrail::Verify() {
     }
     expected_seq = entry.seq + 1;
     previous = entry.hash;
+    if (check.intact && anchor && entry.seq == anchor->entries && entry.hash != anchor->head_hash)
+      fail(entry.seq, "is not the entry the anchor holds (the trail was rewritten from here)");
+  }
+  if (!read_error_.empty()) {
+    if (check.intact) fail(expected_seq, "cannot be read: " + read_error_);
+    return check;
+  }
+  if (anchor) {
+    check.anchored = true;
+    if (check.intact && anchor->entries > check.entries)
+      fail(check.entries + 1, "missing: the anchor holds " + std::to_string(anchor->entries) +
+                                  " entries, the trail ends after " + std::to_string(check.entries));
   }
   return check;
 }
 
+namespace {
+
+// What the console names (program names, values typed on its screens) is
+// code page 437; the trail keeps UTF-8, and its hashes cover that.
+AuditEntry InUtf8(AuditEntry entry) {
+  entry.subject = platform::Utf8FromCodePage437(entry.subject);
+  for (auto& change : entry.changes) {
+    change.field = platform::Utf8FromCodePage437(change.field);
+    change.old_value = platform::Utf8FromCodePage437(change.old_value);
+    change.new_value = platform::Utf8FromCodePage437(change.new_value);
+  }
+  return entry;
+}
+
+}  // namespace
+
 std::optional<AuditEntry> AuditEntryFor(const machine_events::Event& event) {
   using namespace machine_events;
-  return std::visit(
+  auto entry = std::visit(
       [](const auto& e) -> std::optional<AuditEntry> {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, ServiceAction>) {
@@ -214,6 +286,8 @@ std::optional<AuditEntry> AuditEntryFor(const machine_events::Event& event) {
         }
       },
       event);
+  if (!entry) return std::nullopt;
+  return InUtf8(std::move(*entry));
 }
 
 }  // namespace record

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/machine_events.h"
@@ -45,7 +46,26 @@ struct ChainCheck {
   int64_t entries = 0;
   int64_t first_bad_seq = 0;  // 0 when intact
   std::string problem;
+  bool anchored = false;      // an anchor was found and compared
 };
+
+// The chain alone cannot show entries removed from its end: what is left is
+// a whole chain. The anchor is a second copy of its head, kept in a file of
+// its own beside the database (the database's name with this suffix) and
+// rewritten after every commit that added entries. An anchor that names
+// more entries than the trail holds, or another hash for its last one,
+// shows a removal. It lags the database by at most the one commit a kill
+// interrupted, which the check allows.
+inline constexpr const char* kAuditAnchorSuffix = "-anchor";
+
+struct AuditAnchor {
+  int64_t entries = 0;
+  std::string head_hash;  // hex, the hash of entry `entries`
+};
+
+std::string AuditAnchorText(const AuditAnchor& anchor);
+// nullopt for a text that is not an anchor.
+std::optional<AuditAnchor> ParseAuditAnchor(std::string_view text);
 
 class AuditTrail {
  public:
@@ -56,14 +76,23 @@ class AuditTrail {
   bool Append(AuditEntry& entry);
   // The entries whose time lies in [from_ms, to_ms), in order.
   std::vector<AuditEntry> Entries(int64_t from_ms = INT64_MIN, int64_t to_ms = INT64_MAX);
-  ChainCheck Verify();
+  // Walks the chain; with an anchor, also checks that nothing after it was
+  // removed. A trail that cannot be read whole is not intact.
+  ChainCheck Verify(const std::optional<AuditAnchor>& anchor = std::nullopt);
+  // The head as the last append left it (or as the database has it).
+  std::optional<AuditAnchor> Head();
+
+  // The first read that failed, empty when none did.
+  const std::string& ReadError() const { return read_error_; }
 
  private:
   bool LoadTail();
+  bool NextRow(platform::SqlStatement& query);
 
   platform::SqlDatabase& db_;
   std::optional<int64_t> last_seq_;
   std::string last_hash_;
+  std::string read_error_;
 };
 
 // The audit entry for an event, if the event is one the trail keeps.

@@ -6,6 +6,8 @@
 #include <type_traits>
 
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/outside_text.h"
 
 namespace record {
 
@@ -165,10 +167,12 @@ bool ProductionRecord::WriteDown() {
     Fault(reason);
     return true;
   };
+  audit_appended_ = false;
   if (!store_->Begin()) return failed();
   for (const Event& event : pending_)
     if (!ApplyEvent(event)) return failed();
   if (!SaveChangedLanes() || !DropOldPacks(now_ms) || !store_->Commit()) return failed();
+  if (audit_appended_) WriteAuditAnchor();
   pending_.clear();
   if (!fault_.empty()) {
     fault_.clear();
@@ -180,16 +184,31 @@ bool ProductionRecord::WriteDown() {
 
 bool ProductionRecord::OpenStore() {
   std::string error;
-  store_ = ProductionStore::Open(settings_.path, ProductionStore::Access::Write, error);
+  std::string notice;
+  store_ = ProductionStore::Open(settings_.path, ProductionStore::Access::Write, error, &notice);
   if (!store_) {
     Fault(error);
     return false;
   }
   audit_ = std::make_unique<AuditTrail>(store_->Database());
+  if (!notice.empty()) {
+    // A file of another shape was put aside: told once, and written into
+    // the new record's own history.
+    if (settings_.tell_operator) settings_.tell_operator(notice);
+    if (!store_->LogMachineEvent(platform::CalendarMs(), notice)) {
+      Fault(store_->LastError());
+      return false;
+    }
+  }
   // The run and its statistics as last committed: after a fault nothing of
   // what was rolled back stays in memory.
   run_.reset();
-  if (auto row = store_->UnfinishedRun()) {
+  auto unfinished = store_->UnfinishedRun();
+  if (!store_->ReadError().empty()) {
+    Fault(store_->ReadError());
+    return false;
+  }
+  if (auto row = std::move(unfinished)) {
     OpenRun run{*row, LimitsFor(row->nominal_g), {}, {}};
     for (const char lane : {'A', 'B'}) {
       auto statistics = store_->LaneStatistics(row->id, lane);
@@ -209,6 +228,23 @@ bool ProductionRecord::OpenStore() {
   next_retention_ms_ = 0;
   runs_changed_ = true;
   return true;
+}
+
+// The trail's head, copied beside the database after the commit that made
+// it, so that entries removed from the end can be seen. A copy that cannot
+// be written is told once; the record itself is whole.
+void ProductionRecord::WriteAuditAnchor() {
+  const auto head = audit_->Head();
+  if (!head) return;
+  const std::string text = AuditAnchorText(*head);
+  const std::string error = platform::WriteFileAtomically(
+      settings_.path + kAuditAnchorSuffix, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  if (error.empty()) {
+    anchor_fault_told_ = false;
+    return;
+  }
+  if (!anchor_fault_told_ && settings_.tell_operator) settings_.tell_operator("audit anchor: " + error);
+  anchor_fault_told_ = true;
 }
 
 void ProductionRecord::Fault(const std::string& reason) {
@@ -278,7 +314,9 @@ bool ProductionRecord::StartRun(int program, int64_t set_weight_g, bool accumula
   }
   RunRow row;
   row.program = program;
-  row.name = name;
+  // Program names are the console's code page 437 bytes; the record keeps
+  // every text in UTF-8, as reports and readers outside take it.
+  row.name = platform::Utf8FromCodePage437(name);
   row.started_ms = time_ms;
   row.set_weight_g = set_weight_g;
   row.accumulation = accumulation;
@@ -327,6 +365,7 @@ bool ProductionRecord::DropOldPacks(int64_t now_ms) {
 bool ProductionRecord::ApplyEvent(const Event& event) {
   if (auto entry = AuditEntryFor(event)) {
     if (!audit_->Append(*entry)) return false;
+    audit_appended_ = true;
   }
   return std::visit(
       [this](const auto& e) -> bool {
@@ -362,7 +401,8 @@ bool ProductionRecord::ApplyEvent(const Event& event) {
         } else if constexpr (std::is_same_v<E, HandModeChanged>) {
           return store_->LogMachineEvent(e.time_ms, e.hand ? "hand" : "automatic");
         } else if constexpr (std::is_same_v<E, AlarmChanged>) {
-          return e.raised ? store_->RaiseAlarm(e.time_ms, e.text) : store_->ClearAlarm(e.time_ms, e.text);
+          const std::string text = platform::Utf8FromCodePage437(e.text);
+          return e.raised ? store_->RaiseAlarm(e.time_ms, text) : store_->ClearAlarm(e.time_ms, text);
         } else if constexpr (std::is_same_v<E, LinkChanged>) {
           return store_->LogMachineEvent(e.time_ms, e.up ? "link restored" : "link lost") &&
                  (e.up ? store_->ClearAlarm(e.time_ms, kLinkAlarmText) : store_->RaiseAlarm(e.time_ms, kLinkAlarmText));

@@ -75,6 +75,7 @@ class ProductionRecord : public machine_events::Subscriber {
   bool SaveChangedLanes();
   bool DropOldPacks(int64_t now_ms);
   void Fault(const std::string& reason);
+  void WriteAuditAnchor();
   void PublishSnapshot();
   std::vector<RunSummary> RecentRuns();
 
@@ -107,6 +108,8 @@ class ProductionRecord : public machine_events::Subscriber {
   int64_t next_open_attempt_ms_ = 0;
   int64_t next_retention_ms_ = 0;
   bool fault_told_ = false;
+  bool audit_appended_ = false;     // in the round being written
+  bool anchor_fault_told_ = false;
   bool runs_changed_ = true;  // the list of recent runs is to be read again
   std::string fault_;
   std::thread writer_;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "record/audit_trail.h"
 
 namespace record {
@@ -100,11 +102,119 @@ RunRow RunFromRow(const SqlStatement& row) {
   return run;
 }
 
-std::unique_ptr<ProductionStore> ProductionStore::Open(const std::string& path, Access access, std::string& error) {
-  auto db = SqlDatabase::Open(path, access == Access::Write ? SqlDatabase::Mode::ReadWrite : SqlDatabase::Mode::ReadOnly,
-                              error);
+namespace {
+
+std::unique_ptr<SqlDatabase> OpenDatabase(const std::string& path, ProductionStore::Access access,
+                                          std::string& error) {
+  auto db = SqlDatabase::Open(
+      path, access == ProductionStore::Access::Write ? SqlDatabase::Mode::ReadWrite : SqlDatabase::Mode::ReadOnly,
+      error);
+  if (db) db->SetBusyTimeout(2000);
+  return db;
+}
+
+// The columns of a table as "name type [not null] [key n]", in order; none
+// when the database has no such table, nullopt when it cannot be read.
+std::optional<std::vector<std::string>> TableColumns(SqlDatabase& db, const std::string& table) {
+  SqlStatement query = db.Prepare("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid");
+  query.Bind(1, table);
+  std::vector<std::string> columns;
+  for (;;) {
+    switch (query.Step()) {
+      case SqlStatement::StepResult::Row:
+        columns.push_back(query.Text(0) + " " + query.Text(1) + (query.Int(2) != 0 ? " not null" : "") +
+                          (query.Int(3) != 0 ? " key " + std::to_string(query.Int(3)) : ""));
+        break;
+      case SqlStatement::StepResult::Done:
+        return columns;
+      case SqlStatement::StepResult::Error:
+        return std::nullopt;
+    }
+  }
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
+// The record's own tables, made in memory from the same statements that
+// make them in the file.
+std::unique_ptr<SqlDatabase> ReferenceDatabase() {
+  std::string error;
+  auto reference = SqlDatabase::Open(":memory:", SqlDatabase::Mode::ReadWrite, error);
+  if (!reference || !reference->Execute(kSchema) || !CreateAuditTables(*reference)) return nullptr;
+  return reference;
+}
+
+// Renames the database and the files SQLite and the audit anchor keep
+// beside it under the same suffixes, so that the kept file opens whole.
+std::string MoveAside(const std::string& path, const std::string& aside) {
+  if (std::string error = platform::RenameWithoutReplacing(path, aside); !error.empty()) return error;
+  for (const char* suffix : {"-wal", "-shm", kAuditAnchorSuffix}) {
+    if (!platform::FileExists(path + suffix)) continue;
+    if (std::string error = platform::RenameWithoutReplacing(path + suffix, aside + suffix); !error.empty())
+      return error;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string> SchemaMismatch(SqlDatabase& db) {
+  const auto reference = ReferenceDatabase();
+  if (!reference) return std::nullopt;
+  SqlStatement tables = reference->Prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  std::string mismatch;
+  while (tables.Step() == SqlStatement::StepResult::Row) {
+    const std::string table = tables.Text(0);
+    const auto expected = TableColumns(*reference, table);
+    const auto found = TableColumns(db, table);
+    if (!expected || !found) return std::nullopt;
+    if (found->empty() || *found == *expected) continue;
+    mismatch += (mismatch.empty() ? "" : "; ") + ("table " + table + " has (" + Joined(*found) + ")");
+  }
+  return mismatch;
+}
+
+std::string AsideName(const std::string& path, int64_t calendar_seconds) {
+  // "2026-12-13T15:45:00+01:00" -> "20261213-154500"
+  const std::string iso = platform::LocalIsoTime(calendar_seconds);
+  std::string stamp;
+  for (std::size_t i = 0; i < iso.size() && i < 19; ++i) {
+    if (iso[i] >= '0' && iso[i] <= '9') stamp += iso[i];
+    if (i == 10) stamp += '-';
+  }
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = has_extension ? path.substr(0, dot) : path;
+  return stem + "-" + stamp + (has_extension ? path.substr(dot) : "");
+}
+
+std::unique_ptr<ProductionStore> ProductionStore::Open(const std::string& path, Access access, std::string& error,
+                                                       std::string* notice) {
+  auto db = OpenDatabase(path, access, error);
   if (!db) return nullptr;
-  db->SetBusyTimeout(2000);
+  // A file whose tables cannot be read at all is left as it is: the
+  // statements below fail and say why (a full disk, a lock, damage).
+  if (const auto mismatch = SchemaMismatch(*db); mismatch && !mismatch->empty()) {
+    const std::string why = "its tables are not those of this production record (" + *mismatch + ")";
+    if (access == Access::Read) {
+      error = path + ": " + why;
+      return nullptr;
+    }
+    db.reset();
+    const std::string aside = AsideName(path, platform::CalendarSeconds());
+    if (std::string moved = MoveAside(path, aside); !moved.empty()) {
+      error = path + ": " + why + "; it could not be put aside: " + moved;
+      return nullptr;
+    }
+    if (notice != nullptr) *notice = path + ": " + why + "; kept as " + aside + ", a new record started";
+    db = OpenDatabase(path, access, error);
+    if (!db) return nullptr;
+  }
   std::unique_ptr<ProductionStore> store(new ProductionStore(std::move(db)));
   if (access == Access::Write && !store->CreateTables()) {
     error = path + ": " + store->LastError();
@@ -119,6 +229,19 @@ std::unique_ptr<ProductionStore> ProductionStore::Open(const std::string& path, 
     }
   }
   return store;
+}
+
+bool ProductionStore::NextRow(SqlStatement& query) {
+  switch (query.Step()) {
+    case SqlStatement::StepResult::Row:
+      return true;
+    case SqlStatement::StepResult::Done:
+      return false;
+    case SqlStatement::StepResult::Error:
+      if (read_error_.empty()) read_error_ = LastError();
+      return false;
+  }
+  return false;
 }
 
 bool ProductionStore::CreateTables() { return db_->Execute(kSchema) && CreateAuditTables(*db_); }
@@ -138,7 +261,7 @@ void ProductionStore::Rollback() { db_->Execute("ROLLBACK"); }
 std::optional<RunRow> ProductionStore::UnfinishedRun() {
   SqlStatement query = db_->Prepare(std::string("SELECT ") + kRunColumns +
                                     " FROM runs WHERE ended_ms IS NULL ORDER BY id DESC LIMIT 1");
-  if (query.Step() != SqlStatement::StepResult::Row) return std::nullopt;
+  if (!NextRow(query)) return std::nullopt;
   return RunFromRow(query);
 }
 
@@ -179,6 +302,7 @@ std::optional<RunStatistics> ProductionStore::LaneStatistics(int64_t run_id, cha
     case SqlStatement::StepResult::Done:
       return statistics;
     case SqlStatement::StepResult::Error:
+      if (read_error_.empty()) read_error_ = LastError();
       return std::nullopt;
     case SqlStatement::StepResult::Row:
       break;
@@ -249,13 +373,13 @@ int64_t ProductionStore::DeletePacksBefore(int64_t time_ms, int64_t limit) {
 
 int64_t ProductionStore::PackCount() {
   SqlStatement query = db_->Prepare("SELECT count(*) FROM packs");
-  return query.Step() == SqlStatement::StepResult::Row ? query.Int(0) : -1;
+  return NextRow(query) ? query.Int(0) : -1;
 }
 
 std::optional<int64_t> ProductionStore::NominalOf(int program) {
   SqlStatement query = db_->Prepare("SELECT nominal_g FROM nominals WHERE program = ?1");
   query.Bind(1, static_cast<int64_t>(program));
-  if (query.Step() != SqlStatement::StepResult::Row) return std::nullopt;
+  if (!NextRow(query)) return std::nullopt;
   return query.Int(0);
 }
 
@@ -288,7 +412,7 @@ std::vector<AlarmRow> ProductionStore::Alarms(int64_t from_ms, int64_t to_ms) {
       "SELECT started_ms, ended_ms, text FROM alarms WHERE started_ms >= ?1 AND started_ms < ?2 ORDER BY id");
   query.Bind(1, from_ms).Bind(2, to_ms);
   std::vector<AlarmRow> alarms;
-  while (query.Step() == SqlStatement::StepResult::Row) {
+  while (NextRow(query)) {
     AlarmRow alarm{query.Int(0), std::nullopt, query.Text(2)};
     if (!query.IsNull(1)) alarm.ended_ms = query.Int(1);
     alarms.push_back(std::move(alarm));
@@ -311,7 +435,7 @@ std::vector<RunRow> ProductionStore::Runs(const RunFilter& filter, int64_t limit
   if (filter.program) query.Bind(2, static_cast<int64_t>(*filter.program));
   query.Bind(3, filter.from_ms).Bind(4, filter.to_ms).Bind(5, limit);
   std::vector<RunRow> runs;
-  while (query.Step() == SqlStatement::StepResult::Row) runs.push_back(RunFromRow(query));
+  while (NextRow(query)) runs.push_back(RunFromRow(query));
   return runs;
 }
 

@@ -38,8 +38,18 @@ class ProductionStore {
  public:
   enum class Access { Write, Read };
   // Opens the file (a writer creates it and its tables); nullptr with the
-  // reason in `error` when it cannot.
-  static std::unique_ptr<ProductionStore> Open(const std::string& path, Access access, std::string& error);
+  // reason in `error` when it cannot. A file whose tables have another shape
+  // than the record's (another version, a hand edit, a file copied in) is
+  // refused to a reader; a writer keeps it under a dated name beside it
+  // (never deleted: it is a legal record), starts a new one and says so in
+  // `notice`.
+  static std::unique_ptr<ProductionStore> Open(const std::string& path, Access access, std::string& error,
+                                               std::string* notice = nullptr);
+
+  // The first read that failed since the store was opened (a damaged page,
+  // a table gone), empty when none did. A failed read ends a list early; a
+  // reader that ignored this would take the damage for the end of the data.
+  const std::string& ReadError() const { return read_error_; }
 
   platform::SqlDatabase& Database() { return *db_; }
   std::string LastError() const { return db_->LastError(); }
@@ -83,12 +93,26 @@ class ProductionStore {
   explicit ProductionStore(std::unique_ptr<platform::SqlDatabase> db) : db_(std::move(db)) {}
   bool CreateTables();
   platform::SqlStatement& Cached(int slot, const char* sql);
+  // Steps a query: true for a row; false at its end or on an error, which
+  // is kept as the read error.
+  bool NextRow(platform::SqlStatement& query);
 
   std::unique_ptr<platform::SqlDatabase> db_;
   std::vector<platform::SqlStatement> statements_;
+  std::string read_error_;
 };
 
 // Reads a run row from a statement whose columns are those of `kRunColumns`.
 RunRow RunFromRow(const platform::SqlStatement& row);
+
+// How the tables of a database differ from the record's: empty when every
+// table of the record that the file has is of the record's shape (a table
+// it lacks is made when a writer opens it); nullopt when the file's tables
+// cannot be read at all.
+std::optional<std::string> SchemaMismatch(platform::SqlDatabase& db);
+
+// The name a file of another shape is kept under: the database's name with
+// the date and time it was put aside ("production-20261213-154500.db").
+std::string AsideName(const std::string& path, int64_t calendar_seconds);
 
 }  // namespace record

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/outside_text.h"
 #include "record/production_report.h"
 #include "record/report_format.h"
 
@@ -13,14 +14,18 @@ namespace record {
 
 namespace {
 
+// Texts from the record may hold anything a program name could: bytes that
+// are no UTF-8 (the page says it is) and control characters are made
+// visible before the markup is escaped.
 std::string Escaped(const std::string& text) {
   std::string out;
-  for (const char c : text) {
+  for (const char c : platform::VisibleControls(text)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
       default: out += c;
     }
   }

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/outside_text.h"
 #include "record/production_report.h"
 #include "record/report_format.h"
 
@@ -53,6 +55,10 @@ Figures FiguresOf(const RunStatistics& s, bool prepackages, int decimals) {
 
 const char* Shown(const std::string& text) { return text.empty() ? "-" : text.c_str(); }
 
+// A text from the record as a terminal shows it: nothing in it is taken for
+// a control sequence.
+std::string Visible(std::string_view text) { return platform::VisibleControls(text); }
+
 constexpr const char* kStatisticsFormat = "  %-6s %7s %8s %10s %10s %8s %8s %8s %12s %12s %5s %7s %4s\n";
 
 const std::string kStatisticsHead =
@@ -95,7 +101,31 @@ std::string LimitsLine(int64_t nominal_g) {
                       Grams(nominal_g * 10 - 2 * tne).c_str());
 }
 
-std::string CsvText(const std::string& text) {
+// A cell that is a plain number, as a negative old or new value of a field.
+bool PlainNumber(std::string_view text) {
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  bool digit_seen = false;
+  bool separator_seen = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit_seen = true;
+    } else if ((c == '.' || c == ',') && digit_seen && !separator_seen) {
+      separator_seen = true;
+    } else {
+      return false;
+    }
+  }
+  return text.back() >= '0' && text.back() <= '9';
+}
+
+// A text cell: control characters made visible, and a cell a spreadsheet
+// would take for a formula (a leading =, +, - or @) turned into text by a
+// leading apostrophe; quoted when it holds a comma or a quote.
+std::string CsvText(const std::string& raw) {
+  std::string text = platform::VisibleControls(raw);
+  if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos && !PlainNumber(text))
+    text.insert(0, 1, '\'');
   if (text.find_first_of(",\"\n") == std::string::npos) return text;
   std::string quoted = "\"";
   for (const char c : text) {
@@ -163,7 +193,7 @@ std::string ReportText(const ProductionReport& report) {
   for (const ReportRun& row : report.runs) {
     const RunRow& run = row.run;
     text += ReportFormat("Run %lld  program %s \"%s\"  %s .. %s%s\n", static_cast<long long>(run.id),
-                   ProgramName(run).c_str(), run.name.c_str(), ReportTime(run.started_ms).c_str(),
+                   ProgramName(run).c_str(), Visible(run.name).c_str(), ReportTime(run.started_ms).c_str(),
                    run.ended_ms ? ReportTime(*run.ended_ms).c_str() : "running",
                    run.accumulation ? "  (accumulation: no prepackages)" : "");
     text += run.accumulation ? "  no nominal quantity, TNE or limits\n" : LimitsLine(run.nominal_g);
@@ -226,11 +256,12 @@ std::string AuditText(const std::vector<AuditEntry>& entries) {
   std::string text;
   for (const AuditEntry& entry : entries) {
     text += ReportFormat("%lld  %s  %-16s  %s", static_cast<long long>(entry.seq), ReportTime(entry.time_ms).c_str(),
-                   entry.access.c_str(), entry.action.c_str());
-    if (!entry.subject.empty()) text += "  " + entry.subject;
+                   Visible(entry.access).c_str(), Visible(entry.action).c_str());
+    if (!entry.subject.empty()) text += "  " + Visible(entry.subject);
     text += "\n";
     for (const auto& change : entry.changes)
-      text += "    " + change.field + ": \"" + change.old_value + "\" -> \"" + change.new_value + "\"\n";
+      text += "    " + Visible(change.field) + ": \"" + Visible(change.old_value) + "\" -> \"" + Visible(change.new_value) +
+              "\"\n";
   }
   return text;
 }

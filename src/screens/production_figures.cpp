@@ -6,6 +6,7 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/outside_text.h"
 #include "record/tolerable_negative_error.h"
 
 namespace screens {
@@ -124,7 +125,8 @@ std::string RunLine(const record::RunSummary& summary, char separator) {
                 weighed && !run.accumulation ? Seven("%+.2f%%", s.GiveAwayPercent()).c_str() : "-");
   char text[112];
   std::snprintf(text, sizeof text, "%5lld %s %-12.12s %s %s %s", static_cast<long long>(run.id), program,
-                run.name.c_str(), start, WithSeparator(figures, separator).c_str(), verdict.c_str());
+                platform::CodePage437FromUtf8(run.name).c_str(), start, WithSeparator(figures, separator).c_str(),
+                verdict.c_str());
   return text;
 }
 

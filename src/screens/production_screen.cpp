@@ -8,6 +8,7 @@
 
 #include "link/machine_events.h"
 #include "platform/clock.h"
+#include "platform/outside_text.h"
 #include "record/tolerable_negative_error.h"
 #include "screens/options_menu.h"
 #include "screens/production_figures.h"
@@ -263,7 +264,9 @@ void ShowRuns(ScreenTable& table, const std::vector<record::RunSummary>& runs, i
 std::string CaptionOf(const record::RecordSnapshot& snapshot) {
   if (!snapshot.run) return snapshot.database_ok ? "" : no_record_text;
   const record::RunRow& run = *snapshot.run;
-  const std::string program = (run.program >= 0 ? Text("%02d", run.program + 1) : "--") + " " + run.name;
+  // The record keeps names in UTF-8; the screen's font is code page 437.
+  const std::string program =
+      (run.program >= 0 ? Text("%02d", run.program + 1) : "--") + " " + platform::CodePage437FromUtf8(run.name);
   const std::string tne =
       run.accumulation ? "-" : TenthsText(record::TolerableNegativeErrorTenths(run.nominal_g), DecimalSeparator());
   return SafeFormat(caption_format, {program, std::to_string(run.nominal_g), tne}, kBuiltInCaption);

@@ -121,6 +121,20 @@ TEST_F(SessionRunner, DrivesThatAreNotThereAreReportedByName) {
   }
 }
 
+// A loop round a copy would fill the disk long before the step limit: the
+// bytes copied stop it, and the report says where.
+TEST_F(SessionRunner, ALoopRoundACopyIsStoppedByTheBytesItCopies) {
+  test_support::WriteFileBytes(Floppy() + "/BIG.DAT", std::vector<unsigned char>(8 << 20, 0x5A));
+  const std::string report = Run(":top\r\ncopy A:\\BIG.DAT C:\\vxwork\r\ngoto top\r\n");
+  EXPECT_TRUE(Contains(report, "stopped after 72 MB copied")) << report;
+  EXPECT_TRUE(Contains(report, "the rest is skipped")) << report;
+  // Nine copies of the file, not thousands.
+  std::size_t copies = 0;
+  for (std::size_t at = report.find("1 of 1 copied"); at != std::string::npos; at = report.find("1 of 1 copied", at + 1))
+    ++copies;
+  EXPECT_EQ(copies, 9u) << report;
+}
+
 TEST_F(SessionRunner, AJumpThatGoesRoundForEverIsStopped) {
   const std::string report = Run(":again\r\ngoto again\r\n");
   EXPECT_TRUE(Contains(report, "more than 10000 steps; the rest is skipped")) << report;

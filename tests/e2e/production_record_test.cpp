@@ -181,14 +181,29 @@ TEST(ProductionRecordE2E, WalkingThroughEveryOptionsTabCostsNoPackItsWeight) {
 // Killed at random moments while the unit packs: every time the database
 // is whole, and the statistics of each lane hold exactly the packs that were
 // committed with them.
+// The packs the record holds so far, read beside the running console; -1
+// while there is no database to read.
+int64_t PacksRecorded(const ConsoleSession& session) {
+  std::string error;
+  auto db = SqlDatabase::Open(session.VxworkFile("production.db"), SqlDatabase::Mode::ReadOnly, error);
+  if (!db) return -1;
+  SqlStatement query = db->Prepare("SELECT count(*) FROM packs");
+  return query.Step() == SqlStatement::StepResult::Row ? query.Int(0) : -1;
+}
+
 TEST(ProductionRecordE2E, AKilledConsoleNeverLeavesTheDatabaseUnsound) {
   ConsoleSession session(FastPacking("9"));
   PrepareRunningProgram(session);
   std::mt19937 random(3);
-  std::uniform_int_distribution<int> kill_after_ms(1500, 3500);
+  std::uniform_int_distribution<int> kill_after_ms(0, 2000);
   int64_t weighed_before = 0;
   for (int kill = 0; kill < 4; ++kill) {
     session.Start("await never\n");
+    // Killed at a random moment while this start's console is writing packs:
+    // a time counted from the start could fall before a loaded machine has
+    // brought the console up.
+    ASSERT_TRUE(test_support::WaitUntil(60000, [&] { return PacksRecorded(session) > weighed_before; }))
+        << "kill " << kill << ": the console never recorded a pack";
     std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms(random)));
     session.Signal(SIGKILL);
     session.Finish();
@@ -206,10 +221,9 @@ TEST(ProductionRecordE2E, AKilledConsoleNeverLeavesTheDatabaseUnsound) {
       EXPECT_EQ(store->StatisticsOfRun(runs[0].id, lane).weighed, packs) << "kill " << kill << " lane " << lane;
     }
     const int64_t weighed = store->StatisticsOfRun(runs[0].id).weighed;
-    EXPECT_GE(weighed, weighed_before) << "kill " << kill;
+    EXPECT_GT(weighed, weighed_before) << "kill " << kill;
     weighed_before = weighed;
   }
-  EXPECT_GT(weighed_before, 50);
 }
 
 // The database's place is taken by a directory: the console tells the

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -118,3 +119,38 @@ TEST(LocalTime, ThreeWaysOfWritingATimeAndNothingElse) {
 }
 
 }  // namespace
+
+namespace platform {
+namespace {
+
+// A FIFO or a device where a file is expected is refused at once: opening a
+// FIFO for reading would otherwise wait for a writer for ever.
+TEST(PlainFilesOnly, AFifoOrADeviceIsRefusedAtOnceByEveryWayOfOpening) {
+  test_support::TempDir dir;
+  const std::string fifo = dir.file("log.vxw");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    EXPECT_FALSE(ReadFileBytes(path, 64)) << path;
+    EXPECT_FALSE(ReadOnlyFile::Open(path)) << path;
+    UpdateFile update;
+    EXPECT_FALSE(update.Open(path)) << path;
+    EXPECT_NE(CopyFileReplacing(path, dir.file("copy")).find("not a plain file"), std::string::npos) << path;
+  }
+  EXPECT_FALSE(FileExists(dir.file("copy")));
+}
+
+// Renaming aside never replaces a file of the new name.
+TEST(PlainFilesOnly, RenamingAsideNeverReplacesAFile) {
+  test_support::TempDir dir;
+  test_support::WriteFileBytes(dir.file("a"), {'a'});
+  test_support::WriteFileBytes(dir.file("b"), {'b'});
+  EXPECT_FALSE(RenameWithoutReplacing(dir.file("a"), dir.file("b")).empty());
+  EXPECT_EQ(test_support::ReadFileText(dir.file("b")), "b");
+  EXPECT_EQ(test_support::ReadFileText(dir.file("a")), "a");
+  EXPECT_TRUE(RenameWithoutReplacing(dir.file("a"), dir.file("c")).empty());
+  EXPECT_FALSE(FileExists(dir.file("a")));
+  EXPECT_EQ(test_support::ReadFileText(dir.file("c")), "a");
+}
+
+}  // namespace
+}  // namespace platform

@@ -103,5 +103,53 @@ TEST_F(AuditTrailTest, TheChainCatchesWhatWasDoneBehindTheTriggers) {
   }
 }
 
+TEST_F(AuditTrailTest, TheAnchorShowsEntriesRemovedFromTheEnd) {
+  const std::optional<AuditAnchor> anchor = trail_->Head();
+  ASSERT_TRUE(anchor);
+  EXPECT_EQ(anchor->entries, 4);
+  // What the writer keeps beside the database reads back as the same head.
+  EXPECT_EQ(ParseAuditAnchor(AuditAnchorText(*anchor))->head_hash, anchor->head_hash);
+  EXPECT_FALSE(ParseAuditAnchor(AuditAnchorText(*anchor).substr(0, 40)));
+
+  const ChainCheck whole = AuditTrail(*db_).Verify(anchor);
+  EXPECT_TRUE(whole.intact) << whole.problem;
+  EXPECT_TRUE(whole.anchored);
+
+  // Behind the triggers: the last two entries removed. The chain that is
+  // left is whole; only the anchor shows what is missing.
+  Tamper("DELETE FROM audit_changes WHERE seq >= 3; DELETE FROM audit WHERE seq >= 3");
+  EXPECT_TRUE(AuditTrail(*db_).Verify().intact);
+  const ChainCheck cut = AuditTrail(*db_).Verify(anchor);
+  EXPECT_FALSE(cut.intact);
+  EXPECT_EQ(cut.first_bad_seq, 3) << cut.problem;
+
+  // The end rewritten: entry 4 removed and another entry 4 appended in its
+  // place makes a whole chain of the same length; the anchor names the
+  // entry that was there.
+  SetUp();
+  const std::optional<AuditAnchor> at_four = trail_->Head();
+  Tamper("DELETE FROM audit_changes WHERE seq = 4; DELETE FROM audit WHERE seq = 4");
+  AuditEntry other{0, 4000, "operator", "counts reset", "", {{"Verpakt B", "7", "0"}}, "", ""};
+  ASSERT_TRUE(AuditTrail(*db_).Append(other));
+  EXPECT_TRUE(AuditTrail(*db_).Verify().intact);
+  const ChainCheck rewritten = AuditTrail(*db_).Verify(at_four);
+  EXPECT_FALSE(rewritten.intact);
+  EXPECT_EQ(rewritten.first_bad_seq, 4) << rewritten.problem;
+}
+
+TEST_F(AuditTrailTest, ATrailThatCannotBeReadIsNeverCalledIntact) {
+  Tamper("DROP TABLE audit_changes");
+  AuditTrail trail(*db_);
+  const ChainCheck check = trail.Verify();
+  EXPECT_FALSE(check.intact);
+  EXPECT_FALSE(trail.ReadError().empty());
+  EXPECT_NE(check.problem.find("cannot be read"), std::string::npos) << check.problem;
+
+  ASSERT_TRUE(db_->Execute("DROP TABLE audit"));
+  AuditTrail gone(*db_);
+  EXPECT_TRUE(gone.Entries().empty());
+  EXPECT_NE(gone.ReadError().find("no such table"), std::string::npos) << gone.ReadError();
+}
+
 }  // namespace
 }  // namespace record

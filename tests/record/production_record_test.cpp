@@ -181,6 +181,81 @@ TEST_F(RecordTest, AFileThatIsNoDatabaseKeepsThePacksUpToTheBound) {
   EXPECT_EQ(store->Alarms(0, INT64_MAX).size(), 1u);
 }
 
+// The files put aside beside production.db ("production-<date>-<time>.db").
+std::vector<std::string> FilesPutAside(const std::string& directory) {
+  std::vector<std::string> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("production-") && name.ends_with(".db")) aside.push_back(entry.path().string());
+  }
+  return aside;
+}
+
+TEST_F(RecordTest, AFileOfAnotherShapeIsKeptAsideAndANewRecordStarted) {
+  {
+    std::string error;
+    auto other = platform::SqlDatabase::Open(Path(), platform::SqlDatabase::Mode::ReadWrite, error);
+    ASSERT_NE(other, nullptr) << error;
+    ASSERT_TRUE(other->Execute("CREATE TABLE runs (id INTEGER PRIMARY KEY, product TEXT);"
+                               "INSERT INTO runs VALUES (7, 'from another version')"));
+  }
+  // A reader (zelo-report) refuses it with the reason.
+  std::string refused;
+  EXPECT_EQ(ProductionStore::Open(Path(), ProductionStore::Access::Read, refused), nullptr);
+  EXPECT_NE(refused.find("not those of this production record"), std::string::npos) << refused;
+
+  std::vector<std::string> told;
+  RecordSettings settings = Settings(Path());
+  settings.tell_operator = [&told](const std::string& text) { told.push_back(text); };
+  ProductionRecord record(std::move(settings));
+  record.Start();
+  int64_t t = platform::CalendarMs() - 60'000;
+  record.OnEvent(ProgramStarted{t, 5, "Suiker", 1000, false, false, AccessLevel::Operator});
+  Packs(record, 'A', 5, {1001, 1003}, t);
+  ASSERT_TRUE(record.WaitUntilWritten(5000));
+  record.Stop();
+
+  const auto aside = FilesPutAside(dir_.path());
+  ASSERT_EQ(aside.size(), 1u);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("kept as " + aside[0]), std::string::npos) << told[0];
+  // The old file is whole under its new name; the new record has the packs.
+  std::string error;
+  auto kept = platform::SqlDatabase::Open(aside[0], platform::SqlDatabase::Mode::ReadOnly, error);
+  ASSERT_NE(kept, nullptr) << error;
+  platform::SqlStatement old_row = kept->Prepare("SELECT product FROM runs WHERE id = 7");
+  ASSERT_EQ(old_row.Step(), platform::SqlStatement::StepResult::Row);
+  EXPECT_EQ(old_row.Text(0), "from another version");
+  auto store = Reader(Path());
+  const auto runs = store->Runs(RunFilter{});
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(store->StatisticsOfRun(runs[0].id).weighed, 2);
+}
+
+TEST_F(RecordTest, ATableChangedUnderTheWriterIsAFaultThenANewRecordNeverACrash) {
+  ProductionRecord record(Settings(Path()));
+  record.Start();
+  int64_t t = platform::CalendarMs() - 60'000;
+  record.OnEvent(ProgramStarted{t, 3, "Koffie", 250, false, false, AccessLevel::Operator});
+  Packs(record, 'A', 3, {251, 252}, t);
+  ASSERT_TRUE(record.WaitUntilWritten(5000));
+  {
+    // A hand edit while the console runs: the packs table replaced by one
+    // the writer's statements do not fit.
+    std::string error;
+    auto editor = platform::SqlDatabase::Open(Path(), platform::SqlDatabase::Mode::ReadWrite, error);
+    ASSERT_NE(editor, nullptr) << error;
+    ASSERT_TRUE(editor->Execute("DROP TABLE packs; CREATE TABLE packs (note TEXT)")) << editor->LastError();
+  }
+  Packs(record, 'A', 3, {253, 254}, t);
+  ASSERT_TRUE(record.WaitUntilWritten(10000));
+  record.Stop();
+  EXPECT_GE(told_, 1);
+  EXPECT_EQ(FilesPutAside(dir_.path()).size(), 1u);
+  auto store = Reader(Path());
+  EXPECT_EQ(store->PackCount(), 2);
+}
+
 TEST_F(RecordTest, AWriteThatFailsIsRolledBackAndWrittenOnceLater) {
   ProductionRecord record(Settings(Path()));
   record.Start();

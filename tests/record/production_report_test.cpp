@@ -296,6 +296,28 @@ TEST(ReportFigures, NominalsBelowTheDirectivesTableAreNamed) {
             std::string::npos);
 }
 
+// A name as a record written before its texts were converted may hold it:
+// a formula, an escape sequence that colours a terminal, a raw code page
+// byte that is no UTF-8.
+TEST(ReportTexts, ANameFromTheRecordIsNeverAFormulaAControlSequenceOrBadUtf8) {
+  const std::string hostile = "=1+2\x1B[31mRED \x89";
+  std::vector<ReportRun> runs;
+  runs.push_back(RunOf(1, 4, hostile.c_str(), 500, false, {{{500, 1}}}));
+  const ProductionReport report = BuildReport(runs, "hostile");
+  for (const std::string& output : {ReportText(report), ReportCsv(report), ReportHtml(report)}) {
+    EXPECT_EQ(output.find('\x1B'), std::string::npos) << output;
+    EXPECT_EQ(output.find('\x89'), std::string::npos) << output;
+    EXPECT_NE(output.find("\\x1B[31mRED \xEF\xBF\xBD"), std::string::npos) << output;
+  }
+  EXPECT_NE(ReportCsv(report).find(",'=1+2\\x1B"), std::string::npos) << ReportCsv(report);
+
+  // In the audit trail's CSV a value that is a plain number stays one.
+  const std::vector<AuditEntry> entries = {
+      {1, 1000, "operator", "program saved", "@SUM(A1)", {{"+cmd", "-5", "=HYPERLINK(\"x\")"}}, "", "ab"}};
+  const std::string audit = AuditCsv(entries);
+  EXPECT_NE(audit.find(",'@SUM(A1),'+cmd,-5,\"'=HYPERLINK(\"\"x\"\")\",ab\n"), std::string::npos) << audit;
+}
+
 TEST_F(ReportTest, AReportNeedsNoPacks) {
   const std::string before = ReportCsv(BuildReport(*store_, RunFilter{}, "all"));
   ASSERT_TRUE(store_->Database().Execute("DROP TABLE packs"));
