@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the end-to-end tests N times, as ./test runs them (ctest, one job per
-# core, the AddressSanitizer build), and prints each test that failed at least
+# Runs the end-to-end tests N times, as ./test runs them (ctest with
+# ZELO_TEST_JOBS jobs, default twice the cores, the AddressSanitizer build),
+# and prints each test that failed at least
 # once with how often: a test that fails now and then stops a submission as
 # surely as one that always fails.
 #
@@ -40,7 +41,7 @@ started=$(date +%s)
 for run in $(seq "$runs"); do
   log="$logs/run-$run.log"
   run_started=$(date +%s)
-  ctest --test-dir "$build" -R "$pattern" -j "$(nproc)" --output-on-failure >"$log" 2>&1 || true
+  ctest --test-dir "$build" -R "$pattern" -j "${ZELO_TEST_JOBS:-$(($(nproc) * 2))}" --output-on-failure >"$log" 2>&1 || true
   failed=$(sed -n '/The following tests FAILED:/,$p' "$log" | sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (.*)$/\1/p')
   while IFS= read -r name; do
     [ -n "$name" ] && failures["$name"]=$((${failures["$name"]:-0} + 1))

@@ -25,8 +25,11 @@ MqttListener::MqttListener(const ListenerSettings& settings) {
 }
 
 MqttListener::~MqttListener() {
+  // The disconnection ends the network thread's loop, which is waited for:
+  // a thread cancelled instead may hold the client's locks, and destroying
+  // the client then destroys a locked mutex.
   mosquitto_disconnect(handle_);
-  mosquitto_loop_stop(handle_, true);
+  mosquitto_loop_stop(handle_, false);
   mosquitto_destroy(handle_);
 }
 
