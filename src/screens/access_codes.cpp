@@ -8,8 +8,8 @@
 #include "service/info_window.h"
 #include "formats/machine_config.h"
 #include "ui/field_edit.h"
+#include "ui/form.h"
 #include "ui/key_codes.h"
-#include "ui/keyboard.h"
 #include "ui/message_box.h"
 #include "ui/render.h"
 #include "ui/tab_menu.h"
@@ -46,34 +46,27 @@ PromptResult RunPrompt(ScreenTable& table, int16_t field_id) {
   FocusFirstField(table, edit);
   DrawTable(table);
   PromptResult result;
-  for (;;) {
-    const int16_t key = ReadKey(0);
-    FlushKeys();
-    switch (key) {
-      case KEY_ENTER:
-      case KEY_F2:
-        FindObject(table, field_id).highlight = 0;
-        result.confirmed = true;
-        result.text = UpperCase(std::string(TextOf(FindObject(table, field_id))));
-        SetObjectText(table, field_id, "");
-        return result;
-      case KEY_ESC:
-      case KEY_F3:
-        SetObjectText(table, field_id, "");
-        return result;
-      case KEY_F1:
-        break;
-      case KEY_DOWN:
-        if (ValidateObject(table, edit.focused) != 0) FocusNextField(table, edit);
-        break;
-      case KEY_UP:
-        FocusPrevField(table, edit);
-        break;
-      default:
-        HandleFieldEditingKey(table, edit, key);
-        break;
-    }
-  }
+  auto confirm = [&] {
+    FindObject(table, field_id).highlight = 0;
+    result.confirmed = true;
+    result.text = UpperCase(std::string(TextOf(FindObject(table, field_id))));
+    SetObjectText(table, field_id, "");
+    return FormStep::Leave;
+  };
+  auto cancel = [&] {
+    SetObjectText(table, field_id, "");
+    return FormStep::Leave;
+  };
+  Form form(table, edit);
+  form.keys = {
+      {KEY_ENTER, FieldFirst::Checked, confirm},
+      {KEY_F2, FieldFirst::Checked, confirm},
+      {KEY_ESC, FieldFirst::AsItStands, cancel},
+      {KEY_F3, FieldFirst::AsItStands, cancel},
+      {KEY_F1, FieldFirst::AsItStands, nullptr},
+  };
+  RunForm(form);
+  return result;
 }
 
 }  // namespace

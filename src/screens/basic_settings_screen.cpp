@@ -16,6 +16,7 @@
 #include "formats/weighing_program.h"
 #include "formats/machine_config.h"
 #include "ui/field_edit.h"
+#include "ui/form.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/message_box.h"
@@ -256,14 +257,6 @@ void Apply(ScreenTable& table) {
   if (SendBasicSettings() != 0) ApplyBasicSettingsToPrograms(ValuesToStore(table));
 }
 
-void MoveField(ScreenTable& table, EditState& edit, bool forward) {
-  if (ValidateObject(table, edit.focused) == 0) {
-    edit.cursor = 0;
-    return;
-  }
-  forward ? FocusNextField(table, edit) : FocusPrevField(table, edit);
-}
-
 int16_t LeaveMenu() {
   DrawTabBar(OptionsMenu());
   return KEY_ESC;
@@ -341,42 +334,36 @@ int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
   FocusFirstField(table, edit);
   DrawTable(table);
   AskForBlock(table);
-  for (;;) {
-    const int16_t key = ReadKey(visit.known ? 0 : kRetryLookHundredths);
-    FlushKeys();
-    AskAgainWhenDue(table);
-    switch (key) {
-      case KEY_NONE:
-        break;
-      case KEY_ENTER:
-      case KEY_DOWN:
-        if (visit.known) MoveField(table, edit, true);
-        break;
-      case KEY_UP:
-        if (visit.known) MoveField(table, edit, false);
-        break;
-      case KEY_F4:
-        Apply(table);
-        break;
-      case KEY_F2:
-        Apply(table);
-        if (!visit.known) break;
-        return LeaveMenu();
-      case KEY_F3:
-      case KEY_ESC:
-        return LeaveMenu();
-      case KEY_TAB:
-      case KEY_SHIFT_TAB:
-        return key;
-      case KEY_F1:
-        break;
-      default:
-        // Typing into a field that has no value yet would be overwritten by
-        // the unit's value, or sent beside values nobody has seen.
-        if (visit.known && FieldEditingKeyChanges(table, edit, key)) edited = true;
-        break;
-    }
-  }
+  auto leave_menu = [] { return FormStep::Leave; };
+  Form form(table, edit);
+  form.keys = {
+      {KEY_F4, FieldFirst::Checked,
+       [&] {
+         Apply(table);
+         return FormStep::Stay;
+       }},
+      {KEY_F2, FieldFirst::Checked,
+       [&] {
+         Apply(table);
+         return visit.known ? FormStep::Leave : FormStep::Stay;
+       }},
+      {KEY_F3, FieldFirst::AsItStands, leave_menu},
+      {KEY_ESC, FieldFirst::AsItStands, leave_menu},
+      // Out to the next or previous tab, which writes nothing: what was typed
+      // is not kept, the next visit reads the unit again.
+      {KEY_TAB, FieldFirst::AsItStands, leave_menu},
+      {KEY_SHIFT_TAB, FieldFirst::AsItStands, leave_menu},
+      {KEY_F1, FieldFirst::AsItStands, nullptr},
+  };
+  form.wait_hundredths = [] { return visit.known ? int16_t{0} : kRetryLookHundredths; };
+  form.before_key = [&] { AskAgainWhenDue(table); };
+  // Moving through fields that have no value yet, or typing into them, would
+  // be overwritten by the unit's value, or sent beside values nobody has seen.
+  form.fields_open = [] { return visit.known; };
+  form.field_changed = [](int16_t) { edited = true; };
+  const int16_t key = RunForm(form);
+  if (key == KEY_TAB || key == KEY_SHIFT_TAB) return key;
+  return LeaveMenu();
 }
 
 }  // namespace screens

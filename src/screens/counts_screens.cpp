@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "screens/main_screen.h"
 #include "ui/field_edit.h"
+#include "ui/form.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/message_box.h"
@@ -172,46 +173,38 @@ int16_t CountsScreen() {
   FocusFirstField(table, edit);
   DrawTable(table);
   TakeCountsIfKnown(table);
-  for (;;) {
-    const int16_t key = ReadKey(counts_visit.known ? 0 : kLookHundredths);
-    FlushKeys();
+  auto close = [] {
+    CloseOverMainScreen();
+    return FormStep::Leave;
+  };
+  Form form(table, edit);
+  form.keys = {
+      {KEY_ESC, FieldFirst::AsItStands, close},
+      {KEY_F3, FieldFirst::AsItStands, close},
+      {KEY_F2, FieldFirst::Checked,
+       [&] {
+         if (!counts_visit.known) {
+           ShowMessageBox(table, MessageText(MSG_ATTENTION), MessageText(405), BOX_OK);
+           RedrawTable(table);
+           return FormStep::Stay;
+         }
+         if (edit.focused >= 0) table[edit.focused].highlight = 0;
+         WriteCounts();
+         CloseOverMainScreen();
+         return FormStep::Leave;
+       }},
+      {KEY_F1, FieldFirst::AsItStands, nullptr},
+  };
+  form.wait_hundredths = [] { return counts_visit.known ? int16_t{0} : kLookHundredths; };
+  form.before_key = [&] {
     unit_link::RequestLivePageOnceSystemValuesIn();
-    const bool known = TakeCountsIfKnown(table);
-    switch (key) {
-      case KEY_NONE:
-        break;
-      case KEY_ESC:
-      case KEY_F3:
-        CloseOverMainScreen();
-        return KEY_ESC;
-      case KEY_F2:
-        if (!known) {
-          ShowMessageBox(table, MessageText(MSG_ATTENTION), MessageText(405), BOX_OK);
-          RedrawTable(table);
-          break;
-        }
-        if (edit.focused >= 0) table[edit.focused].highlight = 0;
-        WriteCounts();
-        CloseOverMainScreen();
-        return KEY_ESC;
-      case KEY_ENTER:
-      case KEY_DOWN:
-        if (ValidateObject(table, edit.focused) != 0) {
-          FocusNextField(table, edit);
-        } else {
-          edit.cursor = 0;
-        }
-        break;
-      case KEY_UP:
-        FocusPrevField(table, edit);
-        break;
-      case KEY_F1:
-        break;
-      default:
-        if (known && FieldEditingKeyChanges(table, edit, key)) counts_edited = true;
-        break;
-    }
-  }
+    TakeCountsIfKnown(table);
+  };
+  // Until the unit's counts are in, the fields show none to edit.
+  form.fields_open = [] { return counts_visit.known; };
+  form.field_changed = [](int16_t) { counts_edited = true; };
+  RunForm(form);
+  return KEY_ESC;
 }
 
 int16_t ResetCountsScreen() {

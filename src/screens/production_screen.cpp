@@ -13,6 +13,7 @@
 #include "screens/options_menu.h"
 #include "screens/production_figures.h"
 #include "ui/field_edit.h"
+#include "ui/form.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/render.h"
@@ -79,6 +80,9 @@ struct WaitingNominal {
 };
 WaitingNominal waiting_nominal;
 
+// The nominal quantity field's check (below).
+int16_t ValidateNominal(int16_t index);
+
 // The table index of the first bar; the bars follow one another.
 int16_t first_bar_index = -1;
 
@@ -135,7 +139,7 @@ ScreenTable BuildProductionTable() {
   rows.push_back(ScreenObject(kGiveAwayValue, OBJ_LABEL, 130, 272, 480, 0, 0, ""));
   rows.push_back(ScreenObject(722, OBJ_LABEL, 17, 298, 0, 0, 0, "Nominaal (g):"));
   rows.push_back(ScreenObject(kNominalField, OBJ_EDIT, 130, 291, 57, 20, 0, "").Format("#####").Check(
-      ValidateIntRange, 1, 65535));
+      ValidateNominal, 1, 65535));
   rows.push_back(ScreenObject(kNominalNote, OBJ_LABEL, 200, 298, 420, 0, 0, ""));
   rows.push_back(ScreenObject(730, OBJ_LABEL, 17, 318, 0, 0, 0, "Laatste runs (PgUp/PgDn)"));
   rows.push_back(ScreenObject(kRunsPage, OBJ_LABEL, 560, 318, 56, 0, 0, ""));
@@ -297,6 +301,19 @@ struct ShownNominal {
   std::string held;
 };
 
+// What the field showed on this visit.
+ShownNominal shown_nominal;
+
+// A nominal quantity typed into the field is one of 1 to 65535 g; the text
+// the record gave passes as it stands (without a run there is none), as
+// nothing is set from it.
+int16_t ValidateNominal(int16_t index) {
+  const ScreenTable* table = CurrentTable();
+  if (table != nullptr && index >= 0 && index < table->size() && TextOf((*table)[index]) == shown_nominal.text)
+    return 1;
+  return ValidateIntRange(index);
+}
+
 std::string HeldNominalText(const record::RecordSnapshot& snapshot) {
   return snapshot.run ? std::to_string(snapshot.run->nominal_g) : "";
 }
@@ -387,57 +404,65 @@ int16_t ProductionScreen(int16_t /*entry_index*/) {
   ScreenTable& table = ProductionTable();
   record::RecordSnapshot snapshot = TakeSnapshot();
   int page = 0;
-  ShownNominal shown = ShowHeldNominal(table, snapshot);
+  shown_nominal = ShowHeldNominal(table, snapshot);
+  ShownNominal& shown = shown_nominal;
   ShowProductionSnapshot(snapshot, page);
   for (ScreenObject& object : table) object.redraw = 1;
   EditState edit;
   const EditsOfVisit visit(nominal_edited);
   FocusFirstField(table, edit);
   DrawTable(table);
-  for (;;) {
-    // A second at most between looks at the record: it commits once a second.
-    const int16_t key = ReadKey(100);
-    FlushKeys();
-    switch (key) {
-      case KEY_TAB:
-      case KEY_SHIFT_TAB:
-        return key;
-      case KEY_ESC:
-      case KEY_F3:
-        DrawTabBar(OptionsMenu());
-        return KEY_ESC;
-      case KEY_PGUP:
-        page = std::max(0, page - 1);
-        break;
-      case KEY_PGDN:
-        page = std::min(RunsPages(snapshot) - 1, page + 1);
-        break;
-      case KEY_F4:
-      case KEY_F2:
-        // A field left as it was shown has nothing to set.
-        if (NominalFieldText(table) != shown.text) {
-          if (ValidateObject(table, edit.focused) == 0) break;
-          ApplyNominal(table, snapshot);
-          shown.text = std::string(NominalFieldText(table));
-        }
-        nominal_edited = false;
-        if (key == KEY_F2) {
-          DrawTabBar(OptionsMenu());
-          return KEY_ESC;
-        }
-        break;
-      case KEY_NONE:
-      case KEY_F1:
-        break;
-      default:
-        if (FieldEditingKeyChanges(table, edit, key)) nominal_edited = true;
-        break;
+  auto leave_menu = [] {
+    DrawTabBar(OptionsMenu());
+    return FormStep::Leave;
+  };
+  // A field left as it was shown has nothing to set.
+  auto apply = [&] {
+    if (NominalFieldText(table) != shown.text) {
+      ApplyNominal(table, snapshot);
+      shown.text = std::string(NominalFieldText(table));
     }
+    nominal_edited = false;
+  };
+  Form form(table, edit);
+  form.keys = {
+      {KEY_TAB, FieldFirst::AsItStands, [] { return FormStep::Leave; }},
+      {KEY_SHIFT_TAB, FieldFirst::AsItStands, [] { return FormStep::Leave; }},
+      {KEY_ESC, FieldFirst::AsItStands, leave_menu},
+      {KEY_F3, FieldFirst::AsItStands, leave_menu},
+      {KEY_PGUP, FieldFirst::AsItStands,
+       [&] {
+         page = std::max(0, page - 1);
+         return FormStep::Stay;
+       }},
+      {KEY_PGDN, FieldFirst::AsItStands,
+       [&] {
+         page = std::min(RunsPages(snapshot) - 1, page + 1);
+         return FormStep::Stay;
+       }},
+      {KEY_F4, FieldFirst::Checked,
+       [&] {
+         apply();
+         return FormStep::Stay;
+       }},
+      {KEY_F2, FieldFirst::Checked,
+       [&] {
+         apply();
+         return leave_menu();
+       }},
+      {KEY_F1, FieldFirst::AsItStands, nullptr},
+  };
+  // A second at most between looks at the record: it commits once a second.
+  form.wait_hundredths = [] { return int16_t{100}; };
+  form.field_changed = [](int16_t) { nominal_edited = true; };
+  form.after_key = [&] {
     snapshot = TakeSnapshot();
     FollowTheRecord(table, snapshot, shown, edit);
     ShowProductionSnapshot(snapshot, page);
     DrawTable(table);
-  }
+  };
+  const int16_t key = RunForm(form);
+  return key == KEY_TAB || key == KEY_SHIFT_TAB ? key : KEY_ESC;
 }
 
 }  // namespace screens

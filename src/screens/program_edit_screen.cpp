@@ -11,6 +11,7 @@
 #include "formats/weighing_program.h"
 #include "formats/machine_config.h"
 #include "ui/field_edit.h"
+#include "ui/form.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/message_box.h"
@@ -118,17 +119,6 @@ void KeepTolerancesInOrder(int16_t leaving_index) {
   auto keep = pounds ? KeepOrderFloat : KeepOrderInt;
   if (id == kFieldSpeedTolerance) keep(form, kFieldSpeedTolerance, '>', kFieldLimitTolerance);
   if (id == kFieldLimitTolerance) keep(form, kFieldLimitTolerance, '<', kFieldSpeedTolerance);
-}
-
-void MoveField(bool forward) {
-  ScreenTable& form = Form();
-  if (ValidateObject(form, screen.field.focused) == 0) {
-    screen.field.cursor = 0;
-    return;
-  }
-  KeepTolerancesInOrder(screen.field.focused);
-  SelectField(forward ? NextObject(form, screen.field.focused, OBJ_EDIT)
-                      : PrevObject(form, screen.field.focused, OBJ_EDIT));
 }
 
 // Validates every field from the selected one round to it; the first invalid
@@ -267,54 +257,62 @@ bool HandleListKey(int16_t key, int16_t& leave_with) {
   }
 }
 
-bool HandleEditKey(int16_t key, int16_t& leave_with) {
-  ScreenTable& form = Form();
-  switch (key) {
-    case KEY_ENTER:
-    case KEY_DOWN:
-      MoveField(true);
-      return false;
-    case KEY_UP:
-      MoveField(false);
-      return false;
-    case KEY_F2:
-      if (!SaveOpenProgram()) return false;
-      leave_with = KEY_F2;
-      return true;
-    case KEY_F4:
-      if (SaveOpenProgram()) CloseProgram();
-      return false;
-    case KEY_F3:
+// The open program's form, until a key closes it (list mode again) or
+// leaves the screen (leave_with is then the key to return).
+void EditOpenProgram(int16_t& leave_with) {
+  ScreenTable& table = Form();
+  auto back_to_list = [](auto then) {
+    return [then] {
       CloseProgram();
-      return false;
-    case KEY_PGUP:
-    case KEY_PGDN:
-      CloseProgram();
-      ChangePage(key == KEY_PGDN);
-      return false;
-    case KEY_ALT_PAIR:
-      CloseProgram();
-      OpenByNumber();
-      return false;
-    case KEY_TAB:
-    case KEY_SHIFT_TAB:
-    case KEY_ESC:
+      then();
+      return FormStep::Leave;
+    };
+  };
+  auto leave_screen = [&leave_with](int16_t key) {
+    return [&leave_with, key] {
       leave_with = key;
-      return true;
-    default: {
-      // Only typed characters change the form; F1, F5, F11, a single
-      // Alt+digit and the other keys without a meaning here leave it alone.
-      const int16_t accumulation_before = GetObjectFlag(form, kFieldAccumulation);
-      if (FieldEditingKeyChanges(form, screen.field, key)) screen.edited = true;
-      const int16_t accumulation = GetObjectFlag(form, kFieldAccumulation);
-      if (accumulation != accumulation_before) {
-        // The weight field follows the switch.
-        ConfigureWeightField(form, accumulation != 0);
-        SelectField(FindIndex(form, kFieldTarget));
-      }
-      return false;
-    }
-  }
+      return FormStep::Leave;
+    };
+  };
+  ui::Form form(table, screen.field);
+  form.keys = {
+      {KEY_F2, FieldFirst::Checked,
+       [&] {
+         if (!SaveOpenProgram()) return FormStep::Stay;
+         leave_with = KEY_F2;
+         return FormStep::Leave;
+       }},
+      {KEY_F4, FieldFirst::Checked,
+       [] {
+         if (!SaveOpenProgram()) return FormStep::Stay;
+         CloseProgram();
+         return FormStep::Leave;
+       }},
+      {KEY_F3, FieldFirst::AsItStands, back_to_list([] {})},
+      {KEY_PGUP, FieldFirst::AsItStands, back_to_list([] { ChangePage(false); })},
+      {KEY_PGDN, FieldFirst::AsItStands, back_to_list([] { ChangePage(true); })},
+      // Another program opened straight away; the form goes on with it.
+      {KEY_ALT_PAIR, FieldFirst::AsItStands,
+       [] {
+         CloseProgram();
+         OpenByNumber();
+         return screen.mode == Mode::Edit ? FormStep::Stay : FormStep::Leave;
+       }},
+      {KEY_TAB, FieldFirst::AsItStands, leave_screen(KEY_TAB)},
+      {KEY_SHIFT_TAB, FieldFirst::AsItStands, leave_screen(KEY_SHIFT_TAB)},
+      {KEY_ESC, FieldFirst::AsItStands, leave_screen(KEY_ESC)},
+  };
+  form.field_left = KeepTolerancesInOrder;
+  // Only typed characters change the form; F1, F5, F11, a single Alt+digit
+  // and the other keys without a meaning here leave it alone.
+  form.field_changed = [&table](int16_t index) {
+    screen.edited = true;
+    if (table[index].id != kFieldAccumulation) return;
+    // The weight field follows the switch.
+    ConfigureWeightField(table, GetObjectFlag(table, kFieldAccumulation) != 0);
+    SelectField(FindIndex(table, kFieldTarget));
+  };
+  RunForm(form);
 }
 
 ScreenTable BuildProgramEditTable() {
@@ -435,12 +433,16 @@ int16_t ProgramEditScreen(int16_t /*entry_index*/) {
   screen.list_cursor = ButtonIndex(running >= 0 ? running % 10 : 0);
 
   for (;;) {
-    if (screen.mode == Mode::List && screen.list_cursor >= 0) DrawFocusFrame(Form()[screen.list_cursor]);
+    int16_t leave_with = 0;
+    if (screen.mode == Mode::Edit) {
+      EditOpenProgram(leave_with);
+      if (leave_with != 0) return Leave(leave_with);
+      continue;
+    }
+    if (screen.list_cursor >= 0) DrawFocusFrame(Form()[screen.list_cursor]);
     const int16_t key = ReadKey(0);
     FlushKeys();
-    int16_t leave_with = 0;
-    const bool leave = screen.mode == Mode::List ? HandleListKey(key, leave_with) : HandleEditKey(key, leave_with);
-    if (leave) return Leave(leave_with);
+    if (HandleListKey(key, leave_with)) return Leave(leave_with);
   }
 }
 

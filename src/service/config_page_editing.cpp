@@ -13,6 +13,7 @@
 #include "service/machine_config.h"
 #include "service/machine_config_values.h"
 #include "ui/field_edit.h"
+#include "ui/form.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/message_box.h"
@@ -59,23 +60,11 @@ void RefuseNominalBuckets(ScreenTable& page, EditState& edit) {
   edit.cursor = 0;
 }
 
-// The highlighted field's own check: an invalid value is reported by its
-// box and the field keeps the highlight, cursor at its start.
-bool FocusedFieldValid(ScreenTable& page, EditState& edit) {
-  if (ValidateObject(page, edit.focused) != 0) return true;
-  edit.cursor = 0;
+// Beyond its own limits, B Nominaal is left only within the lanes shown.
+bool NominalBucketsWithinShownLanes(ScreenTable& page, int16_t index) {
+  if (page[index].id != kNominalBucketsField || !NominalBucketsAboveShownLanes()) return true;
+  ShowMessageBox(page, MessageText(MSG_ERROR_TITLE), MessageText(MSG_INVALID_INPUT), BOX_OK);
   return false;
-}
-
-// Enter, Down and Up leave a field only with a valid value, and B Nominaal
-// only within the lanes shown.
-bool MayLeaveField(ScreenTable& page, EditState& edit) {
-  if (!FocusedFieldValid(page, edit)) return false;
-  if (edit.focused >= 0 && page[edit.focused].id == kNominalBucketsField && NominalBucketsAboveShownLanes()) {
-    RefuseNominalBuckets(page, edit);
-    return false;
-  }
-  return true;
 }
 
 // The pages are closed: the main screen and the Info window are drawn again.
@@ -133,15 +122,13 @@ void SaveAndSend(ScreenTable& page, EditState& edit) {
   DrawTable(page);
 }
 
-// A key typed into the highlighted field or check box. Ticking or clearing
-// Lbs converts the weights on the pages and changes their masks, limits and
-// unit labels.
-void TypeKey(ScreenTable& page, EditState& edit, int16_t key) {
-  const int16_t pounds_before = GetObjectFlag(ConfigPage3(), kPoundsBox);
-  if (FieldEditingKeyChanges(page, edit, key)) pages_edited = true;
-  const int16_t pounds_now = GetObjectFlag(ConfigPage3(), kPoundsBox);
-  if (pounds_now == pounds_before) return;
-  if (pounds_now != 0) {
+// A key changed the highlighted field or check box. Ticking or clearing Lbs
+// converts the weights on the pages and changes their masks, limits and unit
+// labels.
+void FieldChanged(ScreenTable& page, int16_t index) {
+  pages_edited = true;
+  if (&page != &ConfigPage3() || page[index].id != kPoundsBox) return;
+  if (page[index].flag != 0) {
     ConvertPageWeightsToPounds();
     ApplyPoundPresentation();
   } else {
@@ -158,44 +145,43 @@ int16_t EditConfigPage(ScreenTable& page) {
   EditState edit;
   FocusFirstField(page, edit);
   DrawTable(page);
-  for (;;) {
-    const int16_t key = ReadKey(0);
-    FlushKeys();
-    switch (key) {
-      case KEY_ENTER:
-      case KEY_DOWN:
-        if (MayLeaveField(page, edit)) FocusNextField(page, edit);
-        break;
-      case KEY_UP:
-        if (MayLeaveField(page, edit)) FocusPrevField(page, edit);
-        break;
-      // A value that fails its check is not left behind on a page either.
-      case KEY_PGUP:
-        if (FocusedFieldValid(page, edit)) return -1;
-        break;
-      case KEY_PGDN:
-        if (FocusedFieldValid(page, edit)) return 1;
-        break;
-      case KEY_F3:
-      case KEY_ESC:
-        ClosePages();
-        return 0;
-      case KEY_F2:
-        if (!FocusedFieldValid(page, edit)) break;
-        if (NominalBucketsOutOfRange()) {
-          RefuseNominalBuckets(page, edit);
-          break;
-        }
-        SaveAndAnnounce();
-        ClosePages();
-        return 0;
-      case KEY_CTRL_F1:
-        if (FocusedFieldValid(page, edit)) SaveAndSend(page, edit);
-        break;
-      default:
-        TypeKey(page, edit, key);
-        break;
-    }
+  auto close = [] {
+    ClosePages();
+    return FormStep::Leave;
+  };
+  // A value that fails its check is not left behind on another page either.
+  auto to_other_page = [] { return FormStep::Leave; };
+  Form form(page, edit);
+  form.keys = {
+      {KEY_PGUP, FieldFirst::Checked, to_other_page},
+      {KEY_PGDN, FieldFirst::Checked, to_other_page},
+      {KEY_F3, FieldFirst::AsItStands, close},
+      {KEY_ESC, FieldFirst::AsItStands, close},
+      {KEY_F2, FieldFirst::Checked,
+       [&] {
+         if (NominalBucketsOutOfRange()) {
+           RefuseNominalBuckets(page, edit);
+           return FormStep::Stay;
+         }
+         SaveAndAnnounce();
+         ClosePages();
+         return FormStep::Leave;
+       }},
+      {KEY_CTRL_F1, FieldFirst::Checked,
+       [&] {
+         SaveAndSend(page, edit);
+         return FormStep::Stay;
+       }},
+  };
+  form.field_check = [&page](int16_t index) { return NominalBucketsWithinShownLanes(page, index); };
+  form.field_changed = [&page](int16_t index) { FieldChanged(page, index); };
+  switch (RunForm(form)) {
+    case KEY_PGUP:
+      return -1;
+    case KEY_PGDN:
+      return 1;
+    default:
+      return 0;
   }
 }
 

@@ -181,9 +181,10 @@ TEST(BasicSettingsE2E, TheUnitsSettingsAreShownWrittenBackAndCopiedIntoTheProgra
 
 // On a pound machine the two weights are ounces with one decimal: 100 g
 // shows 3.5, and 20.0 goes back as 567 g. A value outside a field's range is
-// refused when the cursor leaves the field, yet F4 sends it as it stands.
-// The time-weight, left alone, is not written: its 10.6 oz read back would
-// be 301 g, not the unit's 300, and the programs get the unit's 300.
+// refused when the cursor leaves the field, and F4, which acts on the form,
+// does not send it either. The time-weight, left alone, is not written: its
+// 10.6 oz read back would be 301 g, not the unit's 300, and the programs get
+// the unit's 300.
 TEST(BasicSettingsE2E, WeightsAreOuncesOnAPoundMachine) {
   ConsoleSession session;
   MachineSettings machine;
@@ -193,7 +194,8 @@ TEST(BasicSettingsE2E, WeightsAreOuncesOnAPoundMachine) {
   const std::vector<unsigned char> before = ReadProgram(session, 0);
   session.Start("await go\n" + kToBasicSettings +
                 Script({"dump opened", "Down", "type 25", "Down", "dump refused", "Enter", "wait 300", "dump kept", "F4",
-                        "await go-typed", "type 20.0", "dump typed", "F4", "await go-quit", "quit"}));
+                        "dump not-sent", "Enter", "await go-typed", "type 20.0", "dump typed", "F4", "await go-quit",
+                        "quit"}));
   WaitUntilLive(session);
   session.Go("go");
 
@@ -211,17 +213,17 @@ TEST(BasicSettingsE2E, WeightsAreOuncesOnAPoundMachine) {
   EXPECT_FALSE(kept.Shows("Invoer niet geldig"));
   EXPECT_EQ(Shown(kept, kProductWeight), "25,");
   EXPECT_EQ(kept.Find(kProductWeight).highlight, 2) << "the cursor stays in the refused field";
+  EXPECT_TRUE(session.WaitForDump("not-sent").Shows("Invoer niet geldig"));
+  WaitForPolls(session, 4);
+  EXPECT_TRUE(ValueWritesReceived(session).empty()) << session.sim().Trace();
+  EXPECT_EQ(ReadProgram(session, 0), before);
 
-  // 25 oz is 709 g.
-  ASSERT_TRUE(test_support::WaitUntil(30000, [&] {
-    return ValueWritesReceived(session) == WriteLines({{7, 709}}) && PastWrite(session, ValueWrite(7, 709));
-  })) << session.sim().Trace();
-  EXPECT_EQ(ReadProgram(session, 0), WithSettings(before, {800, 709, 250, 300, 20, 1500}));
   session.Go("go-typed");
   EXPECT_EQ(Shown(session.WaitForDump("typed"), kProductWeight), "20,0");
   ASSERT_TRUE(test_support::WaitUntil(30000, [&] {
-    return ValueWritesReceived(session) == WriteLines({{7, 709}, {7, 567}}) && PastWrite(session, ValueWrite(7, 567));
+    return ValueWritesReceived(session) == WriteLines({{7, 567}}) && PastWrite(session, ValueWrite(7, 567));
   })) << session.sim().Trace();
+  EXPECT_EQ(ReadProgram(session, 0), WithSettings(before, {800, 567, 250, 300, 20, 1500}));
   session.Go("go-quit");
   session.Finish();
 }

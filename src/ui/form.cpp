@@ -1,0 +1,75 @@
+#include "ui/form.h"
+
+#include "ui/key_codes.h"
+#include "ui/keyboard.h"
+
+namespace ui {
+namespace {
+
+bool FieldsOpen(const Form& form) { return !form.fields_open || form.fields_open(); }
+
+const FormKey* KeyOfScreen(const Form& form, int16_t key) {
+  for (const FormKey& entry : form.keys)
+    if (entry.key == key) return &entry;
+  return nullptr;
+}
+
+// Up goes to the previous field, Down and Enter to the next (after the last
+// comes the first), each only out of a field the cursor may leave.
+void MoveToField(Form& form, bool forward) {
+  if (!FieldsOpen(form) || !MayLeaveField(form)) return;
+  if (form.field_left) form.field_left(form.edit.focused);
+  forward ? FocusNextField(form.table, form.edit) : FocusPrevField(form.table, form.edit);
+}
+
+void TypeIntoField(Form& form, int16_t key) {
+  if (!FieldsOpen(form)) return;
+  const int16_t focused = form.edit.focused;
+  if (FieldEditingKeyChanges(form.table, form.edit, key) && form.field_changed) form.field_changed(focused);
+}
+
+FormStep HandleKey(Form& form, int16_t key) {
+  if (const FormKey* entry = KeyOfScreen(form, key); entry != nullptr) {
+    if (entry->field == FieldFirst::Checked && !MayLeaveField(form)) return FormStep::Stay;
+    return entry->action ? entry->action() : FormStep::Stay;
+  }
+  switch (key) {
+    case KEY_NONE:
+      break;
+    case KEY_UP:
+      MoveToField(form, false);
+      break;
+    case KEY_DOWN:
+    case KEY_ENTER:
+      MoveToField(form, true);
+      break;
+    default:
+      TypeIntoField(form, key);
+      break;
+  }
+  return FormStep::Stay;
+}
+
+}  // namespace
+
+bool MayLeaveField(Form& form) {
+  // Nothing to check in fields that hold no value of the operator's yet.
+  if (!FieldsOpen(form)) return true;
+  const int16_t focused = form.edit.focused;
+  if (ValidateObject(form.table, focused) != 0 && (!form.field_check || focused < 0 || form.field_check(focused)))
+    return true;
+  form.edit.cursor = 0;
+  return false;
+}
+
+int16_t RunForm(Form& form) {
+  for (;;) {
+    const int16_t key = ReadKey(form.wait_hundredths ? form.wait_hundredths() : 0);
+    FlushKeys();
+    if (form.before_key) form.before_key();
+    if (HandleKey(form, key) == FormStep::Leave) return key;
+    if (form.after_key) form.after_key();
+  }
+}
+
+}  // namespace ui
