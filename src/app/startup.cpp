@@ -24,6 +24,7 @@
 #include "link/status_poll.h"
 #include "link/weighing_log.h"
 #include "screens/main_screen.h"
+#include "screens/service_connections.h"
 #include "screens/ui_connections.h"
 #include "service/config_pages.h"
 #include "service/backup_tab.h"
@@ -132,6 +133,8 @@ int RunProgram(const std::vector<std::string>& arguments) {
   if (std::string error = platform::EnterWorkingDirectory(); !error.empty()) platform::ErrorStop(error);
   RemoveLeftoverTemporaries();
   HandleCommandLine(arguments);
+  // Before the first load: each load sets what it needs on the screens.
+  screens::ConnectScreensToService();
   // Before graphics: a zero span is reported on the text console.
   service::LoadMachineConfig();
   formats::CheckProgramFiles();

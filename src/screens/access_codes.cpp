@@ -95,6 +95,14 @@ ScreenTable& AccessCodeTable() {
   return table;
 }
 
+service::ScreenLanguage PasswordLanguage() {
+  return {"password", PasswordTable, {{212, 213, {327, 409}}, {8, 8, {202}}, {25, 25, {203}}}, {}};
+}
+
+service::ScreenLanguage AccessCodeLanguage() {
+  return {"access code", AccessCodeTable, {{167, 168, {327, 330}}, {8, 8, {202}}, {25, 25, {203}}}, {}};
+}
+
 std::string ServicePassword() {
   if (const char* configured = std::getenv("ZELO_SERVICE_PASSWORD"); configured != nullptr && *configured != '\0')
     return UpperCase(configured);

@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <string>
 
+#include "service/language_targets.h"
 #include "ui/screen_object.h"
 
 namespace screens {
 
 ui::ScreenTable& PasswordTable();
 ui::ScreenTable& AccessCodeTable();
+// The prompts' objects that take language messages.
+service::ScreenLanguage PasswordLanguage();
+service::ScreenLanguage AccessCodeLanguage();
 
 // The service password: ZELO_SERVICE_PASSWORD when set and not empty, else
 // the built-in one. It is never shown, logged or written anywhere.

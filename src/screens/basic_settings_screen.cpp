@@ -269,6 +269,21 @@ ScreenTable& BasicSettingsTable() {
   return table;
 }
 
+service::ScreenLanguage BasicSettingsLanguage() {
+  return {"basic settings",
+          BasicSettingsTable,
+          {
+              {185, 185, {327}},
+              {180, 183, {134, 346, 347, 348}},
+              {177, 178, {342, 344}},
+              {6, 6, {201}},
+              {8, 8, {202}},
+              {25, 25, {203}},
+              {26, 26, {204}},
+          },
+          {}};
+}
+
 int16_t SendBasicSettings() {
   ScreenTable& table = BasicSettingsTable();
   if (!visit.known) return 0;

@@ -9,11 +9,14 @@
 #include <array>
 #include <cstdint>
 
+#include "service/language_targets.h"
 #include "ui/screen_object.h"
 
 namespace screens {
 
 ui::ScreenTable& BasicSettingsTable();
+// The screen's objects that take language messages.
+service::ScreenLanguage BasicSettingsLanguage();
 
 // The tab's handler: returns Tab or Shift+Tab, or 27 after Esc, F3 and F2.
 int16_t BasicSettingsScreen(int16_t entry_index);

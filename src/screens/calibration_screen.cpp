@@ -248,6 +248,21 @@ ScreenTable& CalibrationTable() {
   return table;
 }
 
+service::ScreenLanguage CalibrationLanguage() {
+  return {"calibration",
+          CalibrationTable,
+          {
+              {39, 39, {194, 195}},
+              {40, 40, {196, 197}},
+              {6, 6, {201}},
+              {8, 8, {202}},
+              {25, 25, {203}},
+              {44, 44, {204}},
+              {152, 155, {205, 206, 207, 208}},
+          },
+          {}};
+}
+
 void ShowCalibrationBuckets(int visible) { ShowBucketRows(Table(), kLook, visible); }
 
 int16_t CalibrationScreen(int16_t /*entry_index*/) {

@@ -8,11 +8,14 @@
 
 #include <cstdint>
 
+#include "service/language_targets.h"
 #include "ui/screen_object.h"
 
 namespace screens {
 
 ui::ScreenTable& CalibrationTable();
+// The screen's objects that take language messages.
+service::ScreenLanguage CalibrationLanguage();
 
 // The tab's handler: runs until Tab, Shift+Tab or Esc and returns that key.
 int16_t CalibrationScreen(int16_t entry_index);

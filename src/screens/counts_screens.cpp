@@ -152,6 +152,17 @@ ScreenTable& ResetCountsTable() {
   return table;
 }
 
+service::ScreenLanguage CountsLanguage() {
+  return {"count setting",
+          CountsTable,
+          {{156, 158, {327, 328, 329}}, {6, 6, {201}}, {8, 8, {202}}, {25, 25, {203}}},
+          {}};
+}
+
+service::ScreenLanguage ResetCountsLanguage() {
+  return {"count reset", ResetCountsTable, {{159, 163, {327, 201, 202, 203, 204}}}, {}};
+}
+
 namespace {
 // Typed into since the counts window opened.
 bool counts_edited = false;

@@ -5,12 +5,16 @@
 
 #include <cstdint>
 
+#include "service/language_targets.h"
 #include "ui/screen_object.h"
 
 namespace screens {
 
 ui::ScreenTable& CountsTable();
 ui::ScreenTable& ResetCountsTable();
+// The pop-ups' objects that take language messages.
+service::ScreenLanguage CountsLanguage();
+service::ScreenLanguage ResetCountsLanguage();
 
 int16_t CountsScreen();
 // Whether counts were typed in the open window (asked before '@' ends the

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "service/language_targets.h"
 #include "ui/screen_object.h"
 
 namespace screens {
@@ -37,5 +38,16 @@ void RestoreRunningProgram();
 // The texts of the note under the running program: message 318 while the
 // unit does not have it yet, 319 once the console gave up sending it.
 void SetDeliveryNoteText(int message, std::string_view text);
+
+// The screen's objects and places that take language messages: the page
+// caption's format, the over-weight caption, the delivery notes.
+service::ScreenLanguage MainScreenLanguage();
+// What every configuration load sets here: without discharge to lane B the
+// screen shows lane A only.
+void ApplyConfigToMainScreen();
+// After a language load: the two weight displays in pounds (when the
+// machine weighs in pounds) and with the language's decimal separator in
+// place of `old_separator`.
+void ShowWeightsOfLanguage(char old_separator);
 
 }  // namespace screens

@@ -1,7 +1,14 @@
-// The main operation screen's table, row by row as the screen shows it.
+// The main operation screen's table, row by row as the screen shows it, the
+// places of its language messages, and what a configuration or language load
+// sets on it.
 #include "screens/main_screen.h"
 
+#include <string>
+
+#include "service/machine_config.h"
 #include "ui/key_codes.h"
+#include "ui/page_label.h"
+#include "ui/safe_format.h"
 
 namespace screens {
 
@@ -87,11 +94,88 @@ ScreenTable BuildMainScreenTable() {
   };
 }
 
+constexpr int16_t kPageLabel = 132;
+constexpr int16_t kOverweightCaption = 179;
+constexpr int16_t kSetWeight = 125;
+constexpr int16_t kPackWeight = 126;
+// Lane B ("Losb": discharge on both sides): the column head B and its
+// counts, over-weight and rate.
+constexpr int16_t kLaneBObjects[] = {419, 118, 120, 122, 124};
+
+constexpr std::size_t kPageLabelMax = 41;
+constexpr std::size_t kDeliveryNoteMax = 32;
+
+// The caption format of the program pages; the screen shows page 1.
+void SetPageLabel(uint16_t, std::string_view text) {
+  if (SetPageLabelFormat(text)) SetObjectText(MainScreenTable(), kPageLabel, FormatPageLabel(1));
+}
+
+// The caption of the average over-weight, with the unit of the over-weights.
+void SetOverweightCaption(uint16_t, std::string_view text) {
+  const char* unit = formats::machine_config.Lbs != 0 ? "oz" : "g";
+  if (auto caption = FormatIfFitting(text, {std::string(unit)}))
+    SetObjectText(MainScreenTable(), kOverweightCaption, *caption);
+}
+
+void SetDeliveryNote(uint16_t number, std::string_view text) { SetDeliveryNoteText(number, text); }
+
 }  // namespace
 
 ScreenTable& MainScreenTable() {
   static ScreenTable table = BuildMainScreenTable();
   return table;
+}
+
+service::ScreenLanguage MainScreenLanguage() {
+  return {"main screen",
+          MainScreenTable,
+          {
+              {1, 5, {204, 205, 206, 207, 208}},
+              {6, 6, {201}},
+              {43, 43, {202}},
+              {7, 7, {203}},
+              {27, 27, {183}},
+              {28, 28, {184}},
+              {17, 22, {173, 174, 175, 176, 177, 178}},
+              {24, 24, {180}},
+              {61440, 61440, {181}},
+              {61953, 61953, {312}},
+              {62464, 62464, {313}},
+              {62720, 62720, {182}},
+          },
+          {
+              {15, 15, SetPageLabel, kPageLabelMax},
+              {23, 23, SetOverweightCaption, kMaxText},
+              {318, 319, SetDeliveryNote, kDeliveryNoteMax},
+          }};
+}
+
+void ApplyConfigToMainScreen() {
+  if (formats::machine_config.Losb != 0) return;
+  for (int16_t id : kLaneBObjects) {
+    ScreenObject& object = FindObject(MainScreenTable(), id);
+    object.type = OBJ_HIDDEN;
+    object.redraw = 1;
+  }
+}
+
+void ShowWeightsOfLanguage(char old_separator) {
+  ScreenTable& table = MainScreenTable();
+  // In pounds the weights start as pounds.
+  if (formats::machine_config.Lbs != 0) {
+    SetObjectText(table, kSetWeight, "0.000 lb ");
+    SetObjectText(table, kPackWeight, "0.000 lb ");
+  }
+  // The new separator at once: the set weight would follow at the next poll,
+  // the last pack's weight only at the next pack.
+  const char separator = DecimalSeparator();
+  if (separator == old_separator) return;
+  for (int16_t id : {kSetWeight, kPackWeight}) {
+    std::string text(TextOf(FindObject(table, id)));
+    for (char& c : text)
+      if (c == old_separator) c = separator;
+    SetObjectText(table, id, text);
+  }
 }
 
 }  // namespace screens

@@ -59,11 +59,13 @@ void RequestPageOfActiveTab(const ui::TabMenu& menu) {
   }
 }
 
+constexpr std::size_t kTabNameMax = 19;
+
 std::array<ui::TabEntry, 10>& Entries() {
   static std::array<ui::TabEntry, 10> entries = [] {
     std::array<ui::TabEntry, 10> initial{};
     for (std::size_t i = 0; i < std::size(kTabs); ++i) {
-      ui::CopyText(initial[i].name, 19, kTabs[i].name);
+      ui::CopyText(initial[i].name, kTabNameMax, kTabs[i].name);
       initial[i].handler = kTabs[i].handler;
       initial[i].page = kTabs[i].page != nullptr ? kTabs[i].page() : nullptr;
     }
@@ -73,11 +75,28 @@ std::array<ui::TabEntry, 10>& Entries() {
   return entries;
 }
 
+// Messages 9 to 14 name the first six tabs in their order.
+void SetTabNameOfLanguage(uint16_t number, std::string_view text) {
+  ui::CopyText(Entries()[static_cast<std::size_t>(number - 9)].name, kTabNameMax, text);
+}
+
+// Message 320 names the seventh tab, "Productie".
+void SetProductionTabNameOfLanguage(uint16_t, std::string_view text) {
+  ui::CopyText(Entries()[6].name, kTabNameMax, text);
+}
+
 }  // namespace
 
 ui::TabMenu& OptionsMenu() {
   static ui::TabMenu menu{0, 0, 640, 480, &Entries()};
   return menu;
+}
+
+service::ScreenLanguage OptionsMenuLanguage() {
+  return {"options menu",
+          nullptr,
+          {},
+          {{9, 14, SetTabNameOfLanguage, kTabNameMax}, {320, 320, SetProductionTabNameOfLanguage, kTabNameMax}}};
 }
 
 int16_t OptionsMenuScreen() {

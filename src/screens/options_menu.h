@@ -6,11 +6,14 @@
 
 #include <cstdint>
 
+#include "service/language_targets.h"
 #include "ui/tab_menu.h"
 
 namespace screens {
 
 ui::TabMenu& OptionsMenu();
+// The tab names, which take language messages.
+service::ScreenLanguage OptionsMenuLanguage();
 
 // Runs the menu from its first tab until a tab's screen leaves it; then the
 // main screen is drawn again. Returns 0.

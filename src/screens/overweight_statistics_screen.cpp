@@ -111,6 +111,13 @@ ScreenTable& OverweightStatisticsTable() {
   return table;
 }
 
+service::ScreenLanguage OverweightStatisticsLanguage() {
+  return {"statistics",
+          OverweightStatisticsTable,
+          {{173, 175, {327, 203, 204}}, {6, 6, {201}}, {8, 8, {202}}},
+          {}};
+}
+
 int OverweightBarHeight(uint32_t count, uint32_t largest) {
   if (largest == 0) return 0;
   // In 64 bits: a counter past 14 million would overflow the product in 32.

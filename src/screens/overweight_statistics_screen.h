@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "service/language_targets.h"
 #include "ui/screen_object.h"
 
 namespace screens {
 
 ui::ScreenTable& OverweightStatisticsTable();
+// The screen's objects that take language messages.
+service::ScreenLanguage OverweightStatisticsLanguage();
 
 // Drawn over the screen that is current (the test screen), which is drawn
 // again on leaving with Esc or F2. Returns 27.

@@ -379,6 +379,40 @@ ScreenTable& ProductionTable() {
   return table;
 }
 
+namespace {
+
+void SetNoRecordOfLanguage(uint16_t, std::string_view text) { SetNoRecordText(text); }
+void SetCaptionOfLanguage(uint16_t, std::string_view text) { SetProductionCaptionFormat(text); }
+void SetGiveAwayOfLanguage(uint16_t, std::string_view text) { SetGiveAwayFormat(text); }
+// Messages 351 to 355: the notes in ProductionNote's order.
+void SetNoteOfLanguage(uint16_t number, std::string_view text) {
+  SetProductionNote(static_cast<ProductionNote>(number - 351), text);
+}
+
+}  // namespace
+
+service::ScreenLanguage ProductionLanguage() {
+  return {"Productie tab",
+          ProductionTable,
+          {
+              {321, 330, {611, 612, 613, 614, 615, 616, 617, 618, 619, 622}},
+              {350, 350, {623}},
+              {331, 333, {711, 712, 713}},
+              {337, 337, {720}},
+              {334, 335, {722, 730}},
+              {6, 6, {201}},
+              {8, 8, {202}},
+              {25, 25, {203}},
+              {26, 26, {204}},
+          },
+          {
+              {336, 336, SetNoRecordOfLanguage, kMaxText},
+              {338, 338, SetCaptionOfLanguage, kMaxText},
+              {339, 339, SetGiveAwayOfLanguage, kMaxText},
+              {351, 355, SetNoteOfLanguage, kMaxText},
+          }};
+}
+
 void ShowProductionSnapshot(const record::RecordSnapshot& snapshot, int runs_page) {
   ScreenTable& table = ProductionTable();
   record::RunStatistics both = snapshot.lanes[0];

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "record/production_snapshot.h"
+#include "service/language_targets.h"
 #include "ui/screen_object.h"
 
 namespace screens {
@@ -27,6 +28,8 @@ using ProductionSnapshotSource = record::RecordSnapshot (*)();
 void SetProductionSnapshotSource(ProductionSnapshotSource source);
 
 ui::ScreenTable& ProductionTable();
+// The tab's objects and its formats and notes, which take language messages.
+service::ScreenLanguage ProductionLanguage();
 int16_t ProductionScreen(int16_t entry_index);
 // Whether a nominal quantity was typed and not applied (asked before '@'
 // ends the console).

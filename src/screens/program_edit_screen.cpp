@@ -388,6 +388,30 @@ ScreenTable& ProgramEditTable() {
   return table;
 }
 
+// Messages 37 and 38 would name objects 192 and 193, which this screen does
+// not have.
+service::ScreenLanguage ProgramEditLanguage() {
+  return {"program edit",
+          ProgramEditTable,
+          {
+              {27, 27, {183}},
+              {29, 36, {185, 186, 187, 188, 189, 300, 190, 191}},
+              {45, 45, {440}},
+              {176, 176, {343}},
+              {179, 179, {345}},
+              {218, 218, {484}},
+              {247, 247, {464}},
+              {249, 249, {489}},
+              {253, 253, {460}},
+              {6, 6, {201}},
+              {8, 8, {202}},
+              {25, 25, {203}},
+              {41, 41, {204}},
+              {251, 251, {205}},
+          },
+          {}};
+}
+
 int16_t LoadProgramIntoForm(int16_t button_key, int16_t page) {
   ScreenTable& form = Form();
   const int k = button_key - KEY_ALT_1;

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 
+#include "service/language_targets.h"
 #include "ui/screen_object.h"
 
 namespace screens {
 
 ui::ScreenTable& ProgramEditTable();
+// The screen's objects that take language messages.
+service::ScreenLanguage ProgramEditLanguage();
 
 // The tab's handler: runs until a key leaves the screen and returns it
 // (Tab, Shift+Tab, Esc or F2).

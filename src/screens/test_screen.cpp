@@ -230,11 +230,30 @@ ScreenTable BuildTestTable() {
   });
 }
 
+// The test value names change only while TestInfo is on.
+void SetTestValueOfLanguage(uint16_t number, std::string_view text) {
+  if (formats::machine_config.TestInfo != 0) SetTestValueName(number - 192, text);
+}
+
 }  // namespace
 
 ScreenTable& TestTable() {
   static ScreenTable table = BuildTestTable();
   return table;
+}
+
+service::ScreenLanguage TestScreenLanguage() {
+  return {"test",
+          TestTable,
+          {
+              {39, 39, {194, 195}},
+              {31, 31, {198, 199}},
+              {6, 6, {201}},
+              {8, 8, {202}},
+              {142, 147, {203, 204, 205, 206, 207, 208}},
+              {208, 211, {209, 210, 211, 212}},
+          },
+          {{192, 207, SetTestValueOfLanguage, kTestValueNameMax}}};
 }
 
 void ShowTestBuckets(int visible) { ShowBucketRows(Table(), kLook, visible); }
@@ -250,6 +269,10 @@ void ShowTestValueChoice(bool shown) {
 }
 
 void SetTestWeightUnit(const char* unit) { SetBucketUnitLabels(Table(), kLook, unit); }
+
+void ShowTestUnitOfLanguage(char /*old_separator*/) {
+  if (formats::machine_config.Lbs != 0) SetTestWeightUnit("lb");
+}
 
 void SetTestValueName(int index, std::string_view name) {
   if (index < 0 || index >= kTestValueNameSlots) return;

@@ -10,11 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "service/language_targets.h"
 #include "ui/screen_object.h"
 
 namespace screens {
 
 ui::ScreenTable& TestTable();
+// The screen's objects and the test value names (192..207), which take
+// language messages.
+service::ScreenLanguage TestScreenLanguage();
 
 // The tab's handler: runs until Tab or Shift+Tab (returned) or Esc or F2
 // (27 returned).
@@ -26,6 +30,9 @@ void ShowTestBuckets(int visible);
 void ShowTestValueChoice(bool shown);
 // "kg" or "lb" beside the weights.
 void SetTestWeightUnit(const char* unit);
+// After a language load: "lb" beside the weights when the machine weighs in
+// pounds.
+void ShowTestUnitOfLanguage(char old_separator);
 
 // The names of the test values, slots 0..15 (the screen offers the first
 // 12); a language replaces them while TestInfo is on. Cut to 49 characters.

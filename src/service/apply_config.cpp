@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "formats/truncate_clamped.h"
-#include "screens/basic_settings_screen.h"
-#include "screens/bucket_rows.h"
-#include "screens/main_screen.h"
-#include "screens/program_edit_screen.h"
 #include "service/config_pages.h"
 #include "formats/machine_config.h"
 #include "ui/screen_object.h"
@@ -76,10 +74,6 @@ struct SecondsField {
 
 constexpr SecondsField kSecondsFields[] = {{434, "#%c##"}, {435, "#%c###"}, {366, "##%c##"}};
 
-// The main screen's objects of lane B ("Losb": discharge on both sides):
-// the column head B and its counts, over-weight and rate.
-constexpr int16_t kLaneBObjects[] = {419, 118, 120, 122, 124};
-
 std::string WithDecimalSeparator(std::string_view pattern) {
   std::string format;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -119,12 +113,6 @@ void ConvertPageWeights(bool to_pounds) {
     const double converted = to_pounds ? shown * formats::kPoundsPerKilogram : shown / formats::kPoundsPerKilogram;
     ui::SetObjectFloat(field.page(), field.id, static_cast<float>(converted), 3);
   }
-}
-
-void HideObject(ui::ScreenTable& table, int16_t id) {
-  ui::ScreenObject& object = ui::FindObject(table, id);
-  object.type = ui::OBJ_HIDDEN;
-  object.redraw = 1;
 }
 
 // B Nominaal: a discharge takes at most all buckets but three.
@@ -169,10 +157,14 @@ void LockMachineNumber() {
   field.redraw = 1;
 }
 
-// Without discharge to lane B the main screen shows lane A only.
-void HideLaneBWithoutLosb() {
-  if (formats::machine_config.Losb != 0) return;
-  for (int16_t id : kLaneBObjects) HideObject(screens::MainScreenTable(), id);
+std::vector<std::pair<ConfigStage, ConfigHook>>& ConfigHooks() {
+  static std::vector<std::pair<ConfigStage, ConfigHook>> hooks;
+  return hooks;
+}
+
+void RunConfigHooks(ConfigStage stage) {
+  for (const auto& [at, hook] : ConfigHooks())
+    if (at == stage) hook();
 }
 
 }  // namespace
@@ -185,18 +177,21 @@ void ConvertPageWeightsToPounds() { ConvertPageWeights(true); }
 
 void ConvertPageWeightsToKilograms() { ConvertPageWeights(false); }
 
+void AddConfigHook(ConfigStage stage, ConfigHook hook) {
+  for (const auto& [at, added] : ConfigHooks())
+    if (at == stage && added == hook) return;
+  ConfigHooks().emplace_back(stage, hook);
+}
+
 void ApplyConfigToScreens() {
   LimitNominalBuckets();
   ShowUnitDependentValues();
   ApplySecondsMasks();
-  screens::ApplyConfigToBasicSettingsScreen(formats::machine_config.Lbs != 0);
+  RunConfigHooks(ConfigStage::AfterPageMasks);
   ShowScaleInterval();
-  screens::ApplyConfigToProgramEditScreen();
+  RunConfigHooks(ConfigStage::AfterScaleInterval);
   LockMachineNumber();
-  HideLaneBWithoutLosb();
-  // The test value choice (TestInfo) and the buckets above Banen on the
-  // calibration and test screens.
-  screens::ApplyConfigToBucketScreens();
+  RunConfigHooks(ConfigStage::AfterMachineNumber);
 }
 
 }  // namespace service

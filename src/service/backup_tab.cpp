@@ -2,9 +2,9 @@
 
 #include "formats/switches.h"
 #include "service/backup_batch.h"
+#include "service/screen_hooks.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
-#include "screens/hand_mode_guard.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
@@ -71,7 +71,7 @@ bool Confirmed(const std::string& title, int body_message) {
 }
 
 void UpdateFirmware() {
-  if (screens::RequireHandMode(BackupTable()) == 0) return;
+  if (RequireHandMode(BackupTable()) == 0) return;
   if (!Confirmed(MessageText(MSG_FLASH_UPDATE_TITLE), MSG_FLASH_UPDATE_TEXT)) return;
   WriteBatchFileAndEnd(BackupAction::UpdateFirmware, formats::switches.UsbOn != 0);
 }
@@ -112,6 +112,23 @@ ScreenTable& BackupTable() {
   static ScreenTable table = BuildBackupTable();
   return table;
 }
+
+// The entries in order, and the function keys the other tabs share.
+ScreenLanguage BackupTabLanguage() {
+  return {"backup menu",
+          BackupTable,
+          {
+              {6, 6, {201}},
+              {8, 8, {202}},
+              {25, 25, {203}},
+              {26, 26, {204}},
+              {169, 172, {kBackupSystem, kBackupPrograms, kRestorePrograms, kInstallDiskette}},
+              {191, 191, {kUpdateFirmware}},
+          },
+          {}};
+}
+
+void ShowUsbStickEntry(std::string_view text) { SetObjectText(BackupTable(), kUsbStick, text); }
 
 void ApplyBackupEntryVisibility() {
   ScreenTable& table = BackupTable();

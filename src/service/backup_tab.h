@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "service/language_targets.h"
 #include "ui/screen_object.h"
 
 namespace service {
@@ -20,5 +22,10 @@ int16_t RunBackupTab(int16_t entry_index);
 // without -s the USB entry is hidden; with -s alone the USB entry takes the
 // firmware entry's place.
 void ApplyBackupEntryVisibility();
+
+// The tab's objects that take language messages.
+ScreenLanguage BackupTabLanguage();
+// The text of the USB stick entry (see UsbStickEntryText).
+void ShowUsbStickEntry(std::string_view text);
 
 }  // namespace service

@@ -5,13 +5,12 @@
 
 #include "link/machine_events.h"
 #include "platform/clock.h"
-#include "screens/access_codes.h"
-#include "screens/main_screen.h"
 #include "service/apply_config.h"
 #include "service/config_pages.h"
 #include "service/info_window.h"
 #include "service/machine_config.h"
 #include "service/machine_config_values.h"
+#include "service/screen_hooks.h"
 #include "ui/field_edit.h"
 #include "ui/form.h"
 #include "ui/key_codes.h"
@@ -70,7 +69,7 @@ bool NominalBucketsWithinShownLanes(ScreenTable& page, int16_t index) {
 // The pages are closed: the main screen and the Info window are drawn again.
 void ClosePages() {
   DrawScreenBackground();
-  DrawTable(screens::MainScreenTable());
+  DrawTable(MainScreen());
   RedrawTable(InfoWindowTable());
 }
 
@@ -188,7 +187,7 @@ int16_t EditConfigPage(ScreenTable& page) {
 bool ConfigPagesHoldUnsavedEdits() { return pages_edited; }
 
 void RunConfigPages() {
-  if (screens::AskServicePassword() == 0) return;
+  if (AskServicePassword() == 0) return;
   const EditsOfVisit visit(pages_edited);
   LoadMachineConfig();
   if (GetObjectFlag(ConfigPage3(), kPoundsBox) != 0) {

@@ -161,6 +161,49 @@ ScreenTable& ConfigPage3() {
   return page;
 }
 
+// Each page's title and caption of its fields, and the two buttons they share.
+std::vector<ScreenLanguage> ConfigPagesLanguage() {
+  return {
+      {"Config (1)",
+       ConfigPage1,
+       {
+           {214, 214, {327}},
+           {133, 133, {319}},
+           {220, 220, {356}},
+           {139, 139, {325}},
+           {222, 225, {323, 358, 307, 359}},
+           {138, 138, {324}},
+           {248, 248, {354}},
+           {8, 8, {202}},
+           {25, 25, {203}},
+       },
+       {}},
+      {"Config (2)",
+       ConfigPage2,
+       {
+           {215, 215, {327}},
+           {219, 219, {355}},
+           {221, 221, {357}},
+           {226, 231, {411, 412, 413, 414, 431, 432}},
+           {246, 246, {481}},
+           {513, 513, {495}},
+           {8, 8, {202}},
+           {25, 25, {203}},
+       },
+       {}},
+      {"Config (3)",
+       ConfigPage3,
+       {
+           {216, 216, {327}},
+           {232, 245, {373, 376, 377, 378, 387, 388, 389, 437, 438, 439, 462, 475, 476, 479}},
+           {250, 250, {487}},
+           {8, 8, {202}},
+           {25, 25, {203}},
+       },
+       {}},
+  };
+}
+
 bool IsConfigPage(const ScreenTable& table) {
   return &table == &ConfigPage1() || &table == &ConfigPage2() || &table == &ConfigPage3();
 }

@@ -1,6 +1,9 @@
 // The configuration pages "Config (1)" to "Config (3)".
 #pragma once
 
+#include <vector>
+
+#include "service/language_targets.h"
 #include "ui/screen_object.h"
 
 namespace service {
@@ -9,6 +12,8 @@ ui::ScreenTable& ConfigPage1();
 ui::ScreenTable& ConfigPage2();
 ui::ScreenTable& ConfigPage3();
 bool IsConfigPage(const ui::ScreenTable& table);
+// The pages' objects that take language messages, one entry a page.
+std::vector<ScreenLanguage> ConfigPagesLanguage();
 // A configuration page under a pop-up is drawn again without a tab bar.
 void ConnectConfigPagesToUi();
 // Whether the open pages hold values typed since they opened or were last

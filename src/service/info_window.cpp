@@ -1,9 +1,9 @@
 #include "service/info_window.h"
 
 #include "link/status_poll.h"
-#include "screens/main_screen.h"
 #include "service/config_pages.h"
-#include "formats/machine_config.h"
+#include "service/machine_config.h"
+#include "service/screen_hooks.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/render.h"
@@ -32,7 +32,7 @@ int16_t RunInfoWindow() {
     if (key == ui::KEY_ESC || key == ui::KEY_F2) {
       unit_link::RequestStatusPage(0);
       ui::DrawScreenBackground();
-      ui::DrawTable(screens::MainScreenTable());
+      ui::DrawTable(MainScreen());
       return key;
     }
     // The pages draw the main screen and this window again when they close.

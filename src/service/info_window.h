@@ -6,11 +6,14 @@
 
 #include <cstdint>
 
+#include "service/language_targets.h"
 #include "ui/screen_object.h"
 
 namespace service {
 
 ui::ScreenTable& InfoWindowTable();
+// The window's objects that take language messages.
+ScreenLanguage InfoWindowLanguage();
 
 }  // namespace service
 

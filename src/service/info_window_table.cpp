@@ -58,4 +58,26 @@ ScreenTable& InfoWindowTable() {
   return table;
 }
 
+// The supplier's lines, the captions of the unit's values, the title and the
+// buttons.
+ScreenLanguage InfoWindowLanguage() {
+  return {"Info",
+          InfoWindowTable,
+          {
+              {61440, 61440, {181}},
+              {61696, 61696, {310}},
+              {61952, 61952, {312}},
+              {62208, 62208, {314}},
+              {62464, 62464, {313}},
+              {62976, 62976, {315}},
+              {63232, 63232, {316}},
+              {131, 138, {317, 318, 319, 320, 321, 322, 323, 324}},
+              {512, 512, {493}},
+              {164, 164, {327}},
+              {8, 8, {202}},
+              {42, 42, {205}},
+          },
+          {}};
+}
+
 }  // namespace service

@@ -6,9 +6,9 @@
 #include "link/machine_events.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "screens/options_menu.h"
 #include "service/languages.h"
 #include "service/message_file.h"
+#include "service/screen_hooks.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/render.h"
@@ -127,7 +127,7 @@ void ApplyChosen(ScreenTable& table) {
                                                            machine_events::AccessLevel::Operator, "",
                                                            {{"taal", before, language->file}}});
   formats::save_changed = 1;
-  DrawTabBar(screens::OptionsMenu());
+  DrawTabBar(OptionsMenu());
   RedrawTable(table);
   ShowCursor(table);
 }
@@ -137,6 +137,11 @@ void ApplyChosen(ScreenTable& table) {
 ScreenTable& LanguageTabTable() {
   static ScreenTable table = BuildLanguageTabTable();
   return table;
+}
+
+// The function keys the other tabs share.
+ScreenLanguage LanguageTabLanguage() {
+  return {"Taal tab", LanguageTabTable, {{6, 6, {201}}, {8, 8, {202}}, {25, 25, {203}}, {26, 26, {204}}}, {}};
 }
 
 int16_t RunLanguageTab(int16_t /*entry_index*/) {

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 
+#include "service/language_targets.h"
 #include "ui/screen_object.h"
 
 namespace service {
 
 ui::ScreenTable& LanguageTabTable();
+// The tab's objects that take language messages.
+ScreenLanguage LanguageTabLanguage();
 
 // The tab's handler: returns Tab, Shift+Tab or Esc to the tab menu, and Esc
 // after F2 and F3.

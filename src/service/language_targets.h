@@ -10,13 +10,48 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/screen_object.h"
+
 namespace service {
 
+// Where a screen takes the messages of a language file. Each screen keeps
+// its own places beside its table and registers them at start-up; the
+// configuration pages, the Info window and the tabs of service register
+// themselves.
+
+// Numbers first..last go to the ids in order; a single number goes to every
+// id.
+struct ObjectRow {
+  uint16_t first = 0;
+  uint16_t last = 0;
+  std::vector<int16_t> ids;
+};
+
+// A place of its own kind (a tab name, a format, a text table): `apply`
+// takes each number from first to last, at most `limit` characters of it.
+struct OwnPlace {
+  uint16_t first = 0;
+  uint16_t last = 0;
+  void (*apply)(uint16_t number, std::string_view text) = nullptr;
+  std::size_t limit = 0;
+};
+
+struct ScreenLanguage {
+  std::string name;
+  ui::ScreenTable& (*table)() = nullptr;  // none for a screen with own places only
+  std::vector<ObjectRow> rows;
+  std::vector<OwnPlace> places;
+};
+
+// Adds a screen's places; a screen added once more is ignored.
+void AddScreenLanguage(ScreenLanguage screen);
+
 // Writes one message into every place its number stands for, in this order:
-// its own target (objects, a tab name, a format, the separator, a fault
-// text, the USB stick entry), then the bucket state and unit error tables
-// (48..127), the test value names (192..207, only while TestInfo is on) and
-// the message table (256..317, and the console's own notices 400..499).
+// the objects of the screens, the screens' own places (a tab name, a format,
+// the test value names), the places of service's own kind (the separator, a
+// fault text, the USB stick entry), then the bucket state and unit error
+// tables (48..127) and the message table (256..317, and the console's own
+// notices 400..499).
 // Each place takes as much of the text as it holds; a format is taken only
 // when its conversions fit.
 void ApplyLanguageMessage(uint16_t number, std::string_view text);
@@ -37,7 +72,7 @@ void ResetUsbStickEntryText();
 struct ObjectPlace {
   std::string screen;
   int16_t id = 0;
-  bool screen_built = false;  // the screens of later work have no table yet
+  bool screen_built = false;  // a screen with a table
   bool object_found = false;
   int16_t type = 0;   // of the object found
   int16_t width = 0;  // design units, 0 for a label that takes its text's width

@@ -1,16 +1,16 @@
 #include "service/languages.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "formats/console_files.h"
 #include "formats/switches.h"
 #include "platform/files.h"
-#include "screens/main_screen.h"
-#include "screens/program_edit_screen.h"
-#include "screens/test_screen.h"
 #include "service/language_targets.h"
 #include "formats/machine_config.h"
 #include "service/message_file.h"
+#include "service/screen_hooks.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 #include "ui/screen_object.h"
@@ -30,31 +30,18 @@ void ReportNotFound(const std::string& file_name) {
     return;
   }
   ui::ScreenTable* under = ui::CurrentTable();
-  ui::ShowMessageBox(under != nullptr ? *under : screens::MainScreenTable(), ui::MessageText(ui::MSG_ERROR_TITLE),
+  ui::ShowMessageBox(under != nullptr ? *under : MainScreen(), ui::MessageText(ui::MSG_ERROR_TITLE),
                      text, ui::BOX_OK);
 }
 
-// In pounds the test screen's unit labels and the main screen's weights
-// start as pounds.
-void ShowPounds() {
-  if (formats::machine_config.Lbs == 0) return;
-  screens::SetTestWeightUnit("lb");
-  ui::SetObjectText(screens::MainScreenTable(), 125, "0.000 lb ");
-  ui::SetObjectText(screens::MainScreenTable(), 126, "0.000 lb ");
+std::vector<std::pair<LanguageStage, LanguageHook>>& LanguageHooks() {
+  static std::vector<std::pair<LanguageStage, LanguageHook>> hooks;
+  return hooks;
 }
 
-// The main screen's two weight displays follow a new separator at once:
-// the set weight would at the next poll, the last pack's weight only at the
-// next pack.
-void ShowWeightsWithSeparator(char old_separator) {
-  const char separator = ui::DecimalSeparator();
-  if (separator == old_separator) return;
-  for (int16_t id : {125, 126}) {
-    std::string text(ui::TextOf(ui::FindObject(screens::MainScreenTable(), id)));
-    for (char& c : text)
-      if (c == old_separator) c = separator;
-    ui::SetObjectText(screens::MainScreenTable(), id, text);
-  }
+void RunLanguageHooks(LanguageStage stage, char old_separator) {
+  for (const auto& [at, hook] : LanguageHooks())
+    if (at == stage) hook(old_separator);
 }
 
 }  // namespace
@@ -71,13 +58,18 @@ bool LoadLanguage(const std::string& file_name) {
   // as asking for each of 1 to 65534 would, without the 65534 look-ups.
   for (uint16_t number : HeldMessageNumbers())
     if (const auto text = ReadMessage(number)) ApplyLanguageMessage(number, *text);
-  ShowPounds();
-  ShowWeightsWithSeparator(old_separator);
-  // The weight format carries the separator; so do the edit screen's weight
-  // field and its range labels.
+  RunLanguageHooks(LanguageStage::BeforeWeightFormat, old_separator);
+  // The weight format carries the separator; so do the screens' weight
+  // fields that follow it.
   ui::BuildWeightFormat(formats::machine_config.Lbs != 0);
-  screens::ApplyProgramEditUnits();
+  RunLanguageHooks(LanguageStage::AfterWeightFormat, old_separator);
   return true;
+}
+
+void AddLanguageHook(LanguageStage stage, LanguageHook hook) {
+  for (const auto& [at, added] : LanguageHooks())
+    if (at == stage && added == hook) return;
+  LanguageHooks().emplace_back(stage, hook);
 }
 
 void ChooseStartupLanguage() {

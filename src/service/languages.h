@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace service {
@@ -23,7 +24,8 @@ constexpr std::array<Language, 6> kLanguages = {{
 
 // Loads a message file from the working directory: sets the backup menu's
 // USB stick entry, opens the file (it stays open) and writes every message
-// it holds into its places, then the pound labels and the weight formats.
+// it holds into its places, then the steps the screens registered and the
+// weight format.
 // A file that cannot be opened or read is reported ("%s not found": in a
 // message box once the display runs, before that on the text output) and
 // changes nothing but the USB stick entry. True when loaded.
@@ -33,5 +35,13 @@ bool LoadLanguage(const std::string& file_name);
 // record names, or else the first message file in the directory listing,
 // which the save record then keeps. Without either the Dutch texts stay.
 void ChooseStartupLanguage();
+
+// What a language load sets on a screen once the messages are in: weights
+// in pounds, the new decimal separator (the one before the load is given).
+// A step runs before or after ui's weight format is built again, in the
+// order the steps were added.
+enum class LanguageStage : uint8_t { BeforeWeightFormat, AfterWeightFormat };
+using LanguageHook = void (*)(char old_separator);
+void AddLanguageHook(LanguageStage stage, LanguageHook hook);
 
 }  // namespace service

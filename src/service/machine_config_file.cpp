@@ -17,12 +17,12 @@
 #include "formats/truncate_clamped.h"
 #include "platform/files.h"
 #include "platform/terminal_input.h"
-#include "screens/main_screen.h"
 #include "service/apply_config.h"
 #include "service/backup_tab.h"
 #include "service/config_pages.h"
 #include "service/derived_values.h"
 #include "service/machine_config.h"
+#include "service/screen_hooks.h"
 #include "ui/message_box.h"
 
 namespace service {
@@ -135,7 +135,7 @@ void ShowRecordOnPages() {
 // main screen.
 void ReportLoadProblem(std::string_view text) {
   if (formats::switches.DisplayReady != 0) {
-    ui::ShowMessageBox(screens::MainScreenTable(), "Error", text, ui::BOX_RED_TITLE + ui::BOX_OK);
+    ui::ShowMessageBox(MainScreen(), "Error", text, ui::BOX_RED_TITLE + ui::BOX_OK);
     return;
   }
   std::printf("Error : %.*s, Any key to continue\n", static_cast<int>(text.size()), text.data());

@@ -99,7 +99,7 @@ ScreenTable& KeyPopup() {
   static ScreenTable popup{
       ScreenObject(0, OBJ_PANEL_PURPLE, 0, 100, 0, 48),
       ScreenObject(308, OBJ_LABEL_PURPLE, 0, 116, 0, 16, 0, "Te melden"),
-      ScreenObject(309, OBJ_LABEL_PURPLE, 0, 132, 0, 16, 0, "Geef een toets"),
+      ScreenObject(kKeyPromptText, OBJ_LABEL_PURPLE, 0, 132, 0, 16, 0, "Geef een toets"),
   };
   return popup;
 }
@@ -183,14 +183,14 @@ int16_t ShowKeyPopup(std::string_view text) {
   ScreenTable& popup = KeyPopup();
   SetObjectText(popup, 308, text);
   const int a = 8 * static_cast<int>(TextOf(FindObject(popup, 308)).size());
-  const int b = 8 * static_cast<int>(TextOf(FindObject(popup, 309)).size());
+  const int b = 8 * static_cast<int>(TextOf(FindObject(popup, kKeyPromptText)).size());
   const int c = std::max(a, b) + 16;
   popup[0].x = static_cast<int16_t>((639 - c) / 2);
   popup[0].w = static_cast<int16_t>(c);
   ScreenObject& first = FindObject(popup, 308);
   first.x = static_cast<int16_t>((639 - a) / 2);
   first.w = static_cast<int16_t>(a);
-  ScreenObject& second = FindObject(popup, 309);
+  ScreenObject& second = FindObject(popup, kKeyPromptText);
   second.x = static_cast<int16_t>((639 - b) / 2);
   second.w = static_cast<int16_t>(b);
   for (ScreenObject& object : popup) object.redraw = 1;

@@ -38,7 +38,9 @@ void ShowValueNotWritten(ScreenTable& under, std::string_view what);
 // configuration page, an options tab with its tab bar.
 void RestoreScreenUnder(ScreenTable& under);
 
-// The table of the key pop-up (its texts can be replaced by a language).
+// The table of the key pop-up (its texts can be replaced by a language) and
+// its second line, "Geef een toets".
 ScreenTable& KeyPopupTable();
+constexpr int16_t kKeyPromptText = 309;
 
 }  // namespace ui

@@ -20,6 +20,7 @@
 #include "screens/overweight_statistics_screen.h"
 #include "screens/program_edit_screen.h"
 #include "screens/test_screen.h"
+#include "screens/service_connections.h"
 #include "screens/ui_connections.h"
 #include "service/backup_tab.h"
 #include "service/config_pages.h"
@@ -103,6 +104,7 @@ void ArmErrorStopCatch() {
 void ErrorStopCaught() { armed = false; }
 
 void StartGraphics() {
+  screens::ConnectScreensToService();
   if (gfx::GraphicsReady()) return;
   screens::ConnectScreensToUi();
   service::ConnectConfigPagesToUi();

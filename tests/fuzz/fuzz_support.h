@@ -47,7 +47,7 @@ template <typename Step>
 bool RunUntilErrorStop(Step step);
 
 // The headless framebuffer of 640 x 480 with the console's palette, and the
-// screens connected to the drawing layer as at start-up.
+// screens connected to service and the drawing layer as at start-up.
 void StartGraphics();
 
 // The keyboard as an operator who presses Enter at once on every question

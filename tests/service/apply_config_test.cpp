@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "screens/main_screen.h"
 #include "service/config_pages.h"
@@ -124,6 +125,31 @@ TEST_F(ApplyConfigToScreens, WithoutLosbTheMainScreenHidesLaneB) {
   for (int16_t id : {419, 118, 120, 122, 124})
     EXPECT_EQ(ui::FindObject(screens::MainScreenTable(), id).type, ui::OBJ_HIDDEN) << id;
   EXPECT_EQ(ui::FindObject(screens::MainScreenTable(), 117).type, ui::OBJ_LABEL);
+}
+
+// What the scale interval field showed when each screen step ran.
+std::vector<std::string>& StepsSeen() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+
+template <service::ConfigStage stage>
+void RecordStep() {
+  StepsSeen().push_back(std::to_string(static_cast<int>(stage)) + ":" + TextOn(service::ConfigPage2(), 482));
+}
+
+// The screens' steps run at their points among the pages' steps: after the
+// masks and before the scale interval is shown, after it, and last.
+TEST_F(ApplyConfigToScreens, ScreenStepsRunAtTheirPointsAmongThePageSteps) {
+  using service::ConfigStage;
+  service::AddConfigHook(ConfigStage::AfterMachineNumber, RecordStep<ConfigStage::AfterMachineNumber>);
+  service::AddConfigHook(ConfigStage::AfterScaleInterval, RecordStep<ConfigStage::AfterScaleInterval>);
+  service::AddConfigHook(ConfigStage::AfterPageMasks, RecordStep<ConfigStage::AfterPageMasks>);
+  ui::SetObjectText(service::ConfigPage2(), 482, "");
+  machine_config.IJkeenheid = 7;
+  StepsSeen().clear();
+  service::ApplyConfigToScreens();
+  EXPECT_EQ(StepsSeen(), (std::vector<std::string>{"0:", "1:7", "2:7"}));
 }
 
 }  // namespace
