@@ -30,4 +30,33 @@ std::string OutsideText(std::string_view text) {
   return utf8;
 }
 
+namespace {
+
+// One UTF-8 character from text[at]; advances at. A malformed sequence
+// yields 0, which maps to no character, and is skipped.
+char32_t NextCodePoint(std::string_view text, size_t& at) {
+  const auto lead = static_cast<uint8_t>(text[at++]);
+  if (lead < 0x80) return lead;
+  if (lead < 0xC0 || lead >= 0xF8) return 0;
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  char32_t value = lead & (0x3F >> extra);
+  for (int i = 0; i < extra; ++i) {
+    if (at >= text.size() || (static_cast<uint8_t>(text[at]) & 0xC0) != 0x80) return 0;
+    value = value << 6 | (static_cast<uint8_t>(text[at++]) & 0x3F);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string Utf8ToCodePage437(std::string_view text) {
+  std::string bytes;
+  size_t at = 0;
+  while (at < text.size()) {
+    const uint8_t code = UnicodeToCodePage437(NextCodePoint(text, at));
+    if (code != 0) bytes.push_back(static_cast<char>(code));
+  }
+  return bytes;
+}
+
 }  // namespace platform
