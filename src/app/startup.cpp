@@ -18,6 +18,7 @@
 #include "platform/keyboard.h"
 #include "platform/clock.h"
 #include "platform/remote_view.h"
+#include "remote/start_remote_view.h"
 #include "link/machine_events.h"
 #include "link/protocol_constants.h"
 #include "link/serial_link.h"
@@ -80,7 +81,7 @@ void StopRemoteView() { platform::StopRemoteView(); }
 // keyboard's), and stopped before the display is left.
 // Who typed from where, and when, goes to the audit trail like every other
 // action at the console.
-void AnnounceRemoteKeySession(const platform::RemoteKeySession& session, machine_events::ServiceKind kind) {
+void AnnounceRemoteKeySession(const remote::RemoteKeySession& session, machine_events::ServiceKind kind) {
   machine_events::ServiceAction action;
   action.time_ms = platform::CalendarMs();
   action.kind = kind;
@@ -97,15 +98,14 @@ void AnnounceRemoteKeySession(const platform::RemoteKeySession& session, machine
 
 void StartRemoteView() {
   platform::SetConsoleStateSource(CurrentConsoleStateJson);
-  platform::RemoteKeySessionHooks hooks;
-  hooks.started = [](const platform::RemoteKeySession& session) {
+  remote::KeySessionHooks hooks;
+  hooks.started = [](const remote::RemoteKeySession& session) {
     AnnounceRemoteKeySession(session, machine_events::ServiceKind::RemoteKeySessionStarted);
   };
-  hooks.ended = [](const platform::RemoteKeySession& session) {
+  hooks.ended = [](const remote::RemoteKeySession& session) {
     AnnounceRemoteKeySession(session, machine_events::ServiceKind::RemoteKeySessionEnded);
   };
-  platform::SetRemoteKeySessionHooks(hooks);
-  if (std::string error = platform::StartRemoteViewFromEnvironment(); !error.empty()) platform::ErrorStop(error);
+  if (std::string error = remote::StartRemoteViewFromEnvironment(hooks); !error.empty()) platform::ErrorStop(error);
   platform::RegisterExitFunction(StopRemoteView);
 }
 

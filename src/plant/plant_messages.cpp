@@ -77,7 +77,7 @@ Json AuditBody(const ev::NominalSet& nominal) {
 }
 
 // A row's body with its sequence number in front.
-Json NumberedBody(const platform::OutboxRow& row) {
+Json NumberedBody(const OutboxRow& row) {
   Json numbered{{"seq", row.sequence}};
   Json body = Json::parse(row.body, nullptr, false);
   if (body.is_object())
@@ -117,13 +117,13 @@ std::optional<OutboxItem> OutboxItemOf(const machine_events::Event& event) {
       event);
 }
 
-std::string PackMessage(int machine, const std::vector<platform::OutboxRow>& rows) {
+std::string PackMessage(int machine, const std::vector<OutboxRow>& rows) {
   Json packs = Json::array();
-  for (const platform::OutboxRow& row : rows) packs.push_back(NumberedBody(row));
+  for (const OutboxRow& row : rows) packs.push_back(NumberedBody(row));
   return Json{{"machine", machine}, {"packs", std::move(packs)}}.dump();
 }
 
-std::string SingleMessage(const platform::OutboxRow& row) {
+std::string SingleMessage(const OutboxRow& row) {
   Json message{{"machine", row.machine}};
   const Json numbered = NumberedBody(row);
   for (const auto& [key, value] : numbered.items()) message[key] = value;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "link/machine_events.h"
-#include "platform/mqtt_outbox.h"
+#include "plant/mqtt_outbox.h"
 
 namespace plant {
 
@@ -40,9 +40,9 @@ struct OutboxItem {
 std::optional<OutboxItem> OutboxItemOf(const machine_events::Event& event);
 
 // {"machine":12,"packs":[{"seq":..., ...}, ...]} of consecutive pack rows.
-std::string PackMessage(int machine, const std::vector<platform::OutboxRow>& rows);
+std::string PackMessage(int machine, const std::vector<OutboxRow>& rows);
 // {"machine":12,"seq":..., ...} of one alarm or audit row.
-std::string SingleMessage(const platform::OutboxRow& row);
+std::string SingleMessage(const OutboxRow& row);
 
 // The status topic's payload: {"status":"online"} or {"status":"offline"}.
 std::string StatusMessage(bool online);

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "plant/connection_policy.h"
+#include "plant/mqtt_outbox.h"
 #include "plant/plant_messages.h"
 #include "platform/clock.h"
-#include "platform/mqtt_outbox.h"
 
 namespace plant {
 
@@ -29,7 +29,7 @@ constexpr int64_t kReopenMs = 5000;
 // On the way out, the goodbye gets this long to be acknowledged.
 constexpr int64_t kGoodbyeMs = 1000;
 
-bool IsPack(const platform::OutboxRow& row) { return row.kind == kPackKind; }
+bool IsPack(const OutboxRow& row) { return row.kind == kPackKind; }
 
 // One retained topic (state or counts): what went out on this connection
 // and when.
@@ -44,9 +44,10 @@ struct Retained {
 // Everything the publisher's thread keeps for itself.
 struct PlantPublisher::Worker {
   PlantPublisher& owner;
-  std::unique_ptr<platform::MqttOutbox> outbox;
+  std::unique_ptr<MqttOutbox> outbox;
   int64_t outbox_retry_ms = 0;
-  std::vector<platform::NewOutboxRow> unstored;  // taken over, not yet in the outbox
+  std::vector<NewOutboxRow> unstored;        // taken over, not yet in the outbox
+  std::vector<machine_events::Event> spare;  // the hand-over's list as last taken, emptied
   std::unique_ptr<platform::MqttConnection> connection;
   int64_t next_attempt_ms = 0;
   int failures_in_a_row = 0;
@@ -73,7 +74,7 @@ struct PlantPublisher::Worker {
   void OpenOutboxWhenDue(int64_t now_ms) {
     if (outbox || now_ms < outbox_retry_ms) return;
     std::string error;
-    outbox = platform::MqttOutbox::Open(settings().database_path, error);
+    outbox = MqttOutbox::Open(settings().database_path, error);
     if (!outbox) {
       outbox_retry_ms = now_ms + kReopenMs;
       TellOutboxFailure(error);
@@ -87,19 +88,19 @@ struct PlantPublisher::Worker {
   }
 
   // Takes the handed-over events and stores them; kept in memory while the
-  // outbox cannot take them (and not taken from the hand-over once that
-  // holds as many as it would).
+  // outbox cannot take them, where they count against the hand-over's bound.
   void StoreHandedOver() {
-    if (unstored.size() < settings().handover_capacity) {
-      EventHandover::Taken taken = owner.handover_.Take();
-      if (taken.lost != 0 && !loss_told) {
-        loss_told = true;
-        Tell("MQTT: meldingen verloren, de wachtrij liep vol",
-             "hand-over full: " + std::to_string(taken.lost) + " events lost");
-      }
-      for (const machine_events::Event& event : taken.events)
-        if (auto item = OutboxItemOf(event)) unstored.push_back({std::move(item->kind), std::move(item->body)});
+    machine_events::BoundedEventQueue::Taken taken = owner.handover_.Take(unstored.size(), std::move(spare));
+    if (taken.lost != 0 && !loss_told) {
+      loss_told = true;
+      Tell("MQTT: meldingen verloren, de wachtrij liep vol",
+           "hand-over full: " + std::to_string(taken.lost) + " events lost");
     }
+    for (const machine_events::Event& event : taken.events)
+      if (auto item = OutboxItemOf(event)) unstored.push_back({std::move(item->kind), std::move(item->body)});
+    taken.events.clear();
+    spare = std::move(taken.events);
+    owner.handover_.SetHeld(unstored.size());
     if (unstored.empty() || !outbox) return;
     std::string error;
     if (!outbox->Append(settings().machine, unstored, error)) {
@@ -108,6 +109,7 @@ struct PlantPublisher::Worker {
     }
     owner.rows_stored_ += unstored.size();
     unstored.clear();
+    owner.handover_.SetHeld(0);
   }
 
   void Attempt(int64_t now_ms) {
@@ -160,9 +162,9 @@ struct PlantPublisher::Worker {
     if (!outbox) return;
     while (in_flight.size() < kMessagesInFlight) {
       std::string error;
-      std::vector<platform::OutboxRow> rows = outbox->RowsAfter(sent_up_to_id, kPacksPerMessage, error);
+      std::vector<OutboxRow> rows = outbox->RowsAfter(sent_up_to_id, kPacksPerMessage, error);
       if (rows.empty()) return;
-      std::vector<platform::OutboxRow> message_rows;
+      std::vector<OutboxRow> message_rows;
       std::string topic;
       std::string payload;
       if (IsPack(rows.front())) {
@@ -253,7 +255,8 @@ struct PlantPublisher::Worker {
 };
 
 PlantPublisher::PlantPublisher(PublisherSettings settings)
-    : settings_(std::move(settings)), handover_(settings_.handover_capacity) {}
+    : settings_(std::move(settings)),
+      handover_(settings_.handover_capacity, machine_events::BoundedEventQueue::OthersWhenFull::Lost) {}
 
 PlantPublisher::~PlantPublisher() { Stop(); }
 

@@ -2,8 +2,9 @@
 // of its own.
 //
 // The poll announces machine events; the publisher takes the ones the plant
-// is told one by one (packs, alarms, audit entries) through the event
-// hand-over and stores them in the outbox, each with the machine's next
+// is told one by one (packs, alarms, audit entries) through a bounded event
+// queue (packs beyond its bound are folded and still counted, other events
+// beyond it are lost and told once) and stores them in the outbox, each with the machine's next
 // sequence number. While the broker is connected it sends what the outbox
 // holds, in order, with QoS 1, and removes a row only when the broker has
 // acknowledged its message; a broken connection leaves the rest for the next
@@ -24,8 +25,8 @@
 #include <string>
 #include <thread>
 
+#include "link/bounded_event_queue.h"
 #include "link/machine_events.h"
-#include "plant/event_handover.h"
 #include "platform/mqtt_connection.h"
 
 namespace plant {
@@ -39,6 +40,8 @@ struct PublisherSettings {
   std::function<void(const std::string& notice, const std::string& reason)> tell_operator;
   // Written to the service log (connected, reconnected).
   std::function<void(const std::string& line)> log;
+  // Events in memory at most: waiting for the thread, and taken but not yet
+  // in the outbox.
   std::size_t handover_capacity = 100000;
 };
 
@@ -70,7 +73,7 @@ class PlantPublisher final : public machine_events::Subscriber {
   void Run();
 
   PublisherSettings settings_;
-  EventHandover handover_;
+  machine_events::BoundedEventQueue handover_;
   std::mutex offered_mutex_;
   std::string offered_state_;
   std::string offered_counts_;

@@ -3,37 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <map>
 #include <span>
 #include <sstream>
 
 #include "platform/display.h"
 #include "platform/files.h"
+#include "platform/key_codes.h"
 
 namespace platform {
 namespace {
-
-const std::map<std::string, int16_t>& NamedKeys() {
-  static const std::map<std::string, int16_t> keys = [] {
-    std::map<std::string, int16_t> table = {
-        {"enter", 13},    {"esc", 27},      {"tab", 9},       {"backspace", 8}, {"space", 32},
-        {"shift+tab", 415}, {"home", 471},  {"up", 472},      {"pgup", 473},    {"left", 475},
-        {"right", 477},   {"end", 479},     {"down", 480},    {"pgdn", 481},    {"ins", 482},
-        {"insert", 482},  {"del", 483},     {"delete", 483},  {"f11", 533},     {"f12", 534},
-        {"alt+0", 529},
-    };
-    for (int i = 1; i <= 10; ++i) {
-      const std::string n = std::to_string(i);
-      table["f" + n] = static_cast<int16_t>(458 + i);
-      table["shift+f" + n] = static_cast<int16_t>(483 + i);
-      table["ctrl+f" + n] = static_cast<int16_t>(493 + i);
-      table["alt+f" + n] = static_cast<int16_t>(503 + i);
-    }
-    for (int i = 1; i <= 9; ++i) table["alt+" + std::to_string(i)] = static_cast<int16_t>(519 + i);
-    return table;
-  }();
-  return keys;
-}
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -58,7 +36,7 @@ bool ParseNumber(const std::string& text, int& value) {
 // How often an await step looks for its file.
 constexpr int kAwaitCheckMs = 5;
 
-bool IsAltDigit(int16_t code) { return code >= 520 && code <= 529; }
+bool IsAltDigit(int16_t code) { return code >= KeyCode("Alt+1") && code <= KeyCode("Alt+0"); }
 
 ScreenDumper screen_dumper = nullptr;
 
@@ -79,12 +57,7 @@ bool ScreenShows(const std::string& text) {
 
 void SetScreenDumper(ScreenDumper dumper) { screen_dumper = dumper; }
 
-int16_t KeyCodeForName(const std::string& name) {
-  if (name.size() == 1) return static_cast<int16_t>(static_cast<unsigned char>(name[0]));
-  const auto& keys = NamedKeys();
-  auto it = keys.find(Lower(name));
-  return it == keys.end() ? 0 : it->second;
-}
+int16_t KeyCodeForName(const std::string& name) { return KeyCodeNamed(name); }
 
 bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
   std::istringstream lines(text);

@@ -1,10 +1,10 @@
 // The headless key source: a script of keys and actions, one step a line,
 // played as the console asks for keys.
 //
-//   F2, Enter, Esc, Tab, Shift+Tab, Up, Down, Left, Right, PgUp, PgDn, Del,
-//   Home, End, Ins, Backspace, Space, F1..F12, Alt+0..Alt+9, Alt+F1..F10,
-//   Ctrl+F1..F10, Shift+F1..F10, a single character, or "code N" (a raw
-//   KeyCode)  - one key
+//   a key name of key_codes.h (F2, Enter, Esc, Tab, Shift+Tab, Up, Down,
+//   Left, Right, PgUp, PgDn, Del, Home, End, Ins, Backspace, Space, F1..F12,
+//   Alt+0..Alt+9, Alt+F1..F10, Ctrl+F1..F10, Shift+F1..F10, ...), a single
+//   character, or "code N" (a raw KeyCode)  - one key
 //   type TEXT    - the characters of TEXT, one key each
 //   altup        - the Alt key is released
 //   wait MS      - no key for MS milliseconds (the console keeps polling)

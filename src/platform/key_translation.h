@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/outside_text.h"  // Utf8ToCodePage437 for typed text
+
 namespace platform {
 
 enum class Key {
@@ -49,9 +51,5 @@ int16_t KeyCodeOf(const KeyPress& press);
 
 // Ctrl+C and Ctrl+Break, which DOS turned into a break request.
 bool IsBreakKey(const KeyPress& press);
-
-// Typed text (UTF-8) as code page 437 bytes; characters that the code page
-// lacks are dropped.
-std::string Utf8ToCodePage437(std::string_view text);
 
 }  // namespace platform

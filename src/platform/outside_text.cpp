@@ -107,6 +107,22 @@ std::string CodePage437FromUtf8(std::string_view text) {
   return bytes;
 }
 
+// Typed text keeps only what a keyboard types in the code page (see
+// UnicodeToCodePage437); anything else, malformed bytes included, is dropped.
+std::string Utf8ToCodePage437(std::string_view text) {
+  std::string bytes;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto decoded = DecodeUtf8(text, at);
+    if (!decoded) {
+      ++at;
+      continue;
+    }
+    if (const uint8_t code = UnicodeToCodePage437(decoded->code_point); code != 0) bytes.push_back(static_cast<char>(code));
+    at += decoded->size;
+  }
+  return bytes;
+}
+
 std::string ValidUtf8(std::string_view text) {
   std::string valid;
   valid.reserve(text.size());

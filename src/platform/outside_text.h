@@ -1,6 +1,6 @@
 // The console's texts (code page 437 bytes, padded with blanks to their
 // field) as the world outside reads them, and back: UTF-8 for files,
-// reports and the network, code page 437 for the screen.
+// reports and the network, code page 437 for the screen and typed text.
 #pragma once
 
 #include <string>
@@ -29,5 +29,9 @@ std::string ValidUtf8(std::string_view text);
 // text from the record cannot move the cursor, clear the screen or colour
 // what follows it. Bytes that are no UTF-8 become U+FFFD.
 std::string VisibleControls(std::string_view text);
+
+// Text from outside (UTF-8: typed in the window, sent by a browser) as code
+// page 437 bytes; characters that the code page lacks are dropped.
+std::string Utf8ToCodePage437(std::string_view text);
 
 }  // namespace platform

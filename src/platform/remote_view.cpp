@@ -1,9 +1,8 @@
 // The browser view's life and the console thread's side of it: the screen
-// copied once per present, keys taken one at a time, key-session events
-// handed to the hooks.
+// copied once per present, keys taken one at a time from the rules, their
+// events handed on from the wait.
 #include "platform/remote_view.h"
 
-#include <cstdlib>
 #include <memory>
 
 #include "platform/clock.h"
@@ -23,62 +22,15 @@ constexpr int64_t kStateRefreshMs = 1000;
 std::unique_ptr<RemoteViewShared> shared;
 std::unique_ptr<RemoteViewServer> server;
 ConsoleStateSource state_source = nullptr;
-RemoteKeySessionHooks session_hooks;
 int64_t state_taken_ms = -1;
-
-void Deliver(const std::vector<RemoteKeySessionEvent>& events) {
-  for (const RemoteKeySessionEvent& event : events) {
-    const bool started = event.kind == RemoteKeySessionEvent::Kind::Started;
-    auto hook = started ? session_hooks.started : session_hooks.ended;
-    if (hook != nullptr) hook(event.session);
-  }
-}
 
 }  // namespace
 
-void RemoteViewShared::NoteAcceptedKeys(const std::string& peer_address, const std::string& user_agent, int count) {
-  std::lock_guard lock(sessions_mutex_);
-  sessions_.NoteKeys(peer_address, user_agent, count, MonotonicMs(), CalendarSeconds(), events_);
-}
-
-std::vector<RemoteKeySessionEvent> RemoteViewShared::TakeSessionEvents(int64_t& next_end_ms) {
-  std::lock_guard lock(sessions_mutex_);
-  sessions_.EndIdle(MonotonicMs(), CalendarSeconds(), events_);
-  next_end_ms = sessions_.NextIdleEndMs();
-  std::vector<RemoteKeySessionEvent> events;
-  events.swap(events_);
-  return events;
-}
-
-std::vector<RemoteKeySessionEvent> RemoteViewShared::EndAllSessions() {
-  std::lock_guard lock(sessions_mutex_);
-  sessions_.EndAll(CalendarSeconds(), events_);
-  std::vector<RemoteKeySessionEvent> events;
-  events.swap(events_);
-  return events;
-}
-
-std::string StartRemoteViewFromEnvironment() {
-  const char* address_text = std::getenv("ZELO_REMOTE");
-  if (address_text == nullptr || *address_text == '\0') return {};
-  RemoteViewSettings settings;
-  std::string error;
-  auto address = ParseListenAddress(address_text, error);
-  if (!address) return std::string("ZELO_REMOTE=") + address_text + ": " + error;
-  settings.address = *address;
-  if (const char* token = std::getenv("ZELO_REMOTE_TOKEN"); token != nullptr && *token != '\0') {
-    if (std::string problem = KeyTokenProblem(token); !problem.empty()) return "ZELO_REMOTE_TOKEN: " + problem;
-    settings.key_token = token;
-  }
-  if (std::string start_error = StartRemoteView(settings); !start_error.empty())
-    return std::string("ZELO_REMOTE=") + address_text + ": " + start_error;
-  return {};
-}
-
 std::string StartRemoteView(const RemoteViewSettings& settings) {
   StopRemoteView();
-  shared = std::make_unique<RemoteViewShared>();
-  server = std::make_unique<RemoteViewServer>(*shared, settings.key_token);
+  if (!settings.rules) return "no rules for the view";
+  shared = std::make_unique<RemoteViewShared>(settings.rules);
+  server = std::make_unique<RemoteViewServer>(*shared);
   state_taken_ms = -1;
   // The first copy is there before the first browser asks.
   MirrorScreenForRemoteView();
@@ -95,7 +47,7 @@ void StopRemoteView() {
   shared->mirror.Close();
   if (server) server->Stop();
   server.reset();
-  Deliver(shared->EndAllSessions());
+  shared->rules->ViewStopped();
   shared.reset();
 }
 
@@ -104,8 +56,6 @@ bool RemoteViewRunning() { return shared != nullptr; }
 int RemoteViewPort() { return server ? server->port() : 0; }
 
 void SetConsoleStateSource(ConsoleStateSource source) { state_source = source; }
-
-void SetRemoteKeySessionHooks(const RemoteKeySessionHooks& hooks) { session_hooks = hooks; }
 
 void MirrorScreenForRemoteView() {
   if (!shared || !gfx::GraphicsReady()) return;
@@ -117,21 +67,16 @@ void MirrorScreenForRemoteView() {
   }
 }
 
-bool RemoteKeyWaiting() { return shared && shared->keys.KeyWaiting(); }
+bool RemoteKeyWaiting() { return shared && shared->rules->KeyWaiting(); }
 
-int16_t TakeRemoteKey() { return shared ? shared->keys.Take() : 0; }
+int16_t TakeRemoteKey() { return shared ? shared->rules->TakeKey() : 0; }
 
-int RemoteKeyWakeDescriptor() { return shared ? shared->keys.WakeDescriptor() : -1; }
+int RemoteKeyWakeDescriptor() { return shared ? shared->key_wake.Descriptor() : -1; }
 
 void ClearRemoteKeyWake() {
-  if (shared) shared->keys.ClearWake();
+  if (shared) shared->key_wake.Clear();
 }
 
-int64_t DeliverRemoteKeySessionEvents() {
-  if (!shared) return -1;
-  int64_t next_end_ms = -1;
-  Deliver(shared->TakeSessionEvents(next_end_ms));
-  return next_end_ms;
-}
+int64_t DeliverRemoteKeySessionEvents() { return shared ? shared->rules->DeliverEvents() : -1; }
 
 }  // namespace platform

@@ -1,31 +1,74 @@
-// The console's screen in a web browser: an HTTP server on a thread of its
-// own, off unless ZELO_REMOTE names where it listens. Browsers see the
-// screen as it is drawn and the console's state; with ZELO_REMOTE_TOKEN set,
-// a browser that carries the token may also type on the console's keyboard.
+// The console's screen in a web browser: an HTTP server on threads of its
+// own. Browsers see the screen as it is drawn and the console's state; a
+// browser that the view's rules let type may also send keys.
+//
+// This is the adapter: sockets, threads, HTTP, the copy of the screen and
+// the wake of the console's wait. Who may type, how fast, what becomes of
+// the keys and the page come from the rules the console's start hands over
+// (RemoteViewRules); this layer knows them only through that interface.
 //
 // The server meets the console only through a copy of the screen taken once
-// per present and a queue of keys that the keyboard reader plays like any
-// other key source, so the poll and the keys never wait on the network.
+// per present and the keys the rules hold, which the keyboard reader plays
+// like any other key source, so the poll and the keys never wait on the
+// network.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
-#include "platform/remote_key_sessions.h"
-#include "platform/remote_view_settings.h"
+#include "platform/host_port.h"
 
 namespace platform {
 
-struct RemoteViewSettings {
-  ListenAddress address;  // port 0: any free port (tests)
-  std::string key_token;  // empty: a view only, keys are refused
+// A request to type, as the browser sent it.
+struct RemoteKeyRequest {
+  std::string peer_address;  // the browser's IP address
+  bool has_authorization = false;
+  std::string authorization;  // the Authorization header's value
+  std::string user_agent;
+  std::string body;
 };
 
-// Reads ZELO_REMOTE and ZELO_REMOTE_TOKEN and starts the view when the first
-// is set. Returns an empty text when the view runs or was not asked for,
-// else the reason it cannot run (never the token).
-std::string StartRemoteViewFromEnvironment();
+struct RemoteAnswer {
+  int status = 200;
+  std::string text;
+  int keys_entered = 0;  // keys now waiting for the console; they wake its wait
+};
+
+// Holds an answer back for a while; false when the view stops meanwhile.
+using RemotePause = std::function<bool(int64_t ms)>;
+
+class RemoteViewRules {
+ public:
+  virtual ~RemoteViewRules() = default;
+
+  // Server threads; each guards its own state.
+  virtual std::string Page() = 0;
+  // Key requests that may be in progress at once (answers held back count).
+  virtual int MostKeyRequestsAtOnce() const = 0;
+  virtual RemoteAnswer AnswerKeys(const RemoteKeyRequest& request, const RemotePause& pause) = 0;
+
+  // The console's thread, from within the key wait.
+  virtual bool KeyWaiting() = 0;
+  virtual int16_t TakeKey() = 0;  // 0 when none waits
+  // Hands on what happened since the last turn (key sessions begun and
+  // ended). Returns the monotonic time by which the wait must end for the
+  // next such event, or -1.
+  virtual int64_t DeliverEvents() = 0;
+  // The view has stopped; no server thread calls any more.
+  virtual void ViewStopped() = 0;
+};
+
+struct RemoteViewSettings {
+  HostPort address;  // port 0: any free port (tests)
+  std::shared_ptr<RemoteViewRules> rules;
+};
+
+// Returns an empty text when the view runs, else the reason it cannot.
 std::string StartRemoteView(const RemoteViewSettings& settings);
-// Ends the server and its threads; open key sessions end. Safe to call when
+// Ends the server and its threads, then tells the rules. Safe to call when
 // the view never ran.
 void StopRemoteView();
 bool RemoteViewRunning();
@@ -37,14 +80,5 @@ int RemoteViewPort();
 // the view, and at least once a second.
 using ConsoleStateSource = std::string (*)();
 void SetConsoleStateSource(ConsoleStateSource source);
-
-// Told when a remote key session starts and when it ends (see
-// remote_key_sessions.h), on the console's own thread from within the key
-// wait, never on the server's. Either may be left null.
-struct RemoteKeySessionHooks {
-  void (*started)(const RemoteKeySession& session) = nullptr;
-  void (*ended)(const RemoteKeySession& session) = nullptr;
-};
-void SetRemoteKeySessionHooks(const RemoteKeySessionHooks& hooks);
 
 }  // namespace platform

@@ -16,7 +16,7 @@ int16_t TakeRemoteKey();  // 0 when none waits
 int RemoteKeyWakeDescriptor();
 void ClearRemoteKeyWake();
 
-// Hands the key-session events that came in to the hooks. Returns the
+// Hands on the view's events (key sessions) through its rules. Returns the
 // monotonic time by which the wait must end so that an idle session is
 // ended on time, or -1.
 int64_t DeliverRemoteKeySessionEvents();

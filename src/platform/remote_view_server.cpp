@@ -12,17 +12,15 @@
 
 #include "platform/clock.h"
 #include "platform/png_encoding.h"
-#include "platform/remote_access.h"
-#include "platform/remote_keys.h"
-#include "platform/remote_view_page.h"
 
 namespace platform {
 
 namespace {
 
-// Threads that serve connections: one for each viewer's event stream, a few
-// for everything else (pages, pictures, keys, refusals being held back).
-constexpr std::size_t kServerThreads = kMostViewers + kMostKeyChecks + 4;
+// Threads that serve connections: one for each viewer's event stream, one
+// for each key request the rules let be in progress (refusals being held
+// back), a few for everything else (pages, pictures).
+constexpr std::size_t kOtherThreads = 4;
 // An event stream with nothing new says so this often, which is also how a
 // viewer that went away is noticed.
 constexpr int64_t kHeartbeatMs = 15'000;
@@ -96,10 +94,9 @@ void ListeningSocketOptions(socket_t socket) {
 }  // namespace
 
 struct RemoteViewServer::Impl {
-  Impl(RemoteViewShared& shared_parts, std::string token) : shared(shared_parts), key_token(std::move(token)) {}
+  explicit Impl(RemoteViewShared& shared_parts) : shared(shared_parts) {}
 
   RemoteViewShared& shared;
-  const std::string key_token;
   httplib::Server http;
   std::thread thread;
   int port = 0;
@@ -113,16 +110,11 @@ struct RemoteViewServer::Impl {
   std::mutex encode_mutex;
   std::shared_ptr<const EncodedScreen> encoded;
 
-  std::mutex access_mutex;
-  KeyCheckGate key_checks{kMostKeyChecks};
-  KeyRateLimit key_rate{kKeyBurst, kKeysPerSecond};
-
   void Routes();
   void Events(httplib::Response& response);
   bool StreamTurn(ViewerStream& stream, httplib::DataSink& sink);
   void ScreenPng(httplib::Response& response);
   void Keys(const httplib::Request& request, httplib::Response& response);
-  void CheckedKeys(const httplib::Request& request, httplib::Response& response);
 
   // Sleeps, but not past the stop. False when the server stops.
   bool Pause(int64_t ms) {
@@ -149,8 +141,7 @@ struct RemoteViewServer::Impl {
 };
 
 void RemoteViewServer::Impl::Routes() {
-  const bool keys_enabled = !key_token.empty();
-  http.Get("/", [keys_enabled](const httplib::Request&, httplib::Response& response) {
+  http.Get("/", [this](const httplib::Request&, httplib::Response& response) {
     SetCommonHeaders(response);
     // The page runs only its own script and may not be framed by another
     // site, which could otherwise trick a user into typing on the console.
@@ -158,7 +149,7 @@ void RemoteViewServer::Impl::Routes() {
                         "default-src 'self'; img-src 'self'; script-src 'unsafe-inline'; "
                         "style-src 'unsafe-inline'; frame-ancestors 'none'");
     response.set_header("X-Frame-Options", "DENY");
-    response.set_content(RemoteViewPage(keys_enabled), "text/html; charset=utf-8");
+    response.set_content(shared.rules->Page(), "text/html; charset=utf-8");
   });
   http.Get("/screen.png", [this](const httplib::Request&, httplib::Response& response) { ScreenPng(response); });
   http.Get("/status.json", [this](const httplib::Request&, httplib::Response& response) {
@@ -235,64 +226,26 @@ bool RemoteViewServer::Impl::StreamTurn(ViewerStream& stream, httplib::DataSink&
 
 void RemoteViewServer::Impl::Keys(const httplib::Request& request, httplib::Response& response) {
   SetCommonHeaders(response);
-  if (key_token.empty()) {
-    Answer(response, 403, "this view is read-only: no key token is set");
-    return;
-  }
-  if (!request.has_header("Authorization")) {
-    Answer(response, 403, "keys need the token");
-    return;
-  }
-  const std::string& peer = request.remote_addr;
-  {
-    std::lock_guard lock(access_mutex);
-    if (!key_checks.Begin(peer)) {
-      // Refused before the token is looked at: asking again sooner tells
-      // nothing.
-      Answer(response, 429, "another key request is being answered; send again later");
-      return;
-    }
-  }
-  CheckedKeys(request, response);
-  std::lock_guard lock(access_mutex);
-  key_checks.End(peer);
+  RemoteKeyRequest key_request;
+  key_request.peer_address = request.remote_addr;
+  key_request.has_authorization = request.has_header("Authorization");
+  key_request.authorization = request.get_header_value("Authorization");
+  key_request.user_agent = request.get_header_value("User-Agent");
+  key_request.body = request.body;
+  const RemoteAnswer answer = shared.rules->AnswerKeys(key_request, [this](int64_t ms) { return Pause(ms); });
+  if (answer.keys_entered > 0) shared.key_wake.Signal();
+  Answer(response, answer.status, answer.text);
 }
 
-void RemoteViewServer::Impl::CheckedKeys(const httplib::Request& request, httplib::Response& response) {
-  if (!BearerTokenMatches(request.get_header_value("Authorization"), key_token)) {
-    Pause(kRefusalDelayMs);
-    Answer(response, 403, "wrong token");
-    return;
-  }
-  std::vector<int16_t> codes;
-  std::string error;
-  if (!ParseRemoteKeys(request.body, codes, error)) {
-    Answer(response, 400, error);
-    return;
-  }
-  {
-    std::lock_guard lock(access_mutex);
-    if (!key_rate.Take(static_cast<int>(codes.size()), MonotonicMs())) {
-      Answer(response, 429, "too many keys; send more slowly");
-      return;
-    }
-  }
-  if (!shared.keys.Enter(codes)) {
-    Answer(response, 503, "the console has not yet taken the keys sent before");
-    return;
-  }
-  if (!codes.empty()) shared.NoteAcceptedKeys(request.remote_addr, request.get_header_value("User-Agent"), static_cast<int>(codes.size()));
-  Answer(response, 202, std::to_string(codes.size()) + " keys");
-}
-
-RemoteViewServer::RemoteViewServer(RemoteViewShared& shared, std::string key_token)
-    : impl_(std::make_unique<Impl>(shared, std::move(key_token))) {}
+RemoteViewServer::RemoteViewServer(RemoteViewShared& shared) : impl_(std::make_unique<Impl>(shared)) {}
 
 RemoteViewServer::~RemoteViewServer() { Stop(); }
 
-std::string RemoteViewServer::Start(const ListenAddress& address) {
+std::string RemoteViewServer::Start(const HostPort& address) {
   httplib::Server& http = impl_->http;
-  http.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  const std::size_t threads =
+      kMostViewers + static_cast<std::size_t>(impl_->shared.rules->MostKeyRequestsAtOnce()) + kOtherThreads;
+  http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   http.set_socket_options(ListeningSocketOptions);
   http.set_keep_alive_timeout(kKeepAliveSeconds);
   http.set_read_timeout(kReadTimeoutSeconds, 0);

@@ -1,19 +1,20 @@
 // Internal to the platform layer: the HTTP server of the browser view
-// (cpp-httplib), its routes and its limits. Only remote_view.cpp makes one.
+// (cpp-httplib), its routes and the limits of the HTTP side (viewers,
+// request size, screens a second). Only remote_view.cpp makes one. What a
+// key request may do is the rules' to answer (RemoteViewRules).
 //
 //   GET  /            the page: the screen, the state, the keyboard
 //   GET  /screen.png  the screen as last copied
 //   GET  /status.json the console's state
 //   GET  /events      server-sent events: "screen" with the number of each
 //                     new copy of the screen, "status" with the state
-//   POST /keys        key names, one a line, with "Authorization: Bearer"
-//                     and the token
+//   POST /keys        key names, one a line, answered by the rules
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "platform/remote_view_settings.h"
+#include "platform/host_port.h"
 #include "platform/remote_view_shared.h"
 
 namespace platform {
@@ -22,26 +23,19 @@ namespace platform {
 inline constexpr int kMostViewers = 8;
 // The largest request body taken (a key list); larger ones get 413.
 inline constexpr std::size_t kLargestRequestBytes = 4096;
-// Keys a browser may send in a burst, and how fast the bucket refills.
-inline constexpr int kKeyBurst = 40;
-inline constexpr int kKeysPerSecond = 20;
-// A wrong token is answered (403) only after this long.
-inline constexpr int kRefusalDelayMs = 2000;
-// Key requests being answered at once, at most one from each address.
-inline constexpr int kMostKeyChecks = 4;
 // A viewer gets at most this many new screens a second.
 inline constexpr int kFrameIntervalMs = 100;
 
 class RemoteViewServer {
  public:
-  RemoteViewServer(RemoteViewShared& shared, std::string key_token);
+  explicit RemoteViewServer(RemoteViewShared& shared);
   ~RemoteViewServer();
   RemoteViewServer(const RemoteViewServer&) = delete;
   RemoteViewServer& operator=(const RemoteViewServer&) = delete;
 
   // Binds the address and serves on a thread of its own. Returns an empty
   // text or why it cannot listen there.
-  std::string Start(const ListenAddress& address);
+  std::string Start(const HostPort& address);
   // Ends every request in progress and the thread.
   void Stop();
   int port() const;

@@ -24,27 +24,6 @@ constexpr const char* kLinkAlarmText = "Communicatie fout met WEEGUNIT";
 
 std::size_t LaneIndex(char lane) { return lane == 'B' ? 1 : 0; }
 
-bool IsPack(const Event& event) {
-  return std::holds_alternative<PackDelivered>(event) || std::holds_alternative<PacksWithoutWeight>(event);
-}
-
-int64_t PacksIn(const Event& event) {
-  if (const auto* pack = std::get_if<PacksWithoutWeight>(&event)) return pack->packs;
-  return 1;
-}
-
-char LaneOf(const Event& event) {
-  if (const auto* pack = std::get_if<PackDelivered>(&event)) return pack->lane;
-  if (const auto* packs = std::get_if<PacksWithoutWeight>(&event)) return packs->lane;
-  return 'A';
-}
-
-int16_t ProgramOf(const Event& event) {
-  if (const auto* pack = std::get_if<PackDelivered>(&event)) return pack->program;
-  if (const auto* packs = std::get_if<PacksWithoutWeight>(&event)) return packs->program;
-  return -1;
-}
-
 }  // namespace
 
 int PackRetentionMonthsFromEnvironment() {
@@ -56,13 +35,9 @@ int PackRetentionMonthsFromEnvironment() {
   return static_cast<int>(months);
 }
 
-ProductionRecord::ProductionRecord(RecordSettings settings) : settings_(std::move(settings)) {
-  // Room for a few seconds of a fast weigher's events, so that taking one
-  // seldom has to find memory.
-  constexpr std::size_t kQueueRoom = 4096;
-  queue_.reserve(kQueueRoom);
-  taken_over_.reserve(kQueueRoom);
-}
+ProductionRecord::ProductionRecord(RecordSettings settings)
+    : settings_(std::move(settings)),
+      queue_(settings_.queue_bound, BoundedEventQueue::OthersWhenFull::Kept) {}
 
 ProductionRecord::~ProductionRecord() { Stop(); }
 
@@ -80,24 +55,12 @@ void ProductionRecord::Stop() {
   if (writer_.joinable()) writer_.join();
 }
 
-void ProductionRecord::OnEvent(const Event& event) {
-  const std::lock_guard lock(mutex_);
-  // Past the bound only packs are let go, and counted: they still count as
-  // packs of their lane. Everything else is rare and is kept.
-  if (IsPack(event) && queue_.size() + pending_size_ >= settings_.queue_bound) {
-    const std::size_t lane = LaneIndex(LaneOf(event));
-    packs_not_kept_[lane] += PacksIn(event);
-    program_not_kept_[lane] = ProgramOf(event);
-    packs_not_kept_total_ += PacksIn(event);
-    return;
-  }
-  queue_.push_back(event);
-  ++taken_;
-}
+void ProductionRecord::OnEvent(const Event& event) { queue_.Put(event); }
 
 bool ProductionRecord::WaitUntilWritten(int64_t timeout_ms) {
+  // Read before the round: a round begun after this takes these events.
+  const uint64_t target = queue_.Kept();
   std::unique_lock lock(mutex_);
-  const uint64_t target = taken_;
   const uint64_t round = rounds_begun_;
   flush_wanted_ = true;
   wake_.notify_all();
@@ -107,10 +70,13 @@ bool ProductionRecord::WaitUntilWritten(int64_t timeout_ms) {
 }
 
 RecordSnapshot ProductionRecord::Snapshot() const {
-  const std::lock_guard lock(mutex_);
-  RecordSnapshot copy = snapshot_;
-  copy.waiting = queue_.size() + pending_size_;
-  copy.packs_not_kept = packs_not_kept_total_;
+  RecordSnapshot copy;
+  {
+    const std::lock_guard lock(mutex_);
+    copy = snapshot_;
+  }
+  copy.waiting = queue_.InMemory();
+  copy.packs_not_kept = queue_.PacksFolded();
   return copy;
 }
 
@@ -122,31 +88,21 @@ void ProductionRecord::WriterLoop() {
     const bool last_round = stopping_;
     flush_wanted_ = false;
     ++rounds_begun_;
-    // The queue changes places with an empty one that kept its capacity, so
-    // the announcer never waits for the events to be moved, and its pushes
-    // rarely need memory.
-    queue_.swap(taken_over_);
-    pending_size_ += taken_over_.size();
-    pending_through_ = taken_;
-    // Packs let go at the bound become packs without a weight, once there
-    // is room again.
-    for (const char lane : {'A', 'B'}) {
-      int64_t& count = packs_not_kept_[LaneIndex(lane)];
-      if (count == 0 || pending_size_ >= settings_.queue_bound) continue;
-      pending_.emplace_back(PacksWithoutWeight{platform::CalendarMs(), lane, program_not_kept_[LaneIndex(lane)],
-                                               static_cast<uint32_t>(count)});
-      ++pending_size_;
-      count = 0;
-    }
     lock.unlock();
 
-    for (Event& event : taken_over_) pending_.push_back(std::move(event));
-    taken_over_.clear();
+    // The queue changes places with an empty list that kept its room, so the
+    // announcer never waits for the events to be moved, and its puts rarely
+    // need memory.
+    BoundedEventQueue::Taken taken = queue_.Take(pending_.size(), std::move(spare_));
+    pending_through_ = taken.kept_through;
+    for (Event& event : taken.events) pending_.push_back(std::move(event));
+    taken.events.clear();
+    spare_ = std::move(taken.events);
 
     const bool attempted = WriteDown();
+    queue_.SetHeld(pending_.size());
 
     lock.lock();
-    pending_size_ = pending_.size();
     if (attempted) rounds_ended_ = rounds_begun_;
     if (pending_.empty()) written_up_to_ = pending_through_;
     written_.notify_all();

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/bounded_event_queue.h"
 #include "link/machine_events.h"
 #include "record/audit_trail.h"
 #include "record/production_snapshot.h"
@@ -81,18 +82,16 @@ class ProductionRecord : public machine_events::Subscriber {
 
   RecordSettings settings_;
 
-  // Shared with the announcing thread.
+  // The events on their way from the announcing thread; past the bound only
+  // packs are let go, and counted: they still count as packs of their lane.
+  // Everything else is rare and is kept.
+  machine_events::BoundedEventQueue queue_;
+
+  // Shared with the threads that wait for the writer or read the snapshot.
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable written_;
-  std::vector<machine_events::Event> queue_;
-  std::vector<machine_events::Event> taken_over_;  // the queue as the writer last took it
-  std::size_t pending_size_ = 0;  // events the writer holds (or is taking over)
-  std::array<int64_t, 2> packs_not_kept_{};
-  std::array<int16_t, 2> program_not_kept_{-1, -1};
-  int64_t packs_not_kept_total_ = 0;
-  uint64_t taken_ = 0;            // events taken into the queue
-  uint64_t written_up_to_ = 0;    // of those, how many are in the database
+  uint64_t written_up_to_ = 0;    // of the events the queue kept, how many are in the database
   uint64_t rounds_begun_ = 0;     // write rounds of the writer thread
   uint64_t rounds_ended_ = 0;     // the last round that tried to write
   bool stopping_ = false;
@@ -101,7 +100,8 @@ class ProductionRecord : public machine_events::Subscriber {
 
   // The writer thread's own.
   std::vector<machine_events::Event> pending_;
-  uint64_t pending_through_ = 0;  // the taken_ count that pending_ reaches
+  std::vector<machine_events::Event> spare_;  // the queue's list as last taken, emptied
+  uint64_t pending_through_ = 0;  // the count of kept events that pending_ reaches
   std::unique_ptr<ProductionStore> store_;
   std::unique_ptr<AuditTrail> audit_;
   std::optional<OpenRun> run_;

@@ -1,47 +1,51 @@
-// KeyCodes as the DOS console delivered them: characters 1..255, 400 + scan
-// code for extended keys, 0 for nothing, 998 for an Alt+digit pair.
+// The keys the screens handle, by the names of platform/key_codes.h, where
+// each key has its code; 0 for nothing and 998 for an Alt+digit pair.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/key_codes.h"
+
 namespace ui {
 
+using platform::KeyCode;
+
 constexpr int16_t KEY_NONE = 0;
-constexpr int16_t KEY_BACKSPACE = 8;
-constexpr int16_t KEY_TAB = 9;
-constexpr int16_t KEY_ENTER = 13;
-constexpr int16_t KEY_ESC = 27;
-constexpr int16_t KEY_AT = 64;  // '@' ends the console with the link statistics
-constexpr int16_t KEY_SHIFT_TAB = 415;
-constexpr int16_t KEY_F1 = 459;
-constexpr int16_t KEY_F2 = 460;
-constexpr int16_t KEY_F3 = 461;
-constexpr int16_t KEY_F4 = 462;
-constexpr int16_t KEY_F5 = 463;
-constexpr int16_t KEY_F6 = 464;
-constexpr int16_t KEY_F7 = 465;
-constexpr int16_t KEY_F8 = 466;
-constexpr int16_t KEY_F9 = 467;
-constexpr int16_t KEY_F10 = 468;
-constexpr int16_t KEY_HOME = 471;
-constexpr int16_t KEY_UP = 472;
-constexpr int16_t KEY_PGUP = 473;
-constexpr int16_t KEY_LEFT = 475;
-constexpr int16_t KEY_RIGHT = 477;
-constexpr int16_t KEY_END = 479;
-constexpr int16_t KEY_DOWN = 480;
-constexpr int16_t KEY_PGDN = 481;
-constexpr int16_t KEY_INSERT = 482;
-constexpr int16_t KEY_DEL = 483;
-constexpr int16_t KEY_CTRL_F1 = 494;
-constexpr int16_t KEY_ALT_F5 = 508;
-constexpr int16_t KEY_ALT_F6 = 509;
-constexpr int16_t KEY_ALT_F7 = 510;
-constexpr int16_t KEY_ALT_F8 = 511;
-constexpr int16_t KEY_ALT_1 = 520;  // Alt+1 .. Alt+9 = 520 .. 528
-constexpr int16_t KEY_ALT_0 = 529;
-constexpr int16_t KEY_F11 = 533;
-constexpr int16_t KEY_F12 = 534;
+constexpr int16_t KEY_BACKSPACE = KeyCode("Backspace");
+constexpr int16_t KEY_TAB = KeyCode("Tab");
+constexpr int16_t KEY_ENTER = KeyCode("Enter");
+constexpr int16_t KEY_ESC = KeyCode("Esc");
+constexpr int16_t KEY_AT = KeyCode("@");  // '@' ends the console with the link statistics
+constexpr int16_t KEY_SHIFT_TAB = KeyCode("Shift+Tab");
+constexpr int16_t KEY_F1 = KeyCode("F1");
+constexpr int16_t KEY_F2 = KeyCode("F2");
+constexpr int16_t KEY_F3 = KeyCode("F3");
+constexpr int16_t KEY_F4 = KeyCode("F4");
+constexpr int16_t KEY_F5 = KeyCode("F5");
+constexpr int16_t KEY_F6 = KeyCode("F6");
+constexpr int16_t KEY_F7 = KeyCode("F7");
+constexpr int16_t KEY_F8 = KeyCode("F8");
+constexpr int16_t KEY_F9 = KeyCode("F9");
+constexpr int16_t KEY_F10 = KeyCode("F10");
+constexpr int16_t KEY_HOME = KeyCode("Home");
+constexpr int16_t KEY_UP = KeyCode("Up");
+constexpr int16_t KEY_PGUP = KeyCode("PgUp");
+constexpr int16_t KEY_LEFT = KeyCode("Left");
+constexpr int16_t KEY_RIGHT = KeyCode("Right");
+constexpr int16_t KEY_END = KeyCode("End");
+constexpr int16_t KEY_DOWN = KeyCode("Down");
+constexpr int16_t KEY_PGDN = KeyCode("PgDn");
+constexpr int16_t KEY_INSERT = KeyCode("Ins");
+constexpr int16_t KEY_DEL = KeyCode("Del");
+constexpr int16_t KEY_CTRL_F1 = KeyCode("Ctrl+F1");
+constexpr int16_t KEY_ALT_F5 = KeyCode("Alt+F5");
+constexpr int16_t KEY_ALT_F6 = KeyCode("Alt+F6");
+constexpr int16_t KEY_ALT_F7 = KeyCode("Alt+F7");
+constexpr int16_t KEY_ALT_F8 = KeyCode("Alt+F8");
+constexpr int16_t KEY_ALT_1 = KeyCode("Alt+1");  // Alt+1 .. Alt+9 follow one another
+constexpr int16_t KEY_ALT_0 = KeyCode("Alt+0");
+constexpr int16_t KEY_F11 = KeyCode("F11");
+constexpr int16_t KEY_F12 = KeyCode("F12");
 constexpr int16_t KEY_ALT_PAIR = 998;  // two Alt+digits; the number is in AltNumber
 
 }  // namespace ui

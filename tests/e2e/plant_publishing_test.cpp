@@ -11,7 +11,7 @@
 #include "app/console_counts.h"
 #include "console_session.h"
 #include "plant_messages.h"
-#include "platform/mqtt_outbox.h"
+#include "plant/mqtt_outbox.h"
 #include "support/mqtt_broker.h"
 #include "support/mqtt_listener.h"
 #include "support/network.h"
@@ -251,7 +251,7 @@ TEST(PlantPublishingE2E, OutboxOfAKilledConsoleIsDeliveredWhenTheBrokerComesBack
   ASSERT_GT(made_first, 4u);
   {
     std::string error;
-    auto outbox = platform::MqttOutbox::Open(plant.console().VxworkFile("production.db"), error);
+    auto outbox = plant::MqttOutbox::Open(plant.console().VxworkFile("production.db"), error);
     ASSERT_TRUE(outbox) << error;
     EXPECT_EQ(outbox->Count(error), static_cast<int64_t>(made_first));
   }
@@ -278,7 +278,7 @@ TEST(PlantPublishingE2E, OutboxOfAKilledConsoleIsDeliveredWhenTheBrokerComesBack
   EXPECT_EQ(received.out_of_order, 0);
   EXPECT_EQ(received.by_sequence.rbegin()->first, static_cast<int64_t>(received.by_sequence.size()));
   std::string error;
-  auto outbox = platform::MqttOutbox::Open(plant.console().VxworkFile("production.db"), error);
+  auto outbox = plant::MqttOutbox::Open(plant.console().VxworkFile("production.db"), error);
   ASSERT_TRUE(test_support::WaitUntil(5000, [&] { return outbox->Count(error) == 0; }));
   plant.console().Go("end");
   plant.console().Finish();

@@ -17,6 +17,7 @@
 #include "console_runs.h"
 #include "console_session.h"
 #include "platform/remote_view_server.h"
+#include "remote/view_rules.h"
 #include "screen_picture.h"
 #include "support/network.h"
 #include "web_browser.h"
@@ -202,7 +203,7 @@ TEST(RemoteViewE2E, KeysWithoutOrWithAWrongTokenAreRefusedAndTheScreenStays) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 403) << result->body;
     if (c.held_back) {
-      EXPECT_GE(elapsed_ms, platform::kRefusalDelayMs - 50);
+      EXPECT_GE(elapsed_ms, remote::kRefusalDelayMs - 50);
     }
   }
   session.Go("tried");
@@ -327,7 +328,7 @@ TEST(RemoteViewE2E, ViewersRequestSizeAndKeyRateAreLimited) {
   std::string too_large;
   while (too_large.size() <= platform::kLargestRequestBytes) too_large += "Down\n";
   std::string too_many_at_once;
-  for (int i = 0; i <= platform::kKeyBurst; ++i) too_many_at_once += "F3\n";
+  for (int i = 0; i <= remote::kKeyBurst; ++i) too_many_at_once += "F3\n";
   struct Case {
     const char* name;
     std::string keys;

@@ -56,14 +56,14 @@ TEST(PlantMessages, StateAndCountEventsGoOutAsAWholeInstead) {
 }
 
 TEST(PlantMessages, MessagesFromOutboxRowsCarryTheirSequenceNumbers) {
-  const std::vector<platform::OutboxRow> packs = {
+  const std::vector<plant::OutboxRow> packs = {
       {7, 12, 41, "pack", R"({"lane":"A","count":1,"weight_g":503})"},
       {8, 12, 42, "pack", R"({"lane":"B","count":2,"weight_g":null})"},
   };
   EXPECT_EQ(PackMessage(12, packs),
             R"({"machine":12,"packs":[{"seq":41,"lane":"A","count":1,"weight_g":503},)"
             R"({"seq":42,"lane":"B","count":2,"weight_g":null}]})");
-  const platform::OutboxRow alarm{9, 12, 43, "alarm", R"({"event":"raised","text":"Noodstop"})"};
+  const plant::OutboxRow alarm{9, 12, 43, "alarm", R"({"event":"raised","text":"Noodstop"})"};
   EXPECT_EQ(SingleMessage(alarm), R"({"machine":12,"seq":43,"event":"raised","text":"Noodstop"})");
   EXPECT_EQ(TopicOf(12, kPackKind), "zelo/12/pack");
   EXPECT_EQ(StatusMessage(true), R"({"status":"online"})");

@@ -1,6 +1,6 @@
 // The key lists a browser sends: key names, single characters and typed
 // text; nothing else of the key script.
-#include "platform/remote_keys.h"
+#include "remote/remote_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(RemoteKeysTest, NamesCharactersAndTextGiveKeyCodes) {
   for (const Case& c : cases) {
     std::vector<int16_t> codes;
     std::string error;
-    ASSERT_TRUE(platform::ParseRemoteKeys(c.text, codes, error)) << c.text << ": " << error;
+    ASSERT_TRUE(remote::ParseRemoteKeys(c.text, codes, error)) << c.text << ": " << error;
     EXPECT_EQ(codes, c.codes) << c.text;
   }
 }
@@ -60,7 +60,7 @@ TEST(RemoteKeysTest, AnythingElseRefusesTheWholeList) {
   for (const char* text : cases) {
     std::vector<int16_t> codes = {1};
     std::string error;
-    EXPECT_FALSE(platform::ParseRemoteKeys(text, codes, error)) << text;
+    EXPECT_FALSE(remote::ParseRemoteKeys(text, codes, error)) << text;
     EXPECT_TRUE(codes.empty()) << text;
     EXPECT_NE(error.find("line"), std::string::npos) << text << ": " << error;
   }
@@ -88,7 +88,7 @@ TEST(RemoteKeysTest, KeysThatEndTheConsoleRefuseTheWholeListAndAreNamed) {
   for (const Case& c : cases) {
     std::vector<int16_t> codes = {1};
     std::string error;
-    EXPECT_FALSE(platform::ParseRemoteKeys(c.text, codes, error)) << c.text;
+    EXPECT_FALSE(remote::ParseRemoteKeys(c.text, codes, error)) << c.text;
     EXPECT_TRUE(codes.empty()) << c.text;
     EXPECT_EQ(error.rfind(c.answer, 0), 0u) << c.text << ": " << error;
   }
@@ -96,14 +96,14 @@ TEST(RemoteKeysTest, KeysThatEndTheConsoleRefuseTheWholeListAndAreNamed) {
 
 TEST(RemoteKeysTest, AListLongerThanARequestTakesIsRefused) {
   std::string most;
-  for (std::size_t i = 0; i < platform::kMostKeysPerRequest; ++i) most += "Down\n";
+  for (std::size_t i = 0; i < remote::kMostKeysPerRequest; ++i) most += "Down\n";
   std::vector<int16_t> codes;
   std::string error;
-  EXPECT_TRUE(platform::ParseRemoteKeys(most, codes, error)) << error;
-  EXPECT_EQ(codes.size(), platform::kMostKeysPerRequest);
-  EXPECT_FALSE(platform::ParseRemoteKeys(most + "Down", codes, error));
+  EXPECT_TRUE(remote::ParseRemoteKeys(most, codes, error)) << error;
+  EXPECT_EQ(codes.size(), remote::kMostKeysPerRequest);
+  EXPECT_FALSE(remote::ParseRemoteKeys(most + "Down", codes, error));
   EXPECT_TRUE(codes.empty());
-  EXPECT_FALSE(platform::ParseRemoteKeys("type " + std::string(platform::kMostKeysPerRequest + 1, 'a'), codes, error));
+  EXPECT_FALSE(remote::ParseRemoteKeys("type " + std::string(remote::kMostKeysPerRequest + 1, 'a'), codes, error));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // ZELO_REMOTE's address forms and the rules for ZELO_REMOTE_TOKEN.
-#include "platform/remote_view_settings.h"
+#include "remote/remote_view_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST(RemoteViewSettingsTest, ListenAddressForms) {
   };
   for (const Case& c : cases) {
     std::string error;
-    const auto address = platform::ParseListenAddress(c.text, error);
+    const auto address = remote::ParseListenAddress(c.text, error);
     ASSERT_TRUE(address.has_value()) << c.text << ": " << error;
     EXPECT_EQ(address->host, c.host) << c.text;
     EXPECT_EQ(address->port, c.port) << c.text;
@@ -56,13 +56,13 @@ TEST(RemoteViewSettingsTest, ListenAddressMistakesAreNamed) {
       {"[]:80", "not an IPv6 address"},
       {"[1.2.3.4]:80", "not an IPv6 address"},
       {"[::g]:80", "not an IPv6 address"},
-      {"my host:80", "not a host name"},
-      {"a/b:80", "not a host name"},
+      {"my host:80", "the host may hold only"},
+      {"a/b:80", "the host may hold only"},
       {"http://x:80", "[ADDRESS]:PORT"},
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(platform::ParseListenAddress(c.text, error).has_value()) << c.text;
+    EXPECT_FALSE(remote::ParseListenAddress(c.text, error).has_value()) << c.text;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
   }
 }
@@ -85,7 +85,7 @@ TEST(RemoteViewSettingsTest, KeyTokenRules) {
       {"0123456789abcdéf", false},
   };
   for (const Case& c : cases) {
-    const std::string problem = platform::KeyTokenProblem(c.token);
+    const std::string problem = remote::KeyTokenProblem(c.token);
     EXPECT_EQ(problem.empty(), c.usable) << c.token << ": " << problem;
     if (!c.token.empty()) {
       EXPECT_EQ(problem.find(c.token), std::string::npos) << "the reason repeats the token";

@@ -1,8 +1,8 @@
-#include "platform/remote_access.h"
+#include "remote/remote_access.h"
 
 #include <algorithm>
 
-namespace platform {
+namespace remote {
 
 bool BearerTokenMatches(std::string_view header_value, std::string_view token) {
   constexpr std::string_view kScheme = "Bearer ";
@@ -44,4 +44,4 @@ bool KeyCheckGate::Begin(const std::string& peer_address) {
 
 void KeyCheckGate::End(const std::string& peer_address) { checking_.erase(peer_address); }
 
-}  // namespace platform
+}  // namespace remote

@@ -1,8 +1,8 @@
-#include "platform/remote_view_page.h"
+#include "remote/remote_view_page.h"
 
 #include <string_view>
 
-namespace platform {
+namespace remote {
 
 namespace {
 
@@ -219,4 +219,4 @@ std::string RemoteViewPage(bool keys_enabled) {
   return page;
 }
 
-}  // namespace platform
+}  // namespace remote

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace remote {
 
 struct RemoteKeySession {
   std::string peer_address;   // the browser's IP address
@@ -58,4 +58,4 @@ class RemoteKeySessions {
   std::vector<Open> open_;
 };
 
-}  // namespace platform
+}  // namespace remote

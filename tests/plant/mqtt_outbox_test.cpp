@@ -1,10 +1,10 @@
-#include "platform/mqtt_outbox.h"
+#include "plant/mqtt_outbox.h"
 
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
 
-namespace platform {
+namespace plant {
 namespace {
 
 std::vector<int64_t> Sequences(const std::vector<OutboxRow>& rows) {
@@ -48,4 +48,4 @@ TEST(MqttOutbox, ADatabaseThatCannotBeOpenedSaysWhy) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace plant

@@ -11,7 +11,8 @@
 // number is never given twice. A row leaves the outbox only when the broker
 // has acknowledged the message that carried it.
 //
-// Used by one thread. The database is in WAL mode, so the production
+// Used by one thread, through the platform's SQLite wrapper. The database is
+// in WAL mode, so the production
 // record's own connection reads and writes beside this one; a lock held by
 // the other side is waited for (busy time-out), never taken as a failure at
 // once.
@@ -23,6 +24,10 @@
 #include <vector>
 
 namespace platform {
+class SqlDatabase;
+}
+
+namespace plant {
 
 struct OutboxRow {
   int64_t id = 0;        // order of arrival
@@ -56,8 +61,10 @@ class MqttOutbox {
   int64_t Count(std::string& error);
 
  private:
-  explicit MqttOutbox(void* handle) : handle_(handle) {}
-  void* handle_ = nullptr;
+  explicit MqttOutbox(std::unique_ptr<platform::SqlDatabase> database);
+  // Rolls back the transaction begun and gives the reason; false.
+  bool Fail(std::string& error);
+  std::unique_ptr<platform::SqlDatabase> database_;
 };
 
-}  // namespace platform
+}  // namespace plant

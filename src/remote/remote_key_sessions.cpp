@@ -1,8 +1,8 @@
-#include "platform/remote_key_sessions.h"
+#include "remote/remote_key_sessions.h"
 
 #include <algorithm>
 
-namespace platform {
+namespace remote {
 
 std::string UserAgentForRecord(const std::string& header_value) {
   std::string text;
@@ -72,4 +72,4 @@ int64_t RemoteKeySessions::NextIdleEndMs() const {
   return next;
 }
 
-}  // namespace platform
+}  // namespace remote

@@ -1,9 +1,9 @@
-#include "platform/remote_keys.h"
+#include "remote/remote_keys.h"
 
-#include "platform/key_script.h"
-#include "platform/key_translation.h"
+#include "platform/key_codes.h"
+#include "platform/outside_text.h"
 
-namespace platform {
+namespace remote {
 
 namespace {
 
@@ -18,7 +18,7 @@ std::size_t CharacterCount(std::string_view text) {
 // The text as code page 437 bytes, or false when a character has no place
 // there or is a control character (those keys go by name).
 bool TypedBytes(std::string_view text, std::string& bytes) {
-  bytes = Utf8ToCodePage437(text);
+  bytes = platform::Utf8ToCodePage437(text);
   if (bytes.size() != CharacterCount(text)) return false;
   for (char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
@@ -73,7 +73,7 @@ std::string AppendLine(std::string_view line, std::vector<int16_t>& codes) {
     codes.push_back(static_cast<int16_t>(static_cast<unsigned char>(checked[0])));
     return {};
   }
-  const int16_t code = KeyCodeForName(std::string(line));
+  const int16_t code = platform::KeyCodeNamed(line);
   if (code == 0) return std::string(kNotAKey);
   codes.push_back(code);
   return {};
@@ -105,4 +105,4 @@ bool ParseRemoteKeys(std::string_view text, std::vector<int16_t>& codes, std::st
   return true;
 }
 
-}  // namespace platform
+}  // namespace remote

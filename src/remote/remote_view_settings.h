@@ -7,16 +7,15 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/host_port.h"
+
+namespace remote {
 
 // The view listens only where it is told; a bare port means this machine's
 // loopback address, so nothing is reachable from the network by accident.
 inline constexpr const char* kDefaultRemoteHost = "127.0.0.1";
 
-struct ListenAddress {
-  std::string host;  // a name or an address literal, IPv6 without brackets
-  int port = 0;      // 1..65535
-};
+using ListenAddress = platform::HostPort;
 
 // "PORT", ":PORT", "HOST:PORT" or "[IPv6]:PORT". nullopt with the reason when
 // the text is none of these.
@@ -31,4 +30,4 @@ inline constexpr std::size_t kLongestKeyToken = 256;
 // the token.
 std::string KeyTokenProblem(std::string_view token);
 
-}  // namespace platform
+}  // namespace remote

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace remote {
 
 // Whether the Authorization header's value is "Bearer " and the token. The
 // time taken depends on the lengths only, never on where a guess goes wrong.
@@ -48,4 +48,4 @@ class KeyCheckGate {
   std::set<std::string> checking_;
 };
 
-}  // namespace platform
+}  // namespace remote

@@ -1,6 +1,6 @@
 // Remote key sessions: begun by the first keys from an address, ended after
 // a quiet while, when too many are open, or all at once when the view stops.
-#include "platform/remote_key_sessions.h"
+#include "remote/remote_key_sessions.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 
 namespace {
 
-using platform::RemoteKeySessionEvent;
-using Kind = platform::RemoteKeySessionEvent::Kind;
+using remote::RemoteKeySessionEvent;
+using Kind = remote::RemoteKeySessionEvent::Kind;
 
 constexpr int64_t kIdleMs = 60'000;
 constexpr int64_t kUnix = 1'700'000'000;
 
 TEST(RemoteKeySessionsTest, FirstKeysStartASessionAndQuietEndsIt) {
-  platform::RemoteKeySessions sessions(kIdleMs, 4);
+  remote::RemoteKeySessions sessions(kIdleMs, 4);
   std::vector<RemoteKeySessionEvent> events;
   sessions.NoteKeys("10.0.0.5", "Browser/1.0", 1, 1000, kUnix, events);
   ASSERT_EQ(events.size(), 1u);
@@ -51,7 +51,7 @@ TEST(RemoteKeySessionsTest, FirstKeysStartASessionAndQuietEndsIt) {
 }
 
 TEST(RemoteKeySessionsTest, TooManyOpenEndsTheLeastActiveAndStopEndsAll) {
-  platform::RemoteKeySessions sessions(kIdleMs, 2);
+  remote::RemoteKeySessions sessions(kIdleMs, 2);
   std::vector<RemoteKeySessionEvent> events;
   sessions.NoteKeys("a", "", 1, 1000, kUnix, events);
   sessions.NoteKeys("b", "", 1, 2000, kUnix + 1, events);
@@ -75,9 +75,9 @@ TEST(RemoteKeySessionsTest, TooManyOpenEndsTheLeastActiveAndStopEndsAll) {
 }
 
 TEST(RemoteKeySessionsTest, UserAgentIsKeptPrintableAndShort) {
-  EXPECT_EQ(platform::UserAgentForRecord("Mozilla/5.0 (X11)"), "Mozilla/5.0 (X11)");
-  EXPECT_EQ(platform::UserAgentForRecord("a\nb\x01\xc3\xa9"), "a?b???");
-  EXPECT_EQ(platform::UserAgentForRecord(std::string(500, 'x')).size(), platform::kLongestUserAgent);
+  EXPECT_EQ(remote::UserAgentForRecord("Mozilla/5.0 (X11)"), "Mozilla/5.0 (X11)");
+  EXPECT_EQ(remote::UserAgentForRecord("a\nb\x01\xc3\xa9"), "a?b???");
+  EXPECT_EQ(remote::UserAgentForRecord(std::string(500, 'x')).size(), remote::kLongestUserAgent);
 }
 
 }  // namespace

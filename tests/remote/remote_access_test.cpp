@@ -1,6 +1,6 @@
 // The token check, the key rate limit and the gate that lets one key request
 // from each address, and only a few in all, be answered at a time.
-#include "platform/remote_access.h"
+#include "remote/remote_access.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +27,12 @@ TEST(RemoteAccessTest, OnlyTheBearerTokenItselfMatches) {
       {"Bearer ", false},
       {"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::BearerTokenMatches(c.header, token), c.matches) << c.header;
-  EXPECT_FALSE(platform::BearerTokenMatches("Bearer ", "")) << "no token configured matches nothing";
+  for (const Case& c : cases) EXPECT_EQ(remote::BearerTokenMatches(c.header, token), c.matches) << c.header;
+  EXPECT_FALSE(remote::BearerTokenMatches("Bearer ", "")) << "no token configured matches nothing";
 }
 
 TEST(RemoteAccessTest, KeyRateLimitTakesABurstThenRefills) {
-  platform::KeyRateLimit limit(40, 20);
+  remote::KeyRateLimit limit(40, 20);
   EXPECT_FALSE(limit.Take(41, 1000)) << "more than a burst at once";
   EXPECT_TRUE(limit.Take(30, 1000));
   EXPECT_TRUE(limit.Take(10, 1000));
@@ -50,7 +50,7 @@ TEST(RemoteAccessTest, KeyRateLimitTakesABurstThenRefills) {
 }
 
 TEST(RemoteAccessTest, KeyCheckGateOneAtATimePerAddressAndFewInAll) {
-  platform::KeyCheckGate gate(2);
+  remote::KeyCheckGate gate(2);
   EXPECT_TRUE(gate.Begin("10.0.0.1"));
   EXPECT_FALSE(gate.Begin("10.0.0.1")) << "a second request from the same address";
   EXPECT_TRUE(gate.Begin("10.0.0.2"));

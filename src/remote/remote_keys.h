@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace remote {
 
 // At most this many keys in one request.
 inline constexpr std::size_t kMostKeysPerRequest = 64;
@@ -22,4 +22,4 @@ inline constexpr std::size_t kMostKeysPerRequest = 64;
 // whole or not at all.
 bool ParseRemoteKeys(std::string_view text, std::vector<int16_t>& codes, std::string& error);
 
-}  // namespace platform
+}  // namespace remote

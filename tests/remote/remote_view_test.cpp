@@ -1,9 +1,10 @@
-// The browser view inside the platform layer: keys from the network reach
-// the keyboard reader in order and are held with a script's, and the key
-// session is reported to the hooks on the console's thread, from the wait.
+// The browser view, the platform's adapter with the view's rules: keys from
+// the network reach the keyboard reader in order and are held with a
+// script's, and the key session is reported to the hooks on the console's
+// thread, from the wait.
 // The view's behaviour as a whole is tested end to end against the console
 // (tests/e2e/remote_view_test.cpp).
-#include "platform/remote_view.h"
+#include "remote/start_remote_view.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -15,20 +16,21 @@
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/remote_view.h"
 
 namespace {
 
 const std::string kToken = "0123456789abcdef-test";
 
-std::vector<platform::RemoteKeySession> started;
-std::vector<platform::RemoteKeySession> ended;
+std::vector<remote::RemoteKeySession> started;
+std::vector<remote::RemoteKeySession> ended;
 std::vector<std::thread::id> hook_threads;
 
-void OnStarted(const platform::RemoteKeySession& session) {
+void OnStarted(const remote::RemoteKeySession& session) {
   started.push_back(session);
   hook_threads.push_back(std::this_thread::get_id());
 }
-void OnEnded(const platform::RemoteKeySession& session) {
+void OnEnded(const remote::RemoteKeySession& session) {
   ended.push_back(session);
   hook_threads.push_back(std::this_thread::get_id());
 }
@@ -42,14 +44,12 @@ class RemoteViewTest : public ::testing::Test {
     ended.clear();
     hook_threads.clear();
     gfx::InitGraphics(640, 480);
-    platform::SetRemoteKeySessionHooks({OnStarted, OnEnded});
     platform::SetConsoleStateSource(State);
-    ASSERT_EQ(platform::StartRemoteView({{"127.0.0.1", 0}, kToken}), "");
+    ASSERT_EQ(remote::StartRemoteView({"127.0.0.1", 0}, kToken, {OnStarted, OnEnded}), "");
     ASSERT_GT(platform::RemoteViewPort(), 0);
   }
   void TearDown() override {
     platform::StopRemoteView();
-    platform::SetRemoteKeySessionHooks({});
     platform::SetConsoleStateSource(nullptr);
   }
 

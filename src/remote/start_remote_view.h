@@ -1,0 +1,20 @@
+// The browser view started with its rules: from ZELO_REMOTE (where it
+// listens) and ZELO_REMOTE_TOKEN (who may type), as the console's start
+// does, or from given settings (tests).
+#pragma once
+
+#include <string>
+
+#include "platform/host_port.h"
+#include "remote/view_rules.h"
+
+namespace remote {
+
+// Starts the view when ZELO_REMOTE is set. Returns an empty text when the
+// view runs or was not asked for, else the reason it cannot run (never the
+// token).
+std::string StartRemoteViewFromEnvironment(const KeySessionHooks& hooks);
+// `address` port 0: any free port. An empty token: a view only.
+std::string StartRemoteView(const platform::HostPort& address, std::string key_token, const KeySessionHooks& hooks);
+
+}  // namespace remote

@@ -1,0 +1,87 @@
+#include "remote/view_rules.h"
+
+#include "platform/clock.h"
+#include "remote/remote_keys.h"
+#include "remote/remote_view_page.h"
+
+namespace remote {
+
+ViewRules::ViewRules(std::string key_token, KeySessionHooks hooks)
+    : key_token_(std::move(key_token)), hooks_(hooks) {}
+
+std::string ViewRules::Page() { return RemoteViewPage(!key_token_.empty()); }
+
+platform::RemoteAnswer ViewRules::AnswerKeys(const platform::RemoteKeyRequest& request,
+                                             const platform::RemotePause& pause) {
+  if (key_token_.empty()) return {403, "this view is read-only: no key token is set"};
+  if (!request.has_authorization) return {403, "keys need the token"};
+  {
+    std::lock_guard lock(access_mutex_);
+    if (!key_checks_.Begin(request.peer_address)) {
+      // Refused before the token is looked at: asking again sooner tells
+      // nothing.
+      return {429, "another key request is being answered; send again later"};
+    }
+  }
+  platform::RemoteAnswer answer = CheckedKeys(request, pause);
+  std::lock_guard lock(access_mutex_);
+  key_checks_.End(request.peer_address);
+  return answer;
+}
+
+platform::RemoteAnswer ViewRules::CheckedKeys(const platform::RemoteKeyRequest& request,
+                                              const platform::RemotePause& pause) {
+  if (!BearerTokenMatches(request.authorization, key_token_)) {
+    pause(kRefusalDelayMs);
+    return {403, "wrong token"};
+  }
+  std::vector<int16_t> codes;
+  std::string error;
+  if (!ParseRemoteKeys(request.body, codes, error)) return {400, error};
+  {
+    std::lock_guard lock(access_mutex_);
+    if (!key_rate_.Take(static_cast<int>(codes.size()), platform::MonotonicMs()))
+      return {429, "too many keys; send more slowly"};
+  }
+  if (!keys_.Enter(codes)) return {503, "the console has not yet taken the keys sent before"};
+  const int count = static_cast<int>(codes.size());
+  if (count > 0) {
+    std::lock_guard lock(sessions_mutex_);
+    sessions_.NoteKeys(request.peer_address, request.user_agent, count, platform::MonotonicMs(),
+                       platform::CalendarSeconds(), events_);
+  }
+  return {202, std::to_string(count) + " keys", count};
+}
+
+int64_t ViewRules::DeliverEvents() {
+  std::vector<RemoteKeySessionEvent> events;
+  int64_t next_end_ms = -1;
+  {
+    std::lock_guard lock(sessions_mutex_);
+    sessions_.EndIdle(platform::MonotonicMs(), platform::CalendarSeconds(), events_);
+    next_end_ms = sessions_.NextIdleEndMs();
+    events.swap(events_);
+  }
+  Deliver(events);
+  return next_end_ms;
+}
+
+void ViewRules::ViewStopped() {
+  std::vector<RemoteKeySessionEvent> events;
+  {
+    std::lock_guard lock(sessions_mutex_);
+    sessions_.EndAll(platform::CalendarSeconds(), events_);
+    events.swap(events_);
+  }
+  Deliver(events);
+}
+
+void ViewRules::Deliver(const std::vector<RemoteKeySessionEvent>& events) const {
+  for (const RemoteKeySessionEvent& event : events) {
+    const bool started = event.kind == RemoteKeySessionEvent::Kind::Started;
+    auto hook = started ? hooks_.started : hooks_.ended;
+    if (hook != nullptr) hook(event.session);
+  }
+}
+
+}  // namespace remote
