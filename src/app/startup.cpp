@@ -20,7 +20,7 @@
 #include "platform/remote_view.h"
 #include "link/machine_events.h"
 #include "link/protocol_constants.h"
-#include "link/serial_link.h"
+#include "link/console_link.h"
 #include "link/status_poll.h"
 #include "link/weighing_log.h"
 #include "screens/main_screen.h"
@@ -123,7 +123,7 @@ void InitialiseGraphics() {
 
 void ExitDuties() {
   if (save_changed != 0) WriteSaveFile();
-  if (service::machine_config.McBakLog != 0 && unit_link::log_flush_mark != 0) unit_link::FlushWeighingLog();
+  if (service::machine_config.McBakLog != 0 && unit_link::WeighingLogFlushDue()) unit_link::FlushWeighingLog();
   unit_link::CloseWeighingLog();
   service::CloseMessageFile();
 }

@@ -11,8 +11,6 @@ const std::array<OverweightClassTable, 9> kOverweightClassTable = {{
     {1, 10}, {2, 5}, {5, 2}, {10, 2}, {50, 5}, {100, 7}, {1000, 4}, {5000, 4}, {0, 0},
 }};
 
-OverweightStatistics overweight_statistics;
-
 namespace {
 
 long Trunc(double value) { return static_cast<long>(std::trunc(value)); }
@@ -113,7 +111,5 @@ int OverweightClass(int overweight_grams) {
   }
   return index;  // above the last bound
 }
-
-void ClearOverweightStatistics() { overweight_statistics = OverweightStatistics{}; }
 
 }  // namespace unit_link

@@ -54,11 +54,10 @@ struct OverweightClassTable {
 };
 extern const std::array<OverweightClassTable, 9> kOverweightClassTable;
 
+// The packs counted in each class since the operator last cleared them.
 struct OverweightStatistics {
   std::array<uint32_t, kOverweightClasses> counts{};
   uint32_t total = 0;
 };
-extern OverweightStatistics overweight_statistics;
-void ClearOverweightStatistics();
 
 }  // namespace unit_link

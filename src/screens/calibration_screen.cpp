@@ -166,8 +166,7 @@ void ResetMachine() {
 
 void SetGainOne() {
   if (!Confirmed(kMsgGainOneTitle, kMsgGainOne)) return;
-  unit_link::selected_bucket_byte = BucketByte();
-  if (unit_link::QueueBucketCommand(protocol::kCmdAction, kActionGainOne) != 0)
+  if (unit_link::QueueBucketCommand(protocol::kCmdAction, kActionGainOne, BucketByte()) != 0)
     AnnounceAction("Gain 1", "verzonden", true);
 }
 

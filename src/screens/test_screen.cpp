@@ -266,7 +266,7 @@ int16_t TestScreen(int16_t /*entry_index*/) {
   ScreenTable& table = Table();
   unit_link::RegisterBucketScreen(table, unit_link::BucketValueView::Weights);
   unit_link::test_value_is_weight = 1;
-  if (TestInfo() && unit_link::poll_state.link_down == 0) SelectTestValue(0);
+  if (TestInfo() && !unit_link::LinkIsDown()) SelectTestValue(0);
   DrawTable(table);
   unit_link::QueueClear(kGroupValueView, kItemConverterCounts);
   cursor = PlaceBucketCursorOnFirst(table);

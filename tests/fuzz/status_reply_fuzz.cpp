@@ -23,7 +23,7 @@
 #include "app/switches.h"
 #include "fuzz_support.h"
 #include "link/bucket_screen_values.h"
-#include "link/command_queue.h"
+#include "link/console_link.h"
 #include "link/frames.h"
 #include "link/link_statistics.h"
 #include "link/reply_receiver.h"
@@ -103,11 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   app::switches.LoggingSwitch = (switches >> 6) & 1;
   app::switches.DisplayReady = 1;
   app::save_record = app::SaveRecord{};
-  unit_link::gram_weights = (switches & 0x80) != 0 ? 0 : 1;
-  unit_link::poll_state = unit_link::PollState{};
-  unit_link::poll_state.page_requested = static_cast<int16_t>(page);
-  unit_link::link_counters = unit_link::LinkCounters{};
-  unit_link::command_slot = unit_link::CommandSlot{};
+  ui::SetWeightsInGrams((switches & 0x80) == 0);
+  // A fresh link whose last poll request asked for the page.
+  unit_link::ResetConsoleLink();
+  unit_link::Link& link = unit_link::ConsoleLink();
+  link.poll.PollRequestSent(static_cast<int16_t>(page));
   unit_link::StatusBlock().fill(0);
   unit_link::selected_bucket = static_cast<int16_t>(((line_and_buckets >> 1) & 0x0F) + 1);
   unit_link::test_value_is_weight = (line_and_buckets >> 5) & 1;
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz_support::RunUntilErrorStop([&] {
     const std::span<const uint8_t> buffer(receiver.buffer(), protocol::kReplyBufferSize);
-    unit_link::HandleReply(unit_link::ReceivedReply{receiver.state(), receiver.count(), buffer});
+    link.poll.HandleReply(unit_link::ReceivedReply{receiver.state(), receiver.count(), buffer});
   });
   return 0;
 }
