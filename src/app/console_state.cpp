@@ -79,7 +79,7 @@ ConsoleState CurrentConsoleState() {
   // console would like it to run.
   if (unit_link::LiveValuesKnown()) {
     state.set_weight = std::string(ui::TextOf(ui::FindObject(main_table, kSetWeightId)));
-    state.set_weight_g = record::WeightInGrams(unit_link::ConsolePollState().set_weight, !ui::WeightsInGrams());
+    state.set_weight_g = record::WeightInGrams(unit_link::CurrentLiveValues().set_weight.value, !ui::WeightsInGrams());
   }
   state.version = kConsoleVersion;
   if (unit_link::UnitHasAnswered())

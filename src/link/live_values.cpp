@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "ui/screen_object.h"
 
@@ -15,7 +16,18 @@ namespace {
 
 long Trunc(double value) { return static_cast<long>(std::trunc(value)); }
 
+std::vector<LivePresenter>& Presenters() {
+  static std::vector<LivePresenter> presenters;
+  return presenters;
+}
+
 }  // namespace
+
+void AddLivePresenter(LivePresenter presenter) { Presenters().push_back(std::move(presenter)); }
+
+void PresentLiveValues(const LiveValues& values, LiveChange change) {
+  for (const LivePresenter& presenter : Presenters()) presenter(values, change);
+}
 
 std::string FormatThousands(uint32_t value) {
   std::string digits = std::to_string(value);

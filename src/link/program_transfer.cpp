@@ -7,7 +7,6 @@
 #include "link/link_transfer.h"
 #include "link/status_poll.h"
 #include "platform/files.h"
-#include "screens/main_screen.h"
 #include "service/machine_config.h"
 #include "ui/screen_object.h"
 
@@ -63,18 +62,15 @@ std::optional<DataBlock> ReadMachineDataFile(const std::string& program_file) {
   return data;
 }
 
-ProgramTransfer ProgramSender::SendProgram() {
+ProgramTransfer ProgramSender::SendProgram(LiveValues& live) {
   const std::string file = app::save_record.ProgramFileName();
   const int number = screens::ProgramFileNumber(file);
   auto program = screens::ReadProgramFile(number);
   if (!program) return ProgramTransfer::NoProgramFile;
   screens::current_program = *program;
 
-  ui::ScreenTable& main_table = screens::MainScreenTable();
-  ui::SetObjectText(main_table, 130, screens::current_program.ButtonText());
-  char number_text[16];
-  std::snprintf(number_text, sizeof number_text, "%02d.", number + 1);
-  ui::SetObjectText(main_table, 133, number_text);
+  live.program_sent.Set(number);
+  PresentLiveValues(live, LiveChange::ProgramSent);
   ui::SetWeightsInGrams(!screens::current_program.IsAccumulation());
 
   const auto& config = service::machine_config;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "link/link_transfer.h"
+#include "link/live_values.h"
 #include "link/program_delivery.h"
 #include "screens/weighing_program.h"
 
@@ -38,8 +39,10 @@ class ProgramSender {
   ProgramSender& operator=(const ProgramSender&) = delete;
 
   // Sends the program named in the save record, then its machine data (or
-  // command 13 (9, 1) when it has none), and tells how far it got.
-  ProgramTransfer SendProgram();
+  // command 13 (9, 1) when it has none), and tells how far it got. Once the
+  // program file has been read, `live` says which program went, and its
+  // presenters are told.
+  ProgramTransfer SendProgram(LiveValues& live);
 
   // Fetches the unit's machine data for the running program into its .MC
   // file. keep: an existing file is not replaced. 1 when data were received

@@ -9,7 +9,6 @@
 #include "app/console_files.h"
 #include "app/error_stop.h"
 #include "app/switches.h"
-#include "link/bucket_screen_values.h"
 #include "link/command_queue.h"
 #include "link/console_link.h"
 #include "link/lane_count_step.h"
@@ -19,12 +18,8 @@
 #include "link/status_block.h"
 #include "link/status_line.h"
 #include "link/weighing_log.h"
-#include "screens/main_screen.h"
-#include "service/info_window.h"
 #include "service/machine_config.h"
 #include "ui/keyboard.h"
-#include "ui/message_texts.h"
-#include "ui/render.h"
 #include "ui/screen_object.h"
 
 namespace unit_link {
@@ -37,65 +32,16 @@ struct PollLane {
   int16_t PollState::*last_count;
   std::size_t pack_weight_word;
   std::size_t overweight_word;
-  int16_t overweight_object;
-  int16_t rate_object;
-  const char* label;
+  LiveChange new_pack;
   bool records_pack_after_jump;
 };
 
 namespace {
 
-constexpr int16_t kStatusLineId = 131;
-
 // The unit executes a reset as it takes the command; its answer shows the
 // counter at 0. A drop seen this long after the command is no longer
 // taken for the console's reset.
 constexpr int64_t kResetAnswerMs = 10000;
-
-bool Pounds() { return service::machine_config.Lbs != 0; }
-
-std::string Format(const char* format, long value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-void ShowStatusLineRecovered() {
-  ui::ScreenTable* current = ui::CurrentTable();
-  if (current == nullptr) return;
-  ui::ScreenObject& line = ui::FindObject(*current, kStatusLineId);
-  if (line.type == ui::OBJ_BOX_RED) {
-    line.type = ui::OBJ_BOX;
-    line.redraw = 1;
-  }
-}
-
-void ShowLinkError() {
-  ui::ScreenTable* current = ui::CurrentTable();
-  if (current == nullptr) return;
-  ui::ScreenObject& line = ui::FindObject(*current, kStatusLineId);
-  if (&line == &ui::SpareObject() || line.type == ui::OBJ_BOX_RED) return;
-  ui::CopyText(line.text, ui::kMaxText, ui::MessageText(ui::MSG_LINK_ERROR));
-  line.type = ui::OBJ_BOX_RED;
-  line.redraw = 1;
-  ui::DrawTable(*current);
-}
-
-void BuildStatusLineOfCurrentScreen(int page) {
-  ui::ScreenTable* current = ui::CurrentTable();
-  if (current == nullptr) return;
-  ui::ScreenObject& object = ui::FindObject(*current, kStatusLineId);
-  if (&object == &ui::SpareObject()) return;
-  const StatusLine line = BuildStatusLine(page, ui::TextOf(object), StatusBlock(), service::machine_config.Banen);
-  const int16_t type = line.alarm ? ui::OBJ_BOX_RED_TEXT : ui::OBJ_BOX;
-  if (object.type != type) {
-    object.type = type;
-    object.redraw = 1;
-  }
-  ui::SetObjectText(*current, kStatusLineId, line.text);
-  if (object.redraw != 0) object.redraw = 1;
-  ui::DrawTable(*current);
-}
 
 void CheckProtocolVersion() {
   if (const int16_t version = StatusWord(st::kVersionWord); version != protocol::kProtocolVersion) {
@@ -109,8 +55,8 @@ void CheckProtocolVersion() {
 // Lane B first, then lane A: when both delivered in one reply, lane A's
 // over-weight is the one counted.
 const PollLane kLanes[] = {
-    {1, st::kCountB, &PollState::last_count_b, st::kLastPackB, st::kOverweightB, 122, 124, "B", false},
-    {0, st::kCountA, &PollState::last_count_a, st::kLastPackA, st::kOverweightA, 121, 123, "A", true},
+    {1, st::kCountB, &PollState::last_count_b, st::kLastPackB, st::kOverweightB, LiveChange::LanePackB, false},
+    {0, st::kCountA, &PollState::last_count_a, st::kLastPackA, st::kOverweightA, LiveChange::LanePackA, true},
 };
 
 }  // namespace
@@ -143,7 +89,7 @@ void StatusPoll::TakeLinkErrorPath() {
   }
   state_.resend = 1;
   state_.link_down = 1;
-  ShowLinkError();
+  PresentLiveValues(live_, LiveChange::LinkLost);
 }
 
 // The packs behind a change of the lane's counter: one pack with the weight
@@ -162,7 +108,7 @@ void StatusPoll::AnnounceLaneCount(const PollLane& lane, uint16_t count, uint16_
   if (!watch_.counts_known || count == last_count) return;
   const int64_t now_ms = CalendarMs();
   const int16_t program = RunningProgram();
-  const char label = lane.label[0];
+  const char label = lane.side == 0 ? 'A' : 'B';
   const LaneCountStep step = StepOfLaneCount(last_count, count, reset_sent, elapsed_ms);
   if (step.went_back) {
     Announce(CountWentBack{now_ms, label, last_count, count, reset_sent});
@@ -176,7 +122,6 @@ void StatusPoll::AnnounceLaneCount(const PollLane& lane, uint16_t count, uint16_
 }
 
 void StatusPoll::RunLaneSteps(const PollLane& lane, uint16_t set_weight) {
-  ui::ScreenTable& main_table = screens::MainScreenTable();
   const int16_t count = StatusWord(static_cast<int>(lane.count_word));
   AnnounceLaneCount(lane, static_cast<uint16_t>(count), static_cast<uint16_t>(state_.*lane.last_count), set_weight);
   const auto difference = static_cast<uint16_t>(count - state_.*lane.last_count);
@@ -190,22 +135,22 @@ void StatusPoll::RunLaneSteps(const PollLane& lane, uint16_t set_weight) {
   }
   if (service::machine_config.McBakLog != 0 && app::switches.LoggingSwitch != 0) state_.log_record_wanted = 1;
 
-  const auto pack_weight = static_cast<uint16_t>(StatusWord(static_cast<int>(lane.pack_weight_word)));
-  ShowDeliveredWeight(pack_weight, lane.label);
-  if (pack_weight != 0) state_.pending_overweight = static_cast<int16_t>(pack_weight - set_weight);
-
-  const int16_t overweight = StatusWord(static_cast<int>(lane.overweight_word));
-  ui::SetObjectText(main_table, lane.overweight_object, FormatOverweight(overweight, Pounds()));
-
+  LanePack pack;
+  pack.weight = static_cast<uint16_t>(StatusWord(static_cast<int>(lane.pack_weight_word)));
+  if (pack.weight != 0) state_.pending_overweight = static_cast<int16_t>(pack.weight - set_weight);
+  pack.overweight = StatusWord(static_cast<int>(lane.overweight_word));
   rate.Add(NowMs());
-  if (std::string text = rate.RateText(); !text.empty()) ui::SetObjectText(main_table, lane.rate_object, text);
+  pack.rate = rate.RateText();
+  live_.last_pack[lane.side].Set(pack);
+  PresentLiveValues(live_, lane.new_pack);
 }
 
 void StatusPoll::CountPendingOverweight() {
   if (state_.pending_overweight == -1) return;
   const int index = OverweightClass(state_.pending_overweight);
-  ++overweight_statistics_.counts[static_cast<std::size_t>(std::min(index, kOverweightClasses - 1))];
-  ++overweight_statistics_.total;
+  OverweightStatistics& statistics = live_.overweight_statistics;
+  ++statistics.counts[static_cast<std::size_t>(std::min(index, kOverweightClasses - 1))];
+  ++statistics.total;
   state_.pending_overweight = -1;
 }
 
@@ -247,19 +192,15 @@ void StatusPoll::AnnounceAlarms(int page) {
 }
 
 void StatusPoll::RunPage0Steps() {
-  ui::ScreenTable& main_table = screens::MainScreenTable();
   const auto total = static_cast<uint32_t>(StatusLong(st::kTotalLong));
-  ui::SetObjectText(main_table, 116, FormatThousands(total));
-  state_.to_pack_a = StatusWord(st::kToPackA);
-  state_.to_pack_b = StatusWord(st::kToPackB);
-  state_.to_pack_known = 1;
-  ui::SetObjectText(main_table, 117, Format("%5ld", state_.to_pack_a));
-  ui::SetObjectText(main_table, 118, Format("%5ld", state_.to_pack_b));
+  live_.total.Set(total);
+  live_.to_pack_a.Set(StatusWord(st::kToPackA));
+  live_.to_pack_b.Set(StatusWord(st::kToPackB));
   const auto set_weight = static_cast<uint16_t>(StatusWord(st::kSetWeight));
-  state_.set_weight = set_weight;
-  ui::SetObjectText(main_table, 125, FormatSetWeight(set_weight, Pounds(), ui::WeightsInGrams()));
-  ui::SetObjectText(main_table, 119, Format("%5lu", static_cast<uint16_t>(StatusWord(st::kCountA))));
-  ui::SetObjectText(main_table, 120, Format("%5lu", static_cast<uint16_t>(StatusWord(st::kCountB))));
+  live_.set_weight.Set(set_weight);
+  live_.count_a.Set(static_cast<uint16_t>(StatusWord(st::kCountA)));
+  live_.count_b.Set(static_cast<uint16_t>(StatusWord(st::kCountB)));
+  PresentLiveValues(live_, LiveChange::Production);
   for (const PollLane& lane : kLanes) RunLaneSteps(lane, set_weight);
   // The counters as the unit had them at the first live reply: counting for
   // the record starts from there.
@@ -270,28 +211,27 @@ void StatusPoll::RunPage0Steps() {
 }
 
 void StatusPoll::RunPage1Steps() {
-  ui::ScreenTable& info = service::InfoWindowTable();
-  const auto version = static_cast<uint16_t>(StatusWord(st::kSoftwareVersion));
-  char text[32];
-  std::snprintf(text, sizeof text, "V%u.%03u", version / 1000u, version % 1000u);
-  ui::SetObjectText(info, 149, text);
-  std::snprintf(text, sizeof text, "%-4d", StatusWord(st::kVariantWord));
-  ui::SetObjectText(info, 494, text);
+  live_.software_version.Set(static_cast<uint16_t>(StatusWord(st::kSoftwareVersion)));
+  live_.variant.Set(StatusWord(st::kVariantWord));
   const auto& block = StatusBlock();
-  std::string date(reinterpret_cast<const char*>(block.data() + st::kSoftwareDate), 12);
-  ui::SetObjectText(info, 150, date.substr(0, date.find('\0')));
+  const std::string date(reinterpret_cast<const char*>(block.data() + st::kSoftwareDate), 12);
+  live_.software_date.Set(date.substr(0, date.find('\0')));
+  live_.machine_number.Set(static_cast<uint16_t>(StatusWord(st::kMachineNumber)));
+  live_.calibration_check.Set(static_cast<uint16_t>(StatusWord(st::kCalibrationCheck)));
+  live_.calibration_counter.Set(StatusWord(st::kCalibrationCounter));
+  PresentLiveValues(live_, LiveChange::SystemValues);
 
-  char unit_number[16];
-  char configured_number[16];
-  std::snprintf(unit_number, sizeof unit_number, "%05u", static_cast<uint16_t>(StatusWord(st::kMachineNumber)));
-  std::snprintf(configured_number, sizeof configured_number, "%05ld",
-                static_cast<long>(service::machine_config.MachNr));
-  if (std::string(unit_number) != configured_number) ui::SetObjectText(info, 156, unit_number);
-  ui::SetObjectText(info, 151, configured_number);
-  std::snprintf(text, sizeof text, "%05X", static_cast<uint16_t>(StatusWord(st::kCalibrationCheck)));
-  ui::SetObjectText(info, 152, text);
-  ui::SetObjectText(info, 153, std::to_string(StatusWord(st::kCalibrationCounter)));
-  ShowBucketScreenValues();
+  std::array<int16_t, 16> values{};
+  std::array<uint8_t, 16> states{};
+  for (std::size_t bucket = 0; bucket < values.size(); ++bucket) {
+    values[bucket] = StatusWord(static_cast<int>(st::kBucketValues + 2 * bucket));
+    states[bucket] = StatusByte(static_cast<int>(st::kBucketStates + bucket));
+  }
+  live_.bucket_values.Set(values);
+  live_.bucket_states.Set(states);
+  live_.outputs.Set(static_cast<uint16_t>(StatusWord(st::kOutputsWord)));
+  live_.active_buckets.Set(static_cast<uint16_t>(StatusWord(st::kBucketButtons)));
+  PresentLiveValues(live_, LiveChange::BucketValues);
 }
 
 void StatusPoll::RunPage2Steps() {
@@ -347,7 +287,7 @@ void StatusPoll::SendQueuedCommand() {
 // a line that lost the transfer keeps it, and the unit's next request (or
 // the next choice of the operator) brings the program again.
 void StatusPoll::DeliverProgram() {
-  const ProgramTransfer transfer = programs_.SendProgram();
+  const ProgramTransfer transfer = programs_.SendProgram(live_);
   NoteTransfer(delivery_, transfer);
   if (transfer == ProgramTransfer::NoProgramFile) {
     app::save_record.SetProgramSelected(false);
@@ -418,7 +358,7 @@ bool StatusPoll::HandleReply(const ReceivedReply& received) {
     machine_events::Announce(machine_events::LinkChanged{CalendarMs(), true});
   watch_.link_was_up = true;
   state_.link_down = 0;
-  ShowStatusLineRecovered();
+  PresentLiveValues(live_, LiveChange::ReplyGood);
   if (reply[0] != protocol::kBlockStart || reply[1] != protocol::kBlockStatus ||
       reply[3] != static_cast<uint8_t>(state_.page_requested)) {
     ++counters.stat;
@@ -455,7 +395,8 @@ bool StatusPoll::HandleReply(const ReceivedReply& received) {
   // (the accumulator fault shows on page 0 alone).
   const bool between = page == 0 && state_.page_wanted == 1 && state_.live_between != 0;
   if (!between) {
-    BuildStatusLineOfCurrentScreen(page);
+    live_.status_page = page;
+    PresentLiveValues(live_, LiveChange::StatusLine);
     AnnounceAlarms(page);
   }
   SendNextFrame();
@@ -463,11 +404,6 @@ bool StatusPoll::HandleReply(const ReceivedReply& received) {
 }
 
 void StatusPoll::PollTurn() {
-  if (app::save_changed != 0) {
-    app::WriteSaveFile();
-  } else if (WeighingLogFlushDue() && service::machine_config.McBakLog != 0) {
-    FlushWeighingLog();
-  }
   if (app::switches.LinkEnabled == 0) return;
   serial_.Service();
   if (state_.resend != 0) {
@@ -536,15 +472,6 @@ void StatusPoll::Start() {
   RequestStatusPage(1);
 }
 
-void ShowDeliveredWeight(uint16_t weight, const char* lane_label) {
-  ui::BuildWeightFormat(service::machine_config.Lbs != 0);
-  const auto& config = service::machine_config;
-  ui::ScreenTable& main_table = screens::MainScreenTable();
-  ui::SetObjectText(main_table, 126,
-                    FormatDeliveredWeight(weight, Pounds(), ui::WeightsInGrams(), config.Afronden != 0, config.IJkeenheid));
-  ui::SetObjectText(main_table, 127, lane_label);
-}
-
 const PollState& ConsolePollState() { return ConsoleLink().poll.state(); }
 void RequestStatusPage(int16_t page) { ConsoleLink().poll.RequestStatusPage(page); }
 void RequestLivePageOnceSystemValuesIn() { ConsoleLink().poll.RequestLivePageOnceSystemValuesIn(); }
@@ -555,7 +482,8 @@ bool LinkIsDown() { return ConsoleLink().poll.state().link_down != 0; }
 ProgramDelivery ProgramDeliveryState() { return ConsoleLink().poll.DeliveryState(); }
 void ProgramChosen() { ConsoleLink().poll.ProgramChosen(); }
 void ProgramRequestNotSent() { ConsoleLink().poll.ProgramRequestNotSent(); }
-const OverweightStatistics& CurrentOverweightStatistics() { return ConsoleLink().poll.overweight_statistics(); }
+const LiveValues& CurrentLiveValues() { return ConsoleLink().poll.live(); }
+const OverweightStatistics& CurrentOverweightStatistics() { return ConsoleLink().poll.live().overweight_statistics; }
 void ClearOverweightStatistics() { ConsoleLink().poll.ClearOverweightStatistics(); }
 
 void PollHook() { ConsoleLink().poll.Turn(); }

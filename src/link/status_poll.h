@@ -1,8 +1,8 @@
 // The status poll: the engine of the link to the weighing unit, run as the
 // keyboard reader's poll hook on every turn of every key wait. Each call does
 // one short step: when the reply to the last frame is complete it checks it,
-// takes the unit's status block, writes the live values into the screens,
-// builds the status line, and sends exactly one new frame.
+// takes the unit's status block, fills the live values and tells the screens'
+// presenters what changed, and sends exactly one new frame.
 #pragma once
 
 #include <array>
@@ -35,10 +35,6 @@ struct PollState {
   int16_t write_acknowledged = 0;  // the unit executed the pending value write
   int16_t last_count_a = 0;
   int16_t last_count_b = 0;
-  int16_t to_pack_a = 0;
-  int16_t to_pack_b = 0;
-  int16_t to_pack_known = 0;  // to_pack_a/b hold what the unit reported, not the start's 0
-  uint16_t set_weight = 0;  // page 0 word 76, the set weight the unit runs with
   int16_t pending_overweight = -1;
   uint32_t total_at_last_fetch = 0;
 };
@@ -102,8 +98,9 @@ class StatusPoll {
   void ProgramChosen() { NoteProgramChosen(delivery_); }
   void ProgramRequestNotSent() { NoteUnitNotTold(delivery_); }
 
-  const OverweightStatistics& overweight_statistics() const { return overweight_statistics_; }
-  void ClearOverweightStatistics() { overweight_statistics_ = OverweightStatistics{}; }
+  // What the unit has told so far, each value with whether it came yet.
+  const LiveValues& live() const { return live_; }
+  void ClearOverweightStatistics() { live_.overweight_statistics = OverweightStatistics{}; }
 
  private:
   // What the poll tells the machine's event subscribers. Counting starts at
@@ -151,7 +148,7 @@ class StatusPoll {
   // Whether the program the console shows has reached the unit.
   DeliveryWatch delivery_;
   std::array<RateRing, 2> rates_;  // lanes A and B
-  OverweightStatistics overweight_statistics_;
+  LiveValues live_;
   // The unit's acknowledgement byte says only that *a* write was executed,
   // and the unit keeps it set for a while. It counts only in the answer to
   // one of our write frames, so a late answer to an earlier write never
@@ -175,16 +172,15 @@ bool LinkIsDown();
 ProgramDelivery ProgramDeliveryState();
 void ProgramChosen();
 void ProgramRequestNotSent();
+const LiveValues& CurrentLiveValues();
 const OverweightStatistics& CurrentOverweightStatistics();
 void ClearOverweightStatistics();
 
 // Installs the poll engine as the keyboard reader's poll hook, asking first
-// for status page 1 (the unit's system values).
+// for status page 1 (the unit's system values). The console's loop then puts
+// its own turn in its place, which runs the poll's.
 void StartStatusPolling();
 // One step of the console's poll engine.
 void PollHook();
-
-// Writes the weight of the last pack and its lane into the main screen.
-void ShowDeliveredWeight(uint16_t weight, const char* lane_label);
 
 }  // namespace unit_link

@@ -38,4 +38,8 @@ void RestoreRunningProgram();
 // unit does not have it yet, 319 once the console gave up sending it.
 void SetDeliveryNoteText(int message, std::string_view text);
 
+// Registers the presenter that shows the unit's live values on the main
+// screen (start-up).
+void RegisterMainScreenPresenter();
+
 }  // namespace screens

@@ -76,7 +76,7 @@ std::array<ui::TabEntry, 10>& Entries() {
 }  // namespace
 
 ui::TabMenu& OptionsMenu() {
-  static ui::TabMenu menu{0, 0, 640, 480, &Entries()};
+  static ui::TabMenu menu{0, 0, 640, 480, &Entries(), [] { unit_link::RequestStatusPage(0); }};
   return menu;
 }
 

@@ -12,8 +12,9 @@
 // the -l switch, bit 7 an accumulation program), the number of lanes, a byte
 // of the line and the bucket screens (bit 0 the line falls silent before the
 // turn looks, bits 1 to 4 the selected bucket less one, bit 5 the test value
-// is a weight), then the bytes of the reply. The calibration and test screens
-// are registered for their bucket values, as they register when they open.
+// is a weight), then the bytes of the reply. The screens' presenters are
+// registered as at start-up, and the calibration and test screens for their
+// bucket values, as they register when they open.
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -30,8 +31,12 @@
 #include "link/status_block.h"
 #include "link/status_poll.h"
 #include "link/weighing_log.h"
+#include "screens/bucket_screen_presenter.h"
 #include "screens/calibration_screen.h"
+#include "screens/main_screen.h"
+#include "screens/status_line_presenter.h"
 #include "screens/test_screen.h"
+#include "service/info_window.h"
 #include "service/machine_config.h"
 #include "ui/screen_object.h"
 
@@ -44,9 +49,13 @@ void MakeWeighingLog() {
   fuzz_support::RunUntilErrorStop(unit_link::OpenWeighingLog);
 }
 
-void RegisterBucketScreens() {
-  unit_link::RegisterBucketScreen(screens::CalibrationTable(), unit_link::BucketValueView::ConverterCounts);
-  unit_link::RegisterBucketScreen(screens::TestTable(), unit_link::BucketValueView::Weights);
+void RegisterPresenters() {
+  screens::RegisterMainScreenPresenter();
+  service::RegisterInfoWindowPresenter();
+  screens::RegisterBucketScreenPresenter();
+  screens::RegisterStatusLinePresenter();
+  screens::RegisterBucketScreen(screens::CalibrationTable(), unit_link::BucketValueView::ConverterCounts);
+  screens::RegisterBucketScreen(screens::TestTable(), unit_link::BucketValueView::Weights);
 }
 
 void MakeReplyFit(std::vector<uint8_t>& reply, uint8_t switches, int page) {
@@ -75,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::StartConsoleEnvironment();
   fuzz_support::StartGraphics();
   MakeWeighingLog();
-  RegisterBucketScreens();
+  RegisterPresenters();
   return 0;
 }
 
@@ -109,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unit_link::Link& link = unit_link::ConsoleLink();
   link.poll.PollRequestSent(static_cast<int16_t>(page));
   unit_link::StatusBlock().fill(0);
-  unit_link::selected_bucket = static_cast<int16_t>(((line_and_buckets >> 1) & 0x0F) + 1);
-  unit_link::test_value_is_weight = (line_and_buckets >> 5) & 1;
+  screens::SelectBucket(((line_and_buckets >> 1) & 0x0F) + 1);
+  screens::SetTestValueIsWeight(((line_and_buckets >> 5) & 1) != 0);
   ui::SetCurrentTable(screen < screens.size() ? &screens[screen]() : nullptr);
 
   // The bytes arrive at the line's pace; the turn looks when the last is in,

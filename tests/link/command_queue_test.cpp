@@ -93,8 +93,10 @@ TEST(CommandQueueScripted, ACommandWaitsThroughLostAnswersButNotPastTheLimit) {
   const int64_t start_ms = line.unit.NowMs();
   EXPECT_EQ(line.link.queue.QueueClear(9, 4), 0);
   const int64_t took_ms = line.unit.NowMs() - start_ms;
-  EXPECT_GE(took_ms, kLinkDownLimitMs);
-  EXPECT_LT(took_ms, kLinkDownLimitMs + 2 * kSilenceMs);
+  // The command's own two tries end in silences before the link counts as
+  // down; the limit runs from there.
+  EXPECT_GE(took_ms, kLinkDownLimitMs + 2 * kSilenceMs);
+  EXPECT_LT(took_ms, kLinkDownLimitMs + 3 * kSilenceMs);
   EXPECT_EQ(line.link.queue.slot().pending, 0);
   EXPECT_EQ(line.wait.holds(), 0);
 }
