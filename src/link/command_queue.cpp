@@ -122,7 +122,7 @@ int16_t CommandQueue::WriteAndWait(QueueKind kind, uint8_t index, int16_t value)
   slot_.pending = 0;
   poll_.ForgetWriteAcknowledgement();
   // So that the next write does not take this acknowledgement for its own.
-  SetStatusByte(protocol::status::kAckByte, 0);
+  poll_.status().SetByte(protocol::status::kAckByte, 0);
   return executed;
 }
 

@@ -43,8 +43,8 @@ namespace {
 // taken for the console's reset.
 constexpr int64_t kResetAnswerMs = 10000;
 
-void CheckProtocolVersion() {
-  if (const int16_t version = StatusWord(st::kVersionWord); version != protocol::kProtocolVersion) {
+void CheckProtocolVersion(const UnitStatus& status) {
+  if (const int16_t version = status.Word(st::kVersionWord); version != protocol::kProtocolVersion) {
     char text[80];
     std::snprintf(text, sizeof text, "ZLEO doesn't match ColdFire (ZELO=%d, CF=%d)", protocol::kProtocolVersion,
                   version);
@@ -115,14 +115,14 @@ void StatusPoll::AnnounceLaneCount(const PollLane& lane, uint16_t count, uint16_
     watch_.reset_sent_ms[side] = -1;
   }
   if (step.packs == 0) return;
-  const auto weight = static_cast<uint16_t>(StatusWord(static_cast<int>(lane.pack_weight_word)));
+  const auto weight = static_cast<uint16_t>(status_.Word(static_cast<int>(lane.pack_weight_word)));
   const uint32_t without_weight = weight == 0 ? step.packs : step.packs - 1;
   if (without_weight > 0) Announce(PacksWithoutWeight{now_ms, label, program, without_weight});
   if (weight != 0) Announce(PackDelivered{now_ms, label, program, weight, set_weight, !ui::WeightsInGrams()});
 }
 
 void StatusPoll::RunLaneSteps(const PollLane& lane, uint16_t set_weight) {
-  const int16_t count = StatusWord(static_cast<int>(lane.count_word));
+  const int16_t count = status_.Word(static_cast<int>(lane.count_word));
   AnnounceLaneCount(lane, static_cast<uint16_t>(count), static_cast<uint16_t>(state_.*lane.last_count), set_weight);
   const auto difference = static_cast<uint16_t>(count - state_.*lane.last_count);
   if (difference == 0) return;
@@ -136,9 +136,9 @@ void StatusPoll::RunLaneSteps(const PollLane& lane, uint16_t set_weight) {
   if (service::machine_config.McBakLog != 0 && app::switches.LoggingSwitch != 0) state_.log_record_wanted = 1;
 
   LanePack pack;
-  pack.weight = static_cast<uint16_t>(StatusWord(static_cast<int>(lane.pack_weight_word)));
+  pack.weight = static_cast<uint16_t>(status_.Word(static_cast<int>(lane.pack_weight_word)));
   if (pack.weight != 0) state_.pending_overweight = static_cast<int16_t>(pack.weight - set_weight);
-  pack.overweight = StatusWord(static_cast<int>(lane.overweight_word));
+  pack.overweight = status_.Word(static_cast<int>(lane.overweight_word));
   rate.Add(NowMs());
   pack.rate = rate.RateText();
   live_.last_pack[lane.side].Set(pack);
@@ -170,7 +170,7 @@ void StatusPoll::FetchMachineDataWhenDue(uint32_t total) {
 }
 
 void StatusPoll::AnnounceHandMode() {
-  const bool hand = (static_cast<uint16_t>(StatusWord(st::kFaultByte)) & 0x0800) != 0;
+  const bool hand = (static_cast<uint16_t>(status_.Word(st::kFaultByte)) & 0x0800) != 0;
   if (watch_.hand_known && hand != watch_.hand)
     machine_events::Announce(machine_events::HandModeChanged{CalendarMs(), hand});
   watch_.hand_known = true;
@@ -180,7 +180,7 @@ void StatusPoll::AnnounceHandMode() {
 // An alarm is a status line that the unit's bits turned red; its text tells
 // one alarm from the next.
 void StatusPoll::AnnounceAlarms(int page) {
-  const StatusLine line = BuildStatusLine(page, "", StatusBlock(), service::machine_config.Banen);
+  const StatusLine line = BuildStatusLine(page, "", status_.bytes(), service::machine_config.Banen);
   std::string text = line.alarm ? line.text : std::string();
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text == watch_.alarm_text) return;
@@ -192,14 +192,14 @@ void StatusPoll::AnnounceAlarms(int page) {
 }
 
 void StatusPoll::RunPage0Steps() {
-  const auto total = static_cast<uint32_t>(StatusLong(st::kTotalLong));
+  const auto total = static_cast<uint32_t>(status_.Long(st::kTotalLong));
   live_.total.Set(total);
-  live_.to_pack_a.Set(StatusWord(st::kToPackA));
-  live_.to_pack_b.Set(StatusWord(st::kToPackB));
-  const auto set_weight = static_cast<uint16_t>(StatusWord(st::kSetWeight));
+  live_.to_pack_a.Set(status_.Word(st::kToPackA));
+  live_.to_pack_b.Set(status_.Word(st::kToPackB));
+  const auto set_weight = static_cast<uint16_t>(status_.Word(st::kSetWeight));
   live_.set_weight.Set(set_weight);
-  live_.count_a.Set(static_cast<uint16_t>(StatusWord(st::kCountA)));
-  live_.count_b.Set(static_cast<uint16_t>(StatusWord(st::kCountB)));
+  live_.count_a.Set(static_cast<uint16_t>(status_.Word(st::kCountA)));
+  live_.count_b.Set(static_cast<uint16_t>(status_.Word(st::kCountB)));
   PresentLiveValues(live_, LiveChange::Production);
   for (const PollLane& lane : kLanes) RunLaneSteps(lane, set_weight);
   // The counters as the unit had them at the first live reply: counting for
@@ -211,26 +211,26 @@ void StatusPoll::RunPage0Steps() {
 }
 
 void StatusPoll::RunPage1Steps() {
-  live_.software_version.Set(static_cast<uint16_t>(StatusWord(st::kSoftwareVersion)));
-  live_.variant.Set(StatusWord(st::kVariantWord));
-  const auto& block = StatusBlock();
+  live_.software_version.Set(static_cast<uint16_t>(status_.Word(st::kSoftwareVersion)));
+  live_.variant.Set(status_.Word(st::kVariantWord));
+  const auto& block = status_.bytes();
   const std::string date(reinterpret_cast<const char*>(block.data() + st::kSoftwareDate), 12);
   live_.software_date.Set(date.substr(0, date.find('\0')));
-  live_.machine_number.Set(static_cast<uint16_t>(StatusWord(st::kMachineNumber)));
-  live_.calibration_check.Set(static_cast<uint16_t>(StatusWord(st::kCalibrationCheck)));
-  live_.calibration_counter.Set(StatusWord(st::kCalibrationCounter));
+  live_.machine_number.Set(static_cast<uint16_t>(status_.Word(st::kMachineNumber)));
+  live_.calibration_check.Set(static_cast<uint16_t>(status_.Word(st::kCalibrationCheck)));
+  live_.calibration_counter.Set(status_.Word(st::kCalibrationCounter));
   PresentLiveValues(live_, LiveChange::SystemValues);
 
   std::array<int16_t, 16> values{};
   std::array<uint8_t, 16> states{};
   for (std::size_t bucket = 0; bucket < values.size(); ++bucket) {
-    values[bucket] = StatusWord(static_cast<int>(st::kBucketValues + 2 * bucket));
-    states[bucket] = StatusByte(static_cast<int>(st::kBucketStates + bucket));
+    values[bucket] = status_.Word(static_cast<int>(st::kBucketValues + 2 * bucket));
+    states[bucket] = status_.Byte(static_cast<int>(st::kBucketStates + bucket));
   }
   live_.bucket_values.Set(values);
   live_.bucket_states.Set(states);
-  live_.outputs.Set(static_cast<uint16_t>(StatusWord(st::kOutputsWord)));
-  live_.active_buckets.Set(static_cast<uint16_t>(StatusWord(st::kBucketButtons)));
+  live_.outputs.Set(static_cast<uint16_t>(status_.Word(st::kOutputsWord)));
+  live_.active_buckets.Set(static_cast<uint16_t>(status_.Word(st::kBucketButtons)));
   PresentLiveValues(live_, LiveChange::BucketValues);
 }
 
@@ -305,7 +305,7 @@ void StatusPoll::TellUnitOfProgram() {
 
 void StatusPoll::SendNextFrame() {
   ForgetWriteAnswer();
-  const uint8_t requests = StatusByte(st::kRequestByte) & 0x82;
+  const uint8_t requests = status_.Byte(st::kRequestByte) & 0x82;
   if (requests == 0x02) {
     transfer_.UploadParameters();
     transfer_.SendCommandFrame(protocol::kCmdPoll, 0, 0, 0);
@@ -366,10 +366,10 @@ bool StatusPoll::HandleReply(const ReceivedReply& received) {
     return false;
   }
   transfer_.AnswerTakenUp();
-  std::copy_n(reply.begin() + protocol::kBlockDataOffset, protocol::kBlockDataSize, StatusBlock().begin());
+  std::copy_n(reply.begin() + protocol::kBlockDataOffset, protocol::kBlockDataSize, status_.bytes().begin());
   const CommandSlot& slot = queue_.slot();
   if ((last_frame_was_write_ || ack_in_next_status_) && slot.pending != 0 &&
-      StatusByte(st::kAckByte) ==
+      status_.Byte(st::kAckByte) ==
           (slot.kind == QueueKind::WriteValue ? protocol::kCmdWriteValue : protocol::kCmdWriteConfig))
     state_.write_acknowledged = 1;
   state_.status_received = 1;
@@ -388,7 +388,7 @@ bool StatusPoll::HandleReply(const ReceivedReply& received) {
     default:
       app::ErrorStop("Onbekende status ontvangen");
   }
-  CheckProtocolVersion();
+  CheckProtocolVersion(status_);
   // A live page polled between the pages of a screen that shows page 1
   // keeps the counts and the packs; the screen's status line and the alarms stay
   // with the page the screen shows, so that neither changes with each reply

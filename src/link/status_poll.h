@@ -13,6 +13,7 @@
 #include "link/live_values.h"
 #include "link/program_delivery.h"
 #include "link/reply_receiver.h"
+#include "link/status_block.h"
 
 namespace unit_link {
 
@@ -53,6 +54,8 @@ class StatusPoll {
   StatusPoll& operator=(const StatusPoll&) = delete;
 
   const PollState& state() const { return state_; }
+  // The status block of the last good status reply.
+  UnitStatus& status() { return status_; }
 
   // Polling begins: asks first for status page 1 (the unit's system values);
   // the link counts as down from now until the first good reply.
@@ -144,6 +147,7 @@ class StatusPoll {
   CommandQueue& queue_;
   ProgramSender& programs_;
   PollState state_;
+  UnitStatus status_;
   EventWatch watch_;
   // Whether the program the console shows has reached the unit.
   DeliveryWatch delivery_;

@@ -8,7 +8,6 @@
 
 #include <optional>
 
-#include "link/status_block.h"
 #include "scripted_unit.h"
 
 namespace unit_link {
@@ -150,7 +149,7 @@ TEST_P(ValueWritesScripted, ALateAcknowledgementNeverStandsInForTheNextWrite) {
   EXPECT_EQ(line.unit.Commands(protocol::kCmdWriteConfig, 18).size(), 2u);  // sent again after the loss
   EXPECT_EQ(unit.executed, (std::vector<Bytes>{FrameOf(18, 17, 0, 7000), FrameOf(18, 18, 0, 250)}));
   EXPECT_EQ(line.link.serial.counters().time, 1);
-  EXPECT_EQ(StatusByte(protocol::status::kAckByte), 0);  // used up
+  EXPECT_EQ(line.link.poll.status().Byte(protocol::status::kAckByte), 0);  // used up
   EXPECT_EQ(line.wait.holds(), 0);
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/console_files.h"
 #include "app/switches.h"
-#include "link/status_block.h"
 #include "service/machine_config.h"
 #include "ui/screen_object.h"
 
@@ -14,14 +13,12 @@ ScriptedLink::ScriptedLink() {
   app::save_changed = 0;
   service::machine_config = service::MachineConfig{};
   ui::SetCurrentTable(nullptr);
-  StatusBlock().fill(0);
   wait.Attach(link);
   link.serial.Opened();
   link.poll.Start();
 }
 
 ScriptedLink::~ScriptedLink() {
-  StatusBlock().fill(0);
   app::switches = app::Switches{};
 }
 
