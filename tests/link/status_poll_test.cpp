@@ -42,11 +42,13 @@ TEST(StatusPollScripted, ALostReplyIsASilenceThenAResyncAndTheSamePollAgain) {
 
   const std::size_t resyncs = line.unit.resyncs_ms.size();
   ASSERT_TRUE(line.TurnUntilUp());
-  const auto again = line.unit.Commands(protocol::kCmdPoll);
-  ASSERT_EQ(again.size(), sent.size() + 1);
-  EXPECT_EQ(again.back().frame, lost.frame);  // the same page
+  // The poll sent again, then the next poll once its answer was in.
+  const auto polls_after = line.unit.Commands(protocol::kCmdPoll);
+  ASSERT_EQ(polls_after.size(), sent.size() + 2);
+  const auto& again = polls_after[sent.size()];
+  EXPECT_EQ(again.frame, lost.frame);  // the same page
   ASSERT_EQ(line.unit.resyncs_ms.size(), resyncs + 1);
-  EXPECT_LE(line.unit.resyncs_ms.back(), again.back().at_ms);
+  EXPECT_LE(line.unit.resyncs_ms.back(), again.at_ms);
   EXPECT_GT(line.unit.resyncs_ms.back(), lost.at_ms);
   const LinkCounters& counters = line.link.serial.counters();
   EXPECT_EQ(counters.time, 1);
