@@ -79,7 +79,7 @@ ConsoleState CurrentConsoleState() {
   // console would like it to run.
   if (unit_link::LiveValuesKnown()) {
     state.set_weight = std::string(ui::TextOf(ui::FindObject(main_table, kSetWeightId)));
-    state.set_weight_g = record::WeightInGrams(unit_link::poll_state.set_weight, unit_link::gram_weights == 0);
+    state.set_weight_g = record::WeightInGrams(unit_link::CurrentLiveValues().set_weight.value, !ui::WeightsInGrams());
   }
   state.version = formats::kConsoleVersion;
   if (unit_link::UnitHasAnswered())
@@ -97,7 +97,7 @@ ConsoleState CurrentConsoleState() {
     state.status_alarm = line->type == ui::OBJ_BOX_RED_TEXT || line->type == ui::OBJ_BOX_RED;
   }
   if (formats::switches.LinkEnabled != 0)
-    state.link = unit_link::poll_state.link_down != 0 ? ConsoleState::Link::Down : ConsoleState::Link::Up;
+    state.link = unit_link::LinkIsDown() ? ConsoleState::Link::Down : ConsoleState::Link::Up;
   return state;
 }
 

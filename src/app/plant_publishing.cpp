@@ -6,6 +6,7 @@
 
 #include "app/console_counts.h"
 #include "app/console_state.h"
+#include "app/console_turn.h"
 #include "platform/error_stop.h"
 #include "link/status_poll.h"
 #include "plant/broker_address.h"
@@ -35,7 +36,7 @@ std::string Setting(const std::map<std::string, std::string>& environment, const
 
 // The poll's turn, and every quarter second a look at what the screen shows.
 void PollAndOfferState() {
-  unit_link::PollHook();
+  ConsoleTurn();
   const int64_t now_ms = platform::MonotonicMs();
   if (now_ms - sampled_ms < kSampleMs) return;
   sampled_ms = now_ms;
@@ -46,7 +47,7 @@ void PollAndOfferState() {
 void StopPlantPublishing() {
   if (!publisher) return;
   machine_events::Unsubscribe(*publisher);
-  ui::SetPollHook(unit_link::PollHook);
+  ui::SetPollHook(ConsoleTurn);
   publisher->Stop();
 }
 

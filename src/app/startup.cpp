@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "formats/console_files.h"
 #include "app/console_state.h"
+#include "app/console_turn.h"
 #include "platform/error_stop.h"
 #include "app/plant_publishing.h"
 #include "app/leftover_temporaries.h"
@@ -21,11 +22,14 @@
 #include "remote/start_remote_view.h"
 #include "link/machine_events.h"
 #include "link/protocol_constants.h"
-#include "link/serial_link.h"
+#include "link/console_link.h"
+#include "link/link_statistics.h"
 #include "link/status_poll.h"
 #include "link/weighing_log.h"
+#include "screens/bucket_screen_presenter.h"
 #include "screens/main_screen.h"
 #include "screens/service_connections.h"
+#include "screens/status_line_presenter.h"
 #include "screens/ui_connections.h"
 #include "service/config_pages.h"
 #include "service/backup_tab.h"
@@ -122,12 +126,28 @@ void InitialiseGraphics() {
 
 void ExitDuties() {
   if (formats::save_changed != 0) formats::WriteSaveFile();
-  if (formats::machine_config.McBakLog != 0 && unit_link::log_flush_mark != 0) unit_link::FlushWeighingLog();
+  if (formats::machine_config.McBakLog != 0 && unit_link::WeighingLogFlushDue()) unit_link::FlushWeighingLog();
   unit_link::CloseWeighingLog();
   service::CloseMessageFile();
 }
 
+namespace {
+
+// The screens that show the unit's live values present them as the poll
+// brings them; the link writes no screen itself.
+void ConnectScreensToLink() {
+  screens::RegisterMainScreenPresenter();
+  service::RegisterInfoWindowPresenter();
+  screens::RegisterBucketScreenPresenter();
+  screens::RegisterStatusLinePresenter();
+}
+
+}  // namespace
+
 int RunProgram(const std::vector<std::string>& arguments) {
+  // A break ('@', Ctrl-C, Ctrl-Break, the termination signals) ends the
+  // console with the link statistics, as the DOS break handler did.
+  ui::SetBreakStop(unit_link::LinkStatisticsStop);
   platform::RememberStartDirectory();
   formats::switches.DisplayReady = 0;
   if (std::string error = platform::EnterWorkingDirectory(); !error.empty()) platform::ErrorStop(error);
@@ -142,6 +162,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
 
   screens::ConnectScreensToUi();
   service::ConnectConfigPagesToUi();
+  ConnectScreensToLink();
   InitialiseGraphics();
   // Ctrl-C, Ctrl-Break and the termination signals end the console through
   // the link statistics, as the DOS break handler did.
@@ -161,7 +182,9 @@ int RunProgram(const std::vector<std::string>& arguments) {
   if (formats::switches.LinkEnabled != 0) unit_link::SerialOpen();
   gfx::ClearDevice();
   unit_link::StartStatusPolling();
-  // With the poll installed: the publisher joins the poll's turns.
+  // The console's turn writes its files and runs the poll's.
+  ui::SetPollHook(ConsoleTurn);
+  // With the console's turn installed: the publisher joins its turns.
   StartPlantPublishing();
   formats::switches.DisplayReady = 1;
   RunConsole();

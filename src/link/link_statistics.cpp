@@ -3,19 +3,18 @@
 #include <cstdio>
 
 #include "platform/error_stop.h"
+#include "link/console_link.h"
 
 namespace unit_link {
 
-LinkCounters link_counters;
-
-std::string LinkStatisticsText() {
+std::string LinkStatisticsText(const LinkCounters& counters) {
   char text[128];
   std::snprintf(text, sizeof text, "@ line:%ld  time:%d chck:%d stat:%d min1:%d full:%d",
-                static_cast<long>(link_counters.line), link_counters.time, link_counters.chck,
-                link_counters.stat, link_counters.min1, link_counters.full);
+                static_cast<long>(counters.line), counters.time, counters.chck, counters.stat, counters.min1,
+                counters.full);
   return text;
 }
 
-void LinkStatisticsStop() { platform::ErrorStop(LinkStatisticsText()); }
+void LinkStatisticsStop() { platform::ErrorStop(LinkStatisticsText(ConsoleLink().serial.counters())); }
 
 }  // namespace unit_link

@@ -16,10 +16,8 @@ struct LinkCounters {
   int16_t full = 0;  // replies of 134 bytes ended by silence, not taken up earlier
 };
 
-extern LinkCounters link_counters;
-
 // "@ line:%ld  time:%d chck:%d stat:%d min1:%d full:%d"
-std::string LinkStatisticsText();
+std::string LinkStatisticsText(const LinkCounters& counters);
 
 // Ends the console through the error stop with the statistics line.
 [[noreturn]] void LinkStatisticsStop();

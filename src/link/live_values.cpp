@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "ui/screen_object.h"
 
@@ -11,13 +12,22 @@ const std::array<OverweightClassTable, 9> kOverweightClassTable = {{
     {1, 10}, {2, 5}, {5, 2}, {10, 2}, {50, 5}, {100, 7}, {1000, 4}, {5000, 4}, {0, 0},
 }};
 
-OverweightStatistics overweight_statistics;
-
 namespace {
 
 long Trunc(double value) { return static_cast<long>(std::trunc(value)); }
 
+std::vector<LivePresenter>& Presenters() {
+  static std::vector<LivePresenter> presenters;
+  return presenters;
+}
+
 }  // namespace
+
+void AddLivePresenter(LivePresenter presenter) { Presenters().push_back(std::move(presenter)); }
+
+void PresentLiveValues(const LiveValues& values, LiveChange change) {
+  for (const LivePresenter& presenter : Presenters()) presenter(values, change);
+}
 
 std::string FormatThousands(uint32_t value) {
   std::string digits = std::to_string(value);
@@ -113,7 +123,5 @@ int OverweightClass(int overweight_grams) {
   }
   return index;  // above the last bound
 }
-
-void ClearOverweightStatistics() { overweight_statistics = OverweightStatistics{}; }
 
 }  // namespace unit_link

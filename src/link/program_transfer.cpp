@@ -5,29 +5,23 @@
 #include "formats/byte_order.h"
 #include "formats/console_files.h"
 #include "link/link_transfer.h"
-#include "link/serial_link.h"
 #include "link/status_poll.h"
-#include "platform/clock.h"
 #include "platform/files.h"
-#include "screens/main_screen.h"
-#include "formats/machine_config.h"
+#include "service/machine_config.h"
 #include "ui/screen_object.h"
 
 namespace unit_link {
 namespace {
 
 constexpr int64_t kFetchIntervalSeconds = 600;
-int64_t fetch_timer_s = 0;
-DataBlock machine_data{};
 
 void PutWord(DataBlock& block, std::size_t offset, uint16_t value) { bytes::write_u16_be(block.data() + offset, value); }
 
-void CopyIntoTransmitBlock(const DataBlock& data) {
-  std::copy(data.begin(), data.end(), TransmitBlock().begin() + protocol::kBlockDataOffset);
-}
-
-
 }  // namespace
+
+void ProgramSender::CopyIntoTransmitBlock(const DataBlock& data) {
+  std::copy(data.begin(), data.end(), transfer_.TransmitBlock().begin() + protocol::kBlockDataOffset);
+}
 
 DataBlock BuildProgramBlock(formats::WeighingProgram& program, int16_t nominal_bucket_count,
                             bool discharge_belts) {
@@ -68,63 +62,60 @@ std::optional<DataBlock> ReadMachineDataFile(const std::string& program_file) {
   return data;
 }
 
-ProgramTransfer SendProgram() {
+ProgramTransfer ProgramSender::SendProgram(LiveValues& live) {
   const std::string file = formats::save_record.ProgramFileName();
   const int number = formats::ProgramFileNumber(file);
   auto program = formats::ReadProgramFile(number);
   if (!program) return ProgramTransfer::NoProgramFile;
   formats::current_program = *program;
 
-  ui::ScreenTable& main_table = screens::MainScreenTable();
-  ui::SetObjectText(main_table, 130, formats::current_program.ButtonText());
-  char number_text[16];
-  std::snprintf(number_text, sizeof number_text, "%02d.", number + 1);
-  ui::SetObjectText(main_table, 133, number_text);
-  gram_weights = formats::current_program.IsAccumulation() ? 0 : 1;
+  live.program_sent.Set(number);
+  PresentLiveValues(live, LiveChange::ProgramSent);
+  ui::SetWeightsInGrams(!formats::current_program.IsAccumulation());
 
   const auto& config = formats::machine_config;
   CopyIntoTransmitBlock(BuildProgramBlock(formats::current_program, config.BNominaal, config.FAfvoer != 0));
-  if (SendCommandWithRetry(protocol::kCmdProgramFollows, 0, 0, 0, 2) == 0) return ProgramTransfer::NotAnnounced;
-  SendBlockFrame(protocol::kBlockMachineData, 0);
+  if (transfer_.SendCommandWithRetry(protocol::kCmdProgramFollows, 0, 0, 0, 2) == 0) return ProgramTransfer::NotAnnounced;
+  transfer_.SendBlockFrame(protocol::kBlockMachineData, 0);
 
   if (auto data = ReadMachineDataFile(file)) {
-    WaitForBlockReply();  // the unit's status answer to the block, not the next command's
-    machine_data = *data;
-    CopyIntoTransmitBlock(machine_data);
-    if (SendCommandWithRetry(protocol::kCmdMachineDataFollows, 0, 0, 0, 2) == 0)
+    transfer_.WaitForBlockReply();  // the unit's status answer to the block, not the next command's
+    machine_data_ = *data;
+    CopyIntoTransmitBlock(machine_data_);
+    if (transfer_.SendCommandWithRetry(protocol::kCmdMachineDataFollows, 0, 0, 0, 2) == 0)
       return ProgramTransfer::MachineDataNotAnnounced;
-    SendBlockFrame(protocol::kBlockMachineData, 0);
+    transfer_.SendBlockFrame(protocol::kBlockMachineData, 0);
   } else {
-    WaitForBlockReply();  // the unit's status answer to the block, not the next command's
-    SendCommandWithRetry(protocol::kCmdSet, 9, 1, 0, 2);
+    transfer_.WaitForBlockReply();  // the unit's status answer to the block, not the next command's
+    transfer_.SendCommandWithRetry(protocol::kCmdSet, 9, 1, 0, 2);
   }
   return ProgramTransfer::Sent;
 }
 
-int16_t FetchMachineData(int16_t keep) {
+int16_t ProgramSender::FetchMachineData(int16_t keep) {
   if (formats::machine_config.FlashOnly != 0) {
     // The unit keeps its machine data in flash memory, which wears: fetch at
     // most once every ten minutes, and not in the first ten.
-    const int64_t now = platform::CalendarSeconds();
-    if (fetch_timer_s == 0) {
-      fetch_timer_s = now + kFetchIntervalSeconds;
+    const int64_t now = transfer_.serial().port().CalendarMs() / 1000;
+    if (fetch_timer_s_ == 0) {
+      fetch_timer_s_ = now + kFetchIntervalSeconds;
       return 0;
     }
-    if (now < fetch_timer_s) return 0;
-    fetch_timer_s = now + kFetchIntervalSeconds;
+    if (now < fetch_timer_s_) return 0;
+    fetch_timer_s_ = now + kFetchIntervalSeconds;
   }
   if (!formats::save_record.ProgramSelected()) return 0;
   const std::string file = MachineDataFileName(formats::save_record.ProgramFileName());
   if (keep != 0 && platform::FileExists(file)) return 0;
-  if (SendCommandWithRetry(protocol::kCmdReadMachineData, 0, 0, 0, 2) == 0) return 0;
-  if (!WaitForBlockReply()) return 0;
-  const uint8_t* reply = SerialReceiveBuffer();
-  if (!ReplyChecksumOk() || reply[0] != protocol::kBlockStart || reply[1] != protocol::kBlockMachineData ||
+  if (transfer_.SendCommandWithRetry(protocol::kCmdReadMachineData, 0, 0, 0, 2) == 0) return 0;
+  if (!transfer_.WaitForBlockReply()) return 0;
+  const uint8_t* reply = transfer_.serial().ReceiveBuffer();
+  if (!transfer_.ReplyChecksumOk() || reply[0] != protocol::kBlockStart || reply[1] != protocol::kBlockMachineData ||
       reply[3] != 0)
     return 0;
-  AnswerTakenUp();
-  std::copy_n(reply + protocol::kBlockDataOffset, machine_data.size(), machine_data.begin());
-  return platform::WriteFileAtomically(file, machine_data).empty() ? 1 : 0;
+  transfer_.AnswerTakenUp();
+  std::copy_n(reply + protocol::kBlockDataOffset, machine_data_.size(), machine_data_.begin());
+  return platform::WriteFileAtomically(file, machine_data_).empty() ? 1 : 0;
 }
 
 }  // namespace unit_link

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "link/link_transfer.h"
+#include "link/live_values.h"
 #include "link/program_delivery.h"
 #include "formats/weighing_program.h"
 
@@ -30,13 +32,29 @@ std::string MachineDataFileName(const std::string& program_file);
 // the rest zero when the file is shorter; nullopt when there is no file.
 std::optional<DataBlock> ReadMachineDataFile(const std::string& program_file);
 
-// Sends the program named in the save record, then its machine data (or
-// command 13 (9, 1) when it has none), and tells how far it got.
-ProgramTransfer SendProgram();
+class ProgramSender {
+ public:
+  explicit ProgramSender(LinkTransfer& transfer) : transfer_(transfer) {}
+  ProgramSender(const ProgramSender&) = delete;
+  ProgramSender& operator=(const ProgramSender&) = delete;
 
-// Fetches the unit's machine data for the running program into its .MC file.
-// keep: an existing file is not replaced. 1 when data were received and
-// written. With FlashOnly this happens at most every ten minutes.
-int16_t FetchMachineData(int16_t keep);
+  // Sends the program named in the save record, then its machine data (or
+  // command 13 (9, 1) when it has none), and tells how far it got. Once the
+  // program file has been read, `live` says which program went, and its
+  // presenters are told.
+  ProgramTransfer SendProgram(LiveValues& live);
+
+  // Fetches the unit's machine data for the running program into its .MC
+  // file. keep: an existing file is not replaced. 1 when data were received
+  // and written. With FlashOnly this happens at most every ten minutes.
+  int16_t FetchMachineData(int16_t keep);
+
+ private:
+  void CopyIntoTransmitBlock(const DataBlock& data);
+
+  LinkTransfer& transfer_;
+  int64_t fetch_timer_s_ = 0;
+  DataBlock machine_data_{};
+};
 
 }  // namespace unit_link

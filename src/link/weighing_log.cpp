@@ -18,9 +18,6 @@
 #include "formats/machine_config.h"
 
 namespace unit_link {
-
-int16_t log_flush_mark = 0;
-
 namespace {
 
 // The record being built; it keeps its contents between weighings.
@@ -28,6 +25,8 @@ std::array<uint8_t, weighing_log::kRecordSize> log_record{};
 // The slot the record above was last written to: a flush writes it there.
 int16_t record_slot = 0;
 platform::UpdateFile log_file;
+// A record was written that the disk has not been told to keep yet.
+bool flush_due = false;
 
 std::string LogPath() { return platform::HostPath(weighing_log::kLogFile); }
 
@@ -95,6 +94,7 @@ bool WriteRecordInSlot(int16_t slot) {
 }  // namespace
 
 void OpenWeighingLog() {
+  flush_due = false;  // nothing written through this opening yet
   if (!log_file.Open(LogPath())) {
     // Only a missing log is made anew; one that is there but cannot be
     // written is never replaced by an empty ring.
@@ -118,14 +118,16 @@ void WriteLogRecord() {
   const int16_t next = weighing_log::SlotAfter(slot);
   const bool flash_only = formats::machine_config.FlashOnly != 0;
   // On flash memory the log is flushed only when the ring wraps.
-  if (next == 0 && flash_only) log_flush_mark = 1;
-  if (!flash_only) log_flush_mark = 1;
+  if (next == 0 && flash_only) flush_due = true;
+  if (!flash_only) flush_due = true;
   formats::save_record.SetLogSlot(next);
   formats::save_changed = 1;
 }
 
+bool WeighingLogFlushDue() { return flush_due; }
+
 void FlushWeighingLog() {
-  log_flush_mark = 0;
+  flush_due = false;
   if (!log_file.IsOpen()) return;
   if (!log_file.Close()) platform::ErrorStop("Error closing logfile");
   if (!log_file.Open(LogPath())) platform::ErrorStop("Error reopening logfile");

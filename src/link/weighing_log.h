@@ -14,9 +14,9 @@
 namespace unit_link {
 
 // Set after a record was written (after every record, or only when the ring
-// wraps with FlashOnly); the poll hook then flushes the log on a turn that
-// has no save file to write.
-extern int16_t log_flush_mark;
+// wraps with FlashOnly); the console's loop then flushes the log on a turn
+// that has no save file to write.
+bool WeighingLogFlushDue();
 
 // Start-up, when McBakLog is on: opens the log for update, or makes it
 // (1000 filler records) and ends the console asking for a restart.

@@ -198,7 +198,7 @@ void AskForBlock(ScreenTable& table) {
 // keys until it is refused.
 void AskAgainWhenDue(ScreenTable& table) {
   if (TakeBlockIfRead(table)) return;
-  if (unit_link::poll_state.link_down != 0 || platform::MonotonicMs() < visit.next_read_ms) return;
+  if (unit_link::LinkIsDown() || platform::MonotonicMs() < visit.next_read_ms) return;
   AskForBlock(table);
 }
 

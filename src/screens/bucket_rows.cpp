@@ -1,4 +1,5 @@
 #include "screens/bucket_rows.h"
+#include "screens/bucket_screen_presenter.h"
 
 #include <array>
 #include <cstdio>
@@ -60,7 +61,7 @@ ScreenTable BucketScreenTable(const BucketRowLook& look, std::initializer_list<S
     const RowIds& ids = kRowIds[static_cast<std::size_t>(k)];
     rows.push_back(ScreenObject(ids.button, OBJ_BUTTON, 70 + column, 73 + row, 60, 20, 0, number));
     rows.push_back(ScreenObject(ids.box, OBJ_BOX, 200 + column, 73 + row, 49, 20));
-    rows.push_back(ScreenObject(unit_link::kBucketValueIds[static_cast<std::size_t>(k)], OBJ_LABEL, 206 + column,
+    rows.push_back(ScreenObject(kBucketValueIds[static_cast<std::size_t>(k)], OBJ_LABEL, 206 + column,
                                 80 + row, look.value_width, 20, 0, "0"));
     if (look.unit_labels) rows.push_back(ScreenObject(ids.unit, OBJ_LABEL, 255 + column, 80 + row, 0, 0, 0, "kg"));
   }
@@ -111,7 +112,7 @@ namespace {
 void SelectBucketAt(ScreenTable& table, int16_t cursor) {
   if (cursor < 0) return;
   if (const int bucket = BucketNumberOf(table[cursor]); bucket != 0)
-    unit_link::selected_bucket = static_cast<int16_t>(bucket);
+    SelectBucket(bucket);
   DrawBucketCursor(table, cursor);
 }
 

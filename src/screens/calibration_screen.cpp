@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "screens/access_codes.h"
 #include "screens/bucket_rows.h"
+#include "screens/bucket_screen_presenter.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "screens/hand_mode_guard.h"
@@ -73,7 +74,7 @@ Visit visit;
 
 ScreenTable& Table() { return CalibrationTable(); }
 
-int Bucket() { return unit_link::selected_bucket; }
+int Bucket() { return SelectedBucket(); }
 uint8_t BucketByte() { return static_cast<uint8_t>(Bucket() - 1); }
 
 std::string AboutBucket(int message) { return FormatMessage(message, {static_cast<long>(Bucket())}); }
@@ -166,8 +167,7 @@ void ResetMachine() {
 
 void SetGainOne() {
   if (!Confirmed(kMsgGainOneTitle, kMsgGainOne)) return;
-  unit_link::selected_bucket_byte = BucketByte();
-  if (unit_link::QueueBucketCommand(protocol::kCmdAction, kActionGainOne) != 0)
+  if (unit_link::QueueBucketCommand(protocol::kCmdAction, kActionGainOne, BucketByte()) != 0)
     AnnounceAction("Gain 1", "verzonden", true);
 }
 
@@ -267,7 +267,7 @@ void ShowCalibrationBuckets(int visible) { ShowBucketRows(Table(), kLook, visibl
 
 int16_t CalibrationScreen(int16_t /*entry_index*/) {
   ScreenTable& table = Table();
-  unit_link::RegisterBucketScreen(table, unit_link::BucketValueView::ConverterCounts);
+  RegisterBucketScreen(table, unit_link::BucketValueView::ConverterCounts);
   visit = Visit{};
   DrawTable(table);
   unit_link::QueueSet(kGroupValueView, kItemConverterCounts);

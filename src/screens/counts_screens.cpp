@@ -84,8 +84,9 @@ int16_t WriteCount(int16_t id, uint8_t item, const char* name, int16_t old_count
 // the main screen, which the pop-up closes onto anyway.
 void WriteCounts() {
   std::vector<machine_events::FieldChange> changes;
-  const int16_t old_a = unit_link::poll_state.to_pack_a;
-  const int16_t old_b = unit_link::poll_state.to_pack_b;
+  const unit_link::LiveValues& live = unit_link::CurrentLiveValues();
+  const int16_t old_a = live.to_pack_a.value;
+  const int16_t old_b = live.to_pack_b.value;
   if (WriteCount(kCountB, 2, "Aantal B", old_b, counts_visit.shown_b, changes) == 0) {
     ShowValueNotWritten(MainScreenTable(), "Aantal B");
   } else if (WriteCount(kCountA, 1, "Aantal A", old_a, counts_visit.shown_a, changes) == 0) {
@@ -102,10 +103,11 @@ machine_events::FieldChange CountToZero(const char* name, std::size_t count_word
 // Fills the fields with the unit's counts once it has reported them.
 bool TakeCountsIfKnown(ScreenTable& table) {
   if (counts_visit.known) return true;
-  if (unit_link::poll_state.to_pack_known == 0) return false;
+  const unit_link::LiveValues& live = unit_link::CurrentLiveValues();
+  if (!live.to_pack_a.known || !live.to_pack_b.known) return false;
   counts_visit.known = true;
-  counts_visit.shown_a = std::to_string(static_cast<uint16_t>(unit_link::poll_state.to_pack_a));
-  counts_visit.shown_b = std::to_string(static_cast<uint16_t>(unit_link::poll_state.to_pack_b));
+  counts_visit.shown_a = std::to_string(static_cast<uint16_t>(live.to_pack_a.value));
+  counts_visit.shown_b = std::to_string(static_cast<uint16_t>(live.to_pack_b.value));
   SetObjectText(table, kCountA, counts_visit.shown_a);
   SetObjectText(table, kCountB, counts_visit.shown_b);
   SetObjectText(table, kWaitLine, WaitLineText(""));

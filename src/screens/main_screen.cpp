@@ -351,7 +351,7 @@ void RestoreRunningProgram() {
   // the lit button still show which program was started last.
   if (auto program = formats::ReadProgramFile(number)) {
     formats::current_program = *program;
-    unit_link::gram_weights = formats::current_program.IsAccumulation() ? 0 : 1;
+    ui::SetWeightsInGrams(!formats::current_program.IsAccumulation());
     SetObjectText(table, 130, formats::current_program.ButtonText());
   }
   SetObjectText(table, 133, TwoDigitNumberWithPoint(number + 1));

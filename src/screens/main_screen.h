@@ -49,5 +49,8 @@ void ApplyConfigToMainScreen();
 // machine weighs in pounds) and with the language's decimal separator in
 // place of `old_separator`.
 void ShowWeightsOfLanguage(char old_separator);
+// Registers the presenter that shows the unit's live values on the main
+// screen (start-up).
+void RegisterMainScreenPresenter();
 
 }  // namespace screens

@@ -47,7 +47,7 @@ const TabDefinition kTabs[] = {
 // page) only for the bucket screens, so that a walk through the menu costs
 // no pack its weight.
 void RequestPageOfActiveTab(const ui::TabMenu& menu) {
-  const unit_link::PollState& poll = unit_link::poll_state;
+  const unit_link::PollState& poll = unit_link::ConsolePollState();
   for (std::size_t i = 0; i < std::size(kTabs); ++i) {
     if ((*menu.entries)[i].state != 2) continue;
     if (kTabs[i].status_page == 1 && (poll.page_wanted != 1 || poll.live_between == 0)) {
@@ -88,7 +88,7 @@ void SetProductionTabNameOfLanguage(uint16_t, std::string_view text) {
 }  // namespace
 
 ui::TabMenu& OptionsMenu() {
-  static ui::TabMenu menu{0, 0, 640, 480, &Entries()};
+  static ui::TabMenu menu{0, 0, 640, 480, &Entries(), [] { unit_link::RequestStatusPage(0); }};
   return menu;
 }
 

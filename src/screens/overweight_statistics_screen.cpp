@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "link/live_values.h"
+#include "link/status_poll.h"
 #include "screens/options_menu.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
@@ -63,7 +64,7 @@ void ShowMode(Mode mode) {
 
 void FillTextPage(int page) {
   ScreenTable& table = OverweightStatisticsTable();
-  const auto lines = OverweightTextPage(page);
+  const auto lines = OverweightTextPage(unit_link::CurrentOverweightStatistics(), page);
   for (int j = 0; j < kStatisticsLinesPerPage; ++j) {
     ScreenObject& line = table[static_cast<int16_t>(kFirstLine + j)];
     const std::string& text = lines[static_cast<std::size_t>(j)];
@@ -76,7 +77,7 @@ void FillTextPage(int page) {
 
 void ScaleBars() {
   ScreenTable& table = OverweightStatisticsTable();
-  const auto& counts = unit_link::overweight_statistics.counts;
+  const auto& counts = unit_link::CurrentOverweightStatistics().counts;
   const uint32_t largest = std::max<uint32_t>(1, *std::max_element(counts.begin(), counts.end()));
   for (int i = 0; i < unit_link::kOverweightClasses; ++i)
     table[static_cast<int16_t>(kFirstBar + i)].h =
@@ -124,10 +125,11 @@ int OverweightBarHeight(uint32_t count, uint32_t largest) {
   return static_cast<int>(static_cast<uint64_t>(kChartHeight) * std::min(count, largest) / largest);
 }
 
-std::array<std::string, kStatisticsLinesPerPage> OverweightTextPage(int page) {
+std::array<std::string, kStatisticsLinesPerPage> OverweightTextPage(const unit_link::OverweightStatistics& statistics,
+                                                                   int page) {
   std::array<std::string, kStatisticsLinesPerPage> lines;
   const int first = page * kStatisticsLinesPerPage;
-  const auto& counts = unit_link::overweight_statistics.counts;
+  const auto& counts = statistics.counts;
   ForEachTabledClass([&](int index, int lower, int upper) {
     if (index < first || index >= first + kStatisticsLinesPerPage) return;
     lines[static_cast<std::size_t>(index - first)] = FormatMessage(

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "service/language_targets.h"
+#include "link/live_values.h"
 #include "ui/screen_object.h"
 
 namespace screens {
@@ -29,7 +29,8 @@ int OverweightBarHeight(uint32_t count, uint32_t largest);
 // The text lines of a page: "van:<lower> tot <upper>  cnt:<count>" for each
 // class of the class table on that page; empty lines past the last class.
 // Classes beyond the table (the one above its last bound) are not listed.
-std::array<std::string, kStatisticsLinesPerPage> OverweightTextPage(int page);
+std::array<std::string, kStatisticsLinesPerPage> OverweightTextPage(const unit_link::OverweightStatistics& statistics,
+                                                                   int page);
 // Whether a page lists at least one class.
 bool OverweightPageHasClasses(int page);
 

@@ -9,6 +9,7 @@
 #include "link/protocol_constants.h"
 #include "link/status_poll.h"
 #include "screens/bucket_rows.h"
+#include "screens/bucket_screen_presenter.h"
 #include "screens/overweight_statistics_screen.h"
 #include "formats/machine_config.h"
 #include "ui/key_codes.h"
@@ -81,7 +82,7 @@ int16_t cursor = -1;
 
 ScreenTable& Table() { return TestTable(); }
 
-uint8_t BucketByte() { return static_cast<uint8_t>(unit_link::selected_bucket - 1); }
+uint8_t BucketByte() { return static_cast<uint8_t>(SelectedBucket() - 1); }
 
 bool Pressed(int16_t id) { return FindObject(Table(), id).highlight == 2; }
 
@@ -188,7 +189,7 @@ void SelectTestValue(int value) {
     ShowValueNotWritten(Table(), name);
     return;
   }
-  unit_link::test_value_is_weight = kTestValueIsWeight[static_cast<std::size_t>(value)] ? 1 : 0;
+  SetTestValueIsWeight(kTestValueIsWeight[static_cast<std::size_t>(value)]);
   SetObjectInt(Table(), kTestValueNumber, static_cast<int16_t>(value));
   SetObjectText(Table(), kTestValueName, name);
   DrawTable(Table());
@@ -200,7 +201,7 @@ bool TestInfo() { return formats::machine_config.TestInfo != 0; }
 // buckets always show their weight.
 void SelectByDigit(int16_t key) {
   if (!TestInfo()) {
-    unit_link::test_value_is_weight = 1;
+    SetTestValueIsWeight(true);
     return;
   }
   SelectTestValue(key == KEY_ALT_0 ? 0 : key - KEY_ALT_1 + 1);
@@ -287,9 +288,9 @@ const std::string& TestValueName(int index) {
 
 int16_t TestScreen(int16_t /*entry_index*/) {
   ScreenTable& table = Table();
-  unit_link::RegisterBucketScreen(table, unit_link::BucketValueView::Weights);
-  unit_link::test_value_is_weight = 1;
-  if (TestInfo() && unit_link::poll_state.link_down == 0) SelectTestValue(0);
+  RegisterBucketScreen(table, unit_link::BucketValueView::Weights);
+  SetTestValueIsWeight(true);
+  if (TestInfo() && !unit_link::LinkIsDown()) SelectTestValue(0);
   DrawTable(table);
   unit_link::QueueClear(kGroupValueView, kItemConverterCounts);
   cursor = PlaceBucketCursorOnFirst(table);

@@ -1,5 +1,9 @@
 #include "service/info_window.h"
 
+#include <cstdio>
+#include <string>
+
+#include "link/live_values.h"
 #include "link/status_poll.h"
 #include "service/config_pages.h"
 #include "service/machine_config.h"
@@ -14,7 +18,39 @@ namespace {
 
 constexpr int16_t kDrawIntervalHundredths = 20;
 
+constexpr int16_t kSoftwareVersionId = 149;
+constexpr int16_t kSoftwareDateId = 150;
+constexpr int16_t kConfiguredNumberId = 151;
+constexpr int16_t kCalibrationCheckId = 152;
+constexpr int16_t kCalibrationCounterId = 153;
+constexpr int16_t kUnitNumberId = 156;  // only when it differs from the configured one
+constexpr int16_t kVariantId = 494;
+
+void PresentSystemValues(const unit_link::LiveValues& values, unit_link::LiveChange change) {
+  if (change != unit_link::LiveChange::SystemValues) return;
+  ui::ScreenTable& info = InfoWindowTable();
+  const uint16_t version = values.software_version.value;
+  char text[32];
+  std::snprintf(text, sizeof text, "V%u.%03u", version / 1000u, version % 1000u);
+  ui::SetObjectText(info, kSoftwareVersionId, text);
+  std::snprintf(text, sizeof text, "%-4d", values.variant.value);
+  ui::SetObjectText(info, kVariantId, text);
+  ui::SetObjectText(info, kSoftwareDateId, values.software_date.value);
+
+  char unit_number[16];
+  char configured_number[16];
+  std::snprintf(unit_number, sizeof unit_number, "%05u", values.machine_number.value);
+  std::snprintf(configured_number, sizeof configured_number, "%05ld", static_cast<long>(formats::machine_config.MachNr));
+  if (std::string(unit_number) != configured_number) ui::SetObjectText(info, kUnitNumberId, unit_number);
+  ui::SetObjectText(info, kConfiguredNumberId, configured_number);
+  std::snprintf(text, sizeof text, "%05X", values.calibration_check.value);
+  ui::SetObjectText(info, kCalibrationCheckId, text);
+  ui::SetObjectText(info, kCalibrationCounterId, std::to_string(values.calibration_counter.value));
+}
+
 }  // namespace
+
+void RegisterInfoWindowPresenter() { unit_link::AddLivePresenter(PresentSystemValues); }
 
 int16_t RunInfoWindow() {
   ui::ScreenTable& table = InfoWindowTable();

@@ -1,7 +1,8 @@
 // The Info window (main screen F3): supplier, the weighing unit's software
 // version, variant and date, machine number, calibration check and counter,
-// the console's version, the reference weight and the number of lanes. The
-// status poll fills the unit's values from status page 1.
+// the console's version, the reference weight and the number of lanes. Its
+// presenter shows the unit's values as the status poll brings them from
+// status page 1.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +22,8 @@ namespace service {
 
 // Main screen F3. Returns the key that closed the window (Esc or F2).
 int16_t RunInfoWindow();
+
+// Registers the presenter of the unit's system values (start-up).
+void RegisterInfoWindowPresenter();
 
 }  // namespace service

@@ -1,8 +1,8 @@
 #include "ui/keyboard.h"
 
 #include <algorithm>
+#include <cstdlib>
 
-#include "link/link_statistics.h"
 #include "platform/keyboard.h"
 #include "ui/key_codes.h"
 #include "ui/message_box.h"
@@ -18,6 +18,10 @@ namespace {
 constexpr int kNoTimeOut = -1;
 
 void NoPollHook() {}
+
+// Before the console has given its break stop, a break ends the process.
+void (*break_stop)() = [] { std::abort(); };
+void RunBreakStop() { break_stop(); }
 
 PollHook poll_hook = NoPollHook;
 KeyboardServices services = PlatformKeyboardServices();
@@ -58,11 +62,13 @@ KeyboardServices PlatformKeyboardServices() {
   platform_services.break_requested = platform::BreakRequested;
   platform_services.time_of_day = platform::LocalTimeOfDay;
   platform_services.wait_for_input = platform::WaitForKeyOrInput;
-  platform_services.break_stop = unit_link::LinkStatisticsStop;
+  platform_services.break_stop = RunBreakStop;
   return platform_services;
 }
 
 void SetKeyboardServices(const KeyboardServices& replacement) { services = replacement; }
+
+void SetBreakStop(void (*stop)()) { break_stop = stop; }
 
 void ResetKeyboardState() {
   alt_number = 0;

@@ -40,7 +40,11 @@ struct KeyboardServices {
   // Ends the console with the link statistics ('@', Ctrl-C, signals).
   void (*break_stop)() = nullptr;
 };
+// The platform's services; their break stop is the one given to SetBreakStop.
 KeyboardServices PlatformKeyboardServices();
+// How the console ends on a break (the link statistics stop), given at
+// start-up.
+void SetBreakStop(void (*stop)());
 void SetKeyboardServices(const KeyboardServices& services);
 // Clears the Alt-pending state (tests start from a known state).
 void ResetKeyboardState();

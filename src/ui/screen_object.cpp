@@ -9,7 +9,6 @@
 #include <limits>
 
 #include "platform/error_stop.h"
-#include "link/status_poll.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 
@@ -30,6 +29,7 @@ struct WeightFormatState {
   std::string text = "%d,%03d kg";
 };
 WeightFormatState weight_format;
+bool weights_in_grams = true;
 
 bool MatchesType(const ScreenObject& object, int16_t wanted_type) {
   if (object.type == wanted_type) return true;
@@ -125,12 +125,15 @@ const std::string& WeightFormat() { return weight_format.text; }
 void BuildWeightFormat(bool pounds) {
   weight_format.unit = pounds ? "lb" : "kg";
   weight_format.separator = decimal_separator;
-  weight_format.style = unit_link::gram_weights ? WeightStyle::Grams : WeightStyle::Tenths;
+  weight_format.style = weights_in_grams ? WeightStyle::Grams : WeightStyle::Tenths;
   const std::string numbers =
-      unit_link::gram_weights ? std::string("%ld") + decimal_separator + "%03ld"
+      weights_in_grams ? std::string("%ld") + decimal_separator + "%03ld"
                          : std::string("%4ld") + decimal_separator + "%01ld";
   weight_format.text = numbers + " " + weight_format.unit + " ";
 }
+
+void SetWeightsInGrams(bool grams) { weights_in_grams = grams; }
+bool WeightsInGrams() { return weights_in_grams; }
 
 std::string FormatWeight(long whole, long fraction) {
   char buffer[64];

@@ -120,6 +120,10 @@ const std::string& WeightFormat();
 std::string FormatWeight(long whole, long fraction);
 // Weights in pounds or kilograms, as the machine configuration says.
 void BuildWeightFormat(bool pounds);
+// Whether the running program counts weights in grams (the default) or, as
+// an accumulation program, in 1/32 kg; BuildWeightFormat follows it.
+void SetWeightsInGrams(bool grams);
+bool WeightsInGrams();
 
 // Index of the first record with the id, or -1.
 int16_t FindIndex(ScreenTable& table, int16_t id);

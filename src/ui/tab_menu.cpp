@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "link/status_poll.h"
 #include "platform/graphics.h"
 #include "ui/key_codes.h"
 #include "ui/render.h"
@@ -140,7 +139,7 @@ int16_t TabMenuKey(TabMenu& menu, int16_t key) {
       }
       return 1;
     case KEY_ESC:
-      unit_link::RequestStatusPage(0);
+      if (menu.on_leave != nullptr) menu.on_leave();
       return 0;
     default:
       return 0;

@@ -24,6 +24,9 @@ struct TabMenu {
   int16_t w = 0;
   int16_t h = 0;
   std::array<TabEntry, 10>* entries = nullptr;
+  // Runs when Esc leaves the menu (the screens below it then want their
+  // status page again).
+  void (*on_leave)() = nullptr;
 };
 
 void DrawTabBar(TabMenu& menu);

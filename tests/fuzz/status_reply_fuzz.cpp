@@ -12,8 +12,9 @@
 // the -l switch, bit 7 an accumulation program), the number of lanes, a byte
 // of the line and the bucket screens (bit 0 the line falls silent before the
 // turn looks, bits 1 to 4 the selected bucket less one, bit 5 the test value
-// is a weight), then the bytes of the reply. The calibration and test screens
-// are registered for their bucket values, as they register when they open.
+// is a weight), then the bytes of the reply. The screens' presenters are
+// registered as at start-up, and the calibration and test screens for their
+// bucket values, as they register when they open.
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -23,16 +24,20 @@
 #include "formats/switches.h"
 #include "fuzz_support.h"
 #include "link/bucket_screen_values.h"
-#include "link/command_queue.h"
+#include "link/console_link.h"
 #include "link/frames.h"
 #include "link/link_statistics.h"
 #include "link/reply_receiver.h"
 #include "link/status_block.h"
 #include "link/status_poll.h"
 #include "link/weighing_log.h"
+#include "screens/bucket_screen_presenter.h"
 #include "screens/calibration_screen.h"
+#include "screens/main_screen.h"
+#include "screens/status_line_presenter.h"
 #include "screens/test_screen.h"
-#include "formats/machine_config.h"
+#include "service/info_window.h"
+#include "service/machine_config.h"
 #include "ui/screen_object.h"
 
 namespace {
@@ -44,9 +49,13 @@ void MakeWeighingLog() {
   fuzz_support::RunUntilErrorStop(unit_link::OpenWeighingLog);
 }
 
-void RegisterBucketScreens() {
-  unit_link::RegisterBucketScreen(screens::CalibrationTable(), unit_link::BucketValueView::ConverterCounts);
-  unit_link::RegisterBucketScreen(screens::TestTable(), unit_link::BucketValueView::Weights);
+void RegisterPresenters() {
+  screens::RegisterMainScreenPresenter();
+  service::RegisterInfoWindowPresenter();
+  screens::RegisterBucketScreenPresenter();
+  screens::RegisterStatusLinePresenter();
+  screens::RegisterBucketScreen(screens::CalibrationTable(), unit_link::BucketValueView::ConverterCounts);
+  screens::RegisterBucketScreen(screens::TestTable(), unit_link::BucketValueView::Weights);
 }
 
 void MakeReplyFit(std::vector<uint8_t>& reply, uint8_t formats::switches, int page) {
@@ -75,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::StartConsoleEnvironment();
   fuzz_support::StartGraphics();
   MakeWeighingLog();
-  RegisterBucketScreens();
+  RegisterPresenters();
   return 0;
 }
 
@@ -100,17 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.FlashOnly = (formats::switches >> 5) & 1;
   config.Banen = lanes;
   formats::switches.LinkEnabled = 0;
-  formats::switches.LoggingSwitch = (formats::switches >> 6) & 1;
+  formats::switches.LoggingSwitch = (switches >> 6) & 1;
   formats::switches.DisplayReady = 1;
   formats::save_record = formats::SaveRecord{};
-  unit_link::gram_weights = (formats::switches & 0x80) != 0 ? 0 : 1;
-  unit_link::poll_state = unit_link::PollState{};
-  unit_link::poll_state.page_requested = static_cast<int16_t>(page);
-  unit_link::link_counters = unit_link::LinkCounters{};
-  unit_link::command_slot = unit_link::CommandSlot{};
+  ui::SetWeightsInGrams((switches & 0x80) == 0);
+  // A fresh link whose last poll request asked for the page.
+  unit_link::ResetConsoleLink();
+  unit_link::Link& link = unit_link::ConsoleLink();
+  link.poll.PollRequestSent(static_cast<int16_t>(page));
   unit_link::StatusBlock().fill(0);
-  unit_link::selected_bucket = static_cast<int16_t>(((line_and_buckets >> 1) & 0x0F) + 1);
-  unit_link::test_value_is_weight = (line_and_buckets >> 5) & 1;
+  screens::SelectBucket(((line_and_buckets >> 1) & 0x0F) + 1);
+  screens::SetTestValueIsWeight(((line_and_buckets >> 5) & 1) != 0);
   ui::SetCurrentTable(screen < screens.size() ? &screens[screen]() : nullptr);
 
   // The bytes arrive at the line's pace; the turn looks when the last is in,
@@ -125,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz_support::RunUntilErrorStop([&] {
     const std::span<const uint8_t> buffer(receiver.buffer(), protocol::kReplyBufferSize);
-    unit_link::HandleReply(unit_link::ReceivedReply{receiver.state(), receiver.count(), buffer});
+    link.poll.HandleReply(unit_link::ReceivedReply{receiver.state(), receiver.count(), buffer});
   });
   return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "formats/switches.h"
 #include "link/command_queue.h"
+#include "link/console_link.h"
 #include "link/link_statistics.h"
 #include "link/link_transfer.h"
 #include "link/live_values.h"
@@ -34,6 +35,16 @@ namespace {
 using test_support::Simulator;
 using test_support::TempDir;
 using test_support::WaitUntil;
+
+// The console's link, as the screens and the key wait use it.
+const PollState& PollNow() { return ConsoleLink().poll.state(); }
+CommandSlot& Slot() { return ConsoleLink().queue.slot(); }
+const LinkCounters& Counters() { return ConsoleLink().serial.counters(); }
+int16_t SendCommandWithRetry(uint8_t a, uint8_t b, uint8_t c, uint16_t d, int16_t tries) {
+  return ConsoleLink().transfer.SendCommandWithRetry(a, b, c, d, tries);
+}
+bool WaitForBlockReply() { return ConsoleLink().transfer.WaitForBlockReply(); }
+void WaitForSerial(int max_ms) { ConsoleLink().serial.WaitForInput(max_ms); }
 
 struct KeyboardStop : std::runtime_error {
   KeyboardStop() : std::runtime_error("break") {}
@@ -58,9 +69,7 @@ class LinkWithSimulator : public testing::Test {
     sim_ = std::make_unique<Simulator>(dir_.path(), options);
     setenv("ZELO_COM1", sim_->link().c_str(), 1);
     formats::switches = formats::Switches{};
-    link_counters = LinkCounters{};
-    poll_state = PollState{};
-    command_slot = CommandSlot{};
+    ResetConsoleLink();
     UseIdleKeyboard();
     SerialOpen();
   }
@@ -83,11 +92,11 @@ class LinkWithSimulator : public testing::Test {
     StartStatusPolling();
     RequestStatusPage(0);
     const int64_t until = platform::MonotonicMs() + 10000;
-    while (platform::MonotonicMs() < until && (poll_state.link_down != 0 || poll_state.page_requested != 0)) {
+    while (platform::MonotonicMs() < until && (PollNow().link_down != 0 || PollNow().page_requested != 0)) {
       PollHook();
       WaitForSerial(5);
     }
-    ASSERT_EQ(poll_state.link_down, 0);
+    ASSERT_EQ(PollNow().link_down, 0);
   }
   // Applies a control line and waits until the engine has seen a few replies.
   void Control(const std::string& line) {
@@ -117,7 +126,7 @@ TEST_F(LinkWithSimulator, CommandIsRetriedOnceWithAResyncBetween) {
   const auto resync = trace.find("SKIP 78", first);
   EXPECT_NE(resync, std::string::npos);
   EXPECT_LT(resync, trace.find("RX 31 07 05", first + 1));
-  EXPECT_EQ(link_counters.time, 2);
+  EXPECT_EQ(Counters().time, 2);
 
   sim_->Control("silent off");
   EXPECT_EQ(SendCommandWithRetry(7, 5, 0, 0, 2), 1);  // answered with a status block
@@ -128,16 +137,16 @@ TEST_F(LinkWithSimulator, AFirstByteThatIsNoAnswerFailsTheTry) {
   // Command 9 is answered with the acknowledgement, which the unit now spoils.
   EXPECT_EQ(SendCommandWithRetry(9, 0, 0, 0, 2), 0);
   EXPECT_EQ(sim_->TraceLines("RX 31 09").size(), 2u);
-  EXPECT_EQ(link_counters.time, 0);  // a byte came each time; no silence was needed
+  EXPECT_EQ(Counters().time, 0);  // a byte came each time; no silence was needed
 }
 
 TEST_F(LinkWithSimulator, AReplyOneByteShortIsPolledAgainWithoutAnError) {
   Start({"--production", "off", "--short-rate", "1"});
   StartStatusPolling();
   Poll(3000);
-  EXPECT_GE(link_counters.min1, 1);
-  EXPECT_EQ(link_counters.time, 0);
-  EXPECT_EQ(link_counters.chck, 0);
+  EXPECT_GE(Counters().min1, 1);
+  EXPECT_EQ(Counters().time, 0);
+  EXPECT_EQ(Counters().chck, 0);
   EXPECT_GE(sim_->TraceLines("SKIP 78").size(), 1u);  // each re-poll starts with a resync
 }
 
@@ -146,9 +155,9 @@ TEST_F(LinkWithSimulator, AReplyOneByteShortIsPolledAgainWithoutAnError) {
 TEST_F(LinkWithSimulator, ACommandQueuedBeforeTheFirstReplyGoesOutWhenTheUnitAnswers) {
   Start();
   StartStatusPolling();
-  ASSERT_EQ(poll_state.link_down, 1);
+  ASSERT_EQ(PollNow().link_down, 1);
   EXPECT_EQ(QueueCommand(7, 8), 1);  // lane A's packed count to zero
-  EXPECT_EQ(command_slot.pending, 0);
+  EXPECT_EQ(Slot().pending, 0);
   EXPECT_EQ(sim_->TraceLines("RX 31 07 08").size(), 1u);
 }
 
@@ -159,9 +168,9 @@ TEST_F(LinkWithSimulator, QueueRefusesAtOnceWhenTheLinkHasBeenDownForTheLimit) {
   sim_->Control("silent on");
   StartStatusPolling();
   Poll(static_cast<int>(kLinkDownLimitMs) + 500);
-  ASSERT_EQ(poll_state.link_down, 1);
+  ASSERT_EQ(PollNow().link_down, 1);
   EXPECT_EQ(QueueCommand(7, 8), 0);
-  EXPECT_EQ(command_slot.pending, 0);
+  EXPECT_EQ(Slot().pending, 0);
   EXPECT_TRUE(sim_->TraceLines("RX 31 07").empty());
 }
 
@@ -182,17 +191,17 @@ TEST_F(LinkWithSimulator, AQueuedCommandOutlivesLostRepliesButNotASilentUnit) {
   const auto woken = trace.find("CONTROL silent off");
   ASSERT_NE(woken, std::string::npos);
   EXPECT_NE(trace.find("RX 31 07 05 00 00 00 3D", woken), std::string::npos) << trace;
-  EXPECT_GE(link_counters.time, 2);  // it waited through two silences
+  EXPECT_GE(Counters().time, 2);  // it waited through two silences
 
   Poll(500);
-  ASSERT_EQ(poll_state.link_down, 0);
+  ASSERT_EQ(PollNow().link_down, 0);
   sim_->Control("silent on");
   const int64_t start = platform::MonotonicMs();
   EXPECT_EQ(QueueClear(9, 4), 0);
   const int64_t took_ms = platform::MonotonicMs() - start;
   EXPECT_GE(took_ms, kLinkDownLimitMs);
   EXPECT_LT(took_ms, kLinkDownLimitMs + 10000);  // only a hang would take longer
-  EXPECT_EQ(command_slot.pending, 0);
+  EXPECT_EQ(Slot().pending, 0);
 }
 
 TEST_F(LinkWithSimulator, QueuedCommandsGoOutAndAcknowledgedOnesDoNotStopThePoll) {
@@ -207,13 +216,13 @@ TEST_F(LinkWithSimulator, QueuedCommandsGoOutAndAcknowledgedOnesDoNotStopThePoll
   // polls again at once instead of waiting for a silence and reporting an
   // error that is none.
   sim_->Control("silent off");
-  command_slot.kind = QueueKind::Command;
-  command_slot.a = 9;
-  command_slot.b = 0;
+  Slot().kind = QueueKind::Command;
+  Slot().a = 9;
+  Slot().b = 0;
   EXPECT_EQ(WaitCommandSent(), 1);
   Poll(1500);
-  EXPECT_EQ(link_counters.time, 0);
-  EXPECT_EQ(poll_state.link_down, 0);
+  EXPECT_EQ(Counters().time, 0);
+  EXPECT_EQ(PollNow().link_down, 0);
 }
 
 TEST_F(LinkWithSimulator, ConfigurationWordsAreWrittenAndAcknowledged) {
@@ -387,7 +396,7 @@ TEST_P(ValueWriteAnswers, AWriteToASilentUnitEndsUnwrittenAfterTheLimit) {
   const int64_t took_ms = platform::MonotonicMs() - start;
   EXPECT_GE(took_ms, kLinkDownLimitMs);
   EXPECT_LT(took_ms, kLinkDownLimitMs + 10000);  // only a hang would take longer
-  EXPECT_EQ(command_slot.pending, 0);
+  EXPECT_EQ(Slot().pending, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Acknowledgements, ValueWriteAnswers, testing::Values("status", "byte"));
@@ -413,13 +422,13 @@ TEST_F(LinkWithSimulator, ALongStopsAtItsFirstWordThatWasNotExecuted) {
 TEST_F(LinkWithSimulator, ATricklingBlockIsGivenUpAfterTheLimit) {
   Start({"--production", "off", "--trickle-ms", "300"});
   PollUntilLive();
-  const int time_before = link_counters.time;
+  const int time_before = Counters().time;
   const int64_t start = platform::MonotonicMs();
   EXPECT_EQ(QueueReadBlock6(), 1);  // the request went out; the block did not come whole
   const int64_t took_ms = platform::MonotonicMs() - start;
   EXPECT_LT(took_ms, kBlockReplyLimitMs + 3000);  // the block alone would take 40 s
-  EXPECT_EQ(link_counters.time, time_before + 1);
-  EXPECT_EQ(poll_state.link_down, 1);
+  EXPECT_EQ(Counters().time, time_before + 1);
+  EXPECT_EQ(PollNow().link_down, 1);
 }
 
 TEST_F(LinkWithSimulator, SettingsBlockIsReadAndThePollGoesOnAtOnce) {
@@ -429,8 +438,8 @@ TEST_F(LinkWithSimulator, SettingsBlockIsReadAndThePollGoesOnAtOnce) {
   EXPECT_EQ(QueueReadBlock6(), 1);
   EXPECT_GT(Block6Word(3), 0);  // the bucket close time the unit keeps
   Poll(1500);
-  EXPECT_EQ(link_counters.time, 0);
-  EXPECT_EQ(link_counters.stat, 0);
+  EXPECT_EQ(Counters().time, 0);
+  EXPECT_EQ(Counters().stat, 0);
 }
 
 TEST_F(LinkWithSimulator, OverweightsLandInTheirClasses) {
@@ -443,9 +452,9 @@ TEST_F(LinkWithSimulator, OverweightsLandInTheirClasses) {
   for (const auto& [weight, expected_class] : packs) {
     Control("deliver A " + std::to_string(weight));
     ++count;
-    EXPECT_EQ(overweight_statistics.counts[static_cast<std::size_t>(expected_class)], 1u) << weight;
+    EXPECT_EQ(CurrentOverweightStatistics().counts[static_cast<std::size_t>(expected_class)], 1u) << weight;
   }
-  EXPECT_EQ(overweight_statistics.total, 4u);
+  EXPECT_EQ(CurrentOverweightStatistics().total, 4u);
 }
 
 // Noise behind a reply spoils the reply after it at most. A command whose
@@ -496,11 +505,11 @@ TEST_F(LinkWithSimulator, FaultsAreCountedAndQueuedCommandsAreNotLost) {
   // stopped); every corrupted status reply is a checksum error (a corrupted
   // answer to a command fails that try instead).
   const int silences = number_after("drop") + number_after("short");
-  const int counted = link_counters.time + link_counters.min1;
+  const int counted = Counters().time + Counters().min1;
   EXPECT_TRUE(counted == silences || counted == silences - 1) << counted << " of " << silences;
-  EXPECT_GE(link_counters.min1, number_after("short") - 1);
-  EXPECT_LE(link_counters.chck, number_after("corrupt"));
-  EXPECT_GT(link_counters.chck, 0);
+  EXPECT_GE(Counters().min1, number_after("short") - 1);
+  EXPECT_LE(Counters().chck, number_after("corrupt"));
+  EXPECT_GT(Counters().chck, 0);
   (void)refused;
 }
 

@@ -24,7 +24,6 @@ class WeighingLog : public testing::Test {
     test_support::WriteFileBytes(LogPath(), std::vector<unsigned char>(69000, 0));
     formats::save_record = formats::SaveRecord{};
     formats::save_changed = 0;
-    unit_link::log_flush_mark = 0;
     auto& block = unit_link::StatusBlock();
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i);
   }
@@ -32,7 +31,6 @@ class WeighingLog : public testing::Test {
     unit_link::CloseWeighingLog();
     formats::machine_config = formats::MachineConfig{};
     formats::switches = formats::Switches{};
-    unit_link::log_flush_mark = 0;
   }
   std::string LogPath() const { return root_.file("LOGGING.vxw"); }
 
@@ -83,7 +81,7 @@ TEST_F(WeighingLog, SwitchesDecideWhetherARecordIsWrittenAndWhenTheLogIsFlushed)
     EXPECT_EQ(log, expected_file);
     EXPECT_EQ(formats::save_record.LogSlot(), c.written ? (c.slot + 1) % 999 : c.slot);
     EXPECT_EQ(formats::save_changed, c.written ? 1 : 0);
-    EXPECT_EQ(unit_link::log_flush_mark, c.flush_due ? 1 : 0);
+    EXPECT_EQ(unit_link::WeighingLogFlushDue(), c.flush_due);
   }
 }
 
@@ -101,7 +99,7 @@ TEST_F(WeighingLog, AFlushRewritesOnlyTheLatestRecordInItsOwnSlot) {
   disturbed[40 * kRecordSize + 10] ^= 0xFF;
   test_support::WriteFileBytes(LogPath(), disturbed);
   unit_link::FlushWeighingLog();
-  EXPECT_EQ(unit_link::log_flush_mark, 0);
+  EXPECT_FALSE(unit_link::WeighingLogFlushDue());
   unit_link::CloseWeighingLog();
   EXPECT_EQ(test_support::ReadFileBytes(LogPath()), written);
 }

@@ -22,19 +22,18 @@ TEST(OverweightStatistics, BarsAreScaledToTheLargestCountEvenForHugeCounts) {
 }
 
 TEST(OverweightStatistics, TextPagesListTheTabledClassesFifteenAPage) {
-  unit_link::ClearOverweightStatistics();
-  unit_link::overweight_statistics.counts[0] = 4'000'000'000u;
-  unit_link::overweight_statistics.counts[39] = 7;  // above the table: a bar, never a line
-  const auto page_0 = screens::OverweightTextPage(0);
+  unit_link::OverweightStatistics statistics;
+  statistics.counts[0] = 4'000'000'000u;
+  statistics.counts[39] = 7;  // above the table: a bar, never a line
+  const auto page_0 = screens::OverweightTextPage(statistics, 0);
   EXPECT_EQ(page_0[0], "van:00000 tot 001  cnt:4000000000");
   EXPECT_EQ(page_0[10], "van:00010 tot 012  cnt:0");
-  const auto page_2 = screens::OverweightTextPage(2);
+  const auto page_2 = screens::OverweightTextPage(statistics, 2);
   EXPECT_EQ(page_2[8], "van:20000 tot 25000  cnt:0");
   EXPECT_EQ(page_2[9], "");
   EXPECT_TRUE(screens::OverweightPageHasClasses(2));
   EXPECT_FALSE(screens::OverweightPageHasClasses(3));
   EXPECT_FALSE(screens::OverweightPageHasClasses(-1));
-  unit_link::ClearOverweightStatistics();
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#include "link/platform_link_port.h"
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+
+namespace unit_link {
+
+std::string PlatformLinkPort::Open(bool com2) {
+  Close();
+  const std::string path = platform::SerialDevicePath(com2);
+  std::string error;
+  port_ = platform::SerialPort::Open(path, error);
+  if (!port_) return std::string("Cannot open ") + (com2 ? "COM2" : "COM1") + " (" + path + "): " + error;
+  platform::RegisterWaitDescriptor(port_->descriptor());
+  return {};
+}
+
+void PlatformLinkPort::Close() {
+  if (!port_) return;
+  platform::UnregisterWaitDescriptor(port_->descriptor());
+  port_.reset();
+}
+
+std::size_t PlatformLinkPort::ReadAvailable(uint8_t* into, std::size_t room) {
+  return port_ ? port_->ReadAvailable(into, room) : 0;
+}
+
+void PlatformLinkPort::Write(std::span<const uint8_t> bytes) {
+  if (port_) port_->Write(bytes);
+}
+
+void PlatformLinkPort::Drain() {
+  if (port_) port_->Drain();
+}
+
+void PlatformLinkPort::SetOddParity(bool odd) {
+  if (port_) port_->SetOddParity(odd);
+}
+
+int64_t PlatformLinkPort::NowMs() { return platform::MonotonicMs(); }
+int64_t PlatformLinkPort::CalendarMs() { return platform::CalendarMs(); }
+void PlatformLinkPort::WaitForInput(int max_ms) { platform::WaitForInput(max_ms); }
+void PlatformLinkPort::WakeBy(int64_t ms) { platform::WakeBy(ms); }
+void PlatformLinkPort::QuietUntil(int64_t ms) { platform::QuietWaitDescriptorsUntil(ms); }
+
+}  // namespace unit_link
