@@ -8,6 +8,7 @@
 #include <string>
 
 #include "link/live_values.h"
+#include "service/language_targets.h"
 #include "ui/screen_object.h"
 
 namespace screens {
