@@ -7,7 +7,7 @@
 #include "link/link_transfer.h"
 #include "link/status_poll.h"
 #include "platform/files.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/screen_object.h"
 
 namespace unit_link {

@@ -18,7 +18,7 @@
 #include "link/status_block.h"
 #include "link/status_line.h"
 #include "link/weighing_log.h"
-#include "service/machine_config.h"
+#include "formats/machine_config.h"
 #include "ui/keyboard.h"
 #include "ui/screen_object.h"
 

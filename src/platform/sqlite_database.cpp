@@ -36,8 +36,11 @@ bool SqlDatabase::Execute(std::string_view sql) {
 
 SqlStatement SqlDatabase::Prepare(std::string_view sql) {
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(Db(handle_), sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
-    return SqlStatement();
+  if (sqlite3_prepare_v2(Db(handle_), sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+    SqlStatement invalid;
+    invalid.prepare_error_ = LastError();
+    return invalid;
+  }
   return SqlStatement(statement);
 }
 
@@ -70,12 +73,14 @@ void SqlDatabase::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(Db(han
 
 SqlStatement::~SqlStatement() { sqlite3_finalize(Stmt(handle_)); }
 
-SqlStatement::SqlStatement(SqlStatement&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+SqlStatement::SqlStatement(SqlStatement&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), prepare_error_(std::move(other.prepare_error_)) {}
 
 SqlStatement& SqlStatement::operator=(SqlStatement&& other) noexcept {
   if (this != &other) {
     sqlite3_finalize(Stmt(handle_));
     handle_ = std::exchange(other.handle_, nullptr);
+    prepare_error_ = std::move(other.prepare_error_);
   }
   return *this;
 }

@@ -60,6 +60,9 @@ class SqlStatement {
   SqlStatement& operator=(const SqlStatement&) = delete;
 
   bool Valid() const { return handle_ != nullptr; }
+  // Why the statement did not compile (empty for a valid one): kept with it,
+  // as the database's last error moves on with the next statement.
+  const std::string& PrepareError() const { return prepare_error_; }
 
   // Parameters are numbered from 1, as in SQL text "?1".
   SqlStatement& Bind(int index, int64_t value);
@@ -85,6 +88,7 @@ class SqlStatement {
  private:
   explicit SqlStatement(void* handle) : handle_(handle) {}
   void* handle_ = nullptr;
+  std::string prepare_error_;
   friend class SqlDatabase;
 };
 

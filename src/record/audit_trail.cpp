@@ -117,7 +117,7 @@ bool AuditTrail::NextRow(SqlStatement& query) {
     case SqlStatement::StepResult::Done:
       return false;
     case SqlStatement::StepResult::Error:
-      if (read_error_.empty()) read_error_ = db_.LastError();
+      if (read_error_.empty()) read_error_ = query.Valid() ? db_.LastError() : query.PrepareError();
       return false;
   }
   return false;
@@ -141,7 +141,7 @@ bool AuditTrail::LoadTail() {
       last_hash_ = kNoHash;
       return true;
     case SqlStatement::StepResult::Error:
-      if (read_error_.empty()) read_error_ = db_.LastError();
+      if (read_error_.empty()) read_error_ = query.Valid() ? db_.LastError() : query.PrepareError();
       return false;
   }
   return false;
@@ -210,7 +210,15 @@ ChainCheck AuditTrail::Verify(const std::optional<AuditAnchor>& anchor) {
     check.first_bad_seq = seq;
     check.problem = std::move(problem);
   };
-  for (const AuditEntry& entry : Entries()) {
+  const std::vector<AuditEntry> entries = Entries();
+  if (!read_error_.empty()) {
+    // What could be read says nothing about what could not: no verdict on
+    // the chain, only the reason.
+    check.entries = static_cast<int64_t>(entries.size());
+    fail(check.entries + 1, "cannot be read: " + read_error_);
+    return check;
+  }
+  for (const AuditEntry& entry : entries) {
     ++check.entries;
     if (!check.intact) continue;
     if (entry.seq != expected_seq) {
@@ -224,10 +232,6 @@ ChainCheck AuditTrail::Verify(const std::optional<AuditAnchor>& anchor) {
     previous = entry.hash;
     if (check.intact && anchor && entry.seq == anchor->entries && entry.hash != anchor->head_hash)
       fail(entry.seq, "is not the entry the anchor holds (the trail was rewritten from here)");
-  }
-  if (!read_error_.empty()) {
-    if (check.intact) fail(expected_seq, "cannot be read: " + read_error_);
-    return check;
   }
   if (anchor) {
     check.anchored = true;

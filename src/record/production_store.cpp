@@ -238,7 +238,7 @@ bool ProductionStore::NextRow(SqlStatement& query) {
     case SqlStatement::StepResult::Done:
       return false;
     case SqlStatement::StepResult::Error:
-      if (read_error_.empty()) read_error_ = LastError();
+      if (read_error_.empty()) read_error_ = query.Valid() ? LastError() : query.PrepareError();
       return false;
   }
   return false;
@@ -302,7 +302,7 @@ std::optional<RunStatistics> ProductionStore::LaneStatistics(int64_t run_id, cha
     case SqlStatement::StepResult::Done:
       return statistics;
     case SqlStatement::StepResult::Error:
-      if (read_error_.empty()) read_error_ = LastError();
+      if (read_error_.empty()) read_error_ = query.Valid() ? LastError() : query.PrepareError();
       return std::nullopt;
     case SqlStatement::StepResult::Row:
       break;

@@ -248,7 +248,11 @@ TEST_F(RecordTest, ATableChangedUnderTheWriterIsAFaultThenANewRecordNeverACrash)
     ASSERT_TRUE(editor->Execute("DROP TABLE packs; CREATE TABLE packs (note TEXT)")) << editor->LastError();
   }
   Packs(record, 'A', 3, {253, 254}, t);
-  ASSERT_TRUE(record.WaitUntilWritten(10000));
+  // The round that meets the changed table fails; a later one writes into
+  // the new record.
+  bool written = false;
+  for (int round = 0; round < 100 && !written; ++round) written = record.WaitUntilWritten(100);
+  ASSERT_TRUE(written);
   record.Stop();
   EXPECT_GE(told_, 1);
   EXPECT_EQ(FilesPutAside(dir_.path()).size(), 1u);
