@@ -158,7 +158,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   // Before graphics: a zero span is reported on the text console.
   service::LoadMachineConfig();
   formats::CheckProgramFiles();
-  ui::SetObjectText(service::InfoWindowTable(), 497, InfoVersionText());
+  service::ShowConsoleVersion(InfoVersionText());
 
   screens::ConnectScreensToUi();
   service::ConnectConfigPagesToUi();

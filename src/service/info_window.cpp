@@ -25,6 +25,7 @@ constexpr int16_t kCalibrationCheckId = 152;
 constexpr int16_t kCalibrationCounterId = 153;
 constexpr int16_t kUnitNumberId = 156;  // only when it differs from the configured one
 constexpr int16_t kVariantId = 494;
+constexpr int16_t kConsoleVersionId = 497;
 
 void PresentSystemValues(const unit_link::LiveValues& values, unit_link::LiveChange change) {
   if (change != unit_link::LiveChange::SystemValues) return;
@@ -76,5 +77,7 @@ int16_t RunInfoWindow() {
     ui::DrawTable(table);
   }
 }
+
+void ShowConsoleVersion(const std::string& text) { ui::SetObjectText(InfoWindowTable(), kConsoleVersionId, text); }
 
 }  // namespace service

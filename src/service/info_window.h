@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "service/language_targets.h"
 #include "ui/screen_object.h"
@@ -22,6 +23,9 @@ namespace service {
 
 // Main screen F3. Returns the key that closed the window (Esc or F2).
 int16_t RunInfoWindow();
+
+// The console's version line ("05.07/<protocol>/<buckets>"), set at start-up.
+void ShowConsoleVersion(const std::string& text);
 
 // Registers the presenter of the unit's system values (start-up).
 void RegisterInfoWindowPresenter();

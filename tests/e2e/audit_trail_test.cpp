@@ -84,7 +84,9 @@ TEST(AuditTrailE2E, AProgramEditACountResetAndAConfigurationSaveAreKeptWithOldAn
   EXPECT_NE(csv.output.find(",counts reset,,Verpakt A,37,0,"), std::string::npos) << csv.output;
   const ReportRun intact = RunZeloReport(session, {"--verify"});
   EXPECT_EQ(intact.exit_code, 0);
-  EXPECT_EQ(intact.output, "audit trail intact: " + std::to_string(entries.size()) + " entries\n");
+  // The console keeps the trail's head beside the database, and the check
+  // compares the trail with it.
+  EXPECT_EQ(intact.output, "audit trail intact: " + std::to_string(entries.size()) + " entries, up to its anchor\n");
 
   // The new value of the count reset edited behind the trigger's back.
   auto editor = platform::SqlDatabase::Open(session.VxworkFile("production.db"),

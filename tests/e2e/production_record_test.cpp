@@ -53,6 +53,16 @@ void PrepareRunningProgram(ConsoleSession& session) {
   session.sim().Control("program 500");
 }
 
+// The packs the record holds so far, read beside the running console; -1
+// while there is no database to read.
+int64_t PacksRecorded(const ConsoleSession& session) {
+  std::string error;
+  auto db = SqlDatabase::Open(session.VxworkFile("production.db"), SqlDatabase::Mode::ReadOnly, error);
+  if (!db) return -1;
+  SqlStatement query = db->Prepare("SELECT count(*) FROM packs");
+  return query.Step() == SqlStatement::StepResult::Row ? query.Int(0) : -1;
+}
+
 TEST(ProductionRecordE2E, ARunOfSeveralHundredPacksLeavesItsPacksAndStatistics) {
   ConsoleSession session(FastPacking("5", "off"));
   PrepareRunningProgram(session);
@@ -61,7 +71,10 @@ TEST(ProductionRecordE2E, ARunOfSeveralHundredPacksLeavesItsPacksAndStatistics) 
   // page): several hundred packs at about 50 a second.
   ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00"));
   session.Control("production on");
-  std::this_thread::sleep_for(std::chrono::seconds(9));
+  // Several hundred packs in the record, however long a loaded machine
+  // takes to bring them.
+  ASSERT_TRUE(test_support::WaitUntil(120000, [&] { return PacksRecorded(session) >= 350; }))
+      << "the record never reached 350 packs";
   session.Control("production off");
   session.Control("alarm 4");  // bucket 3 reports, and stops reporting
   session.Control("alarm 0");
@@ -181,16 +194,6 @@ TEST(ProductionRecordE2E, WalkingThroughEveryOptionsTabCostsNoPackItsWeight) {
 // Killed at random moments while the unit packs: every time the database
 // is whole, and the statistics of each lane hold exactly the packs that were
 // committed with them.
-// The packs the record holds so far, read beside the running console; -1
-// while there is no database to read.
-int64_t PacksRecorded(const ConsoleSession& session) {
-  std::string error;
-  auto db = SqlDatabase::Open(session.VxworkFile("production.db"), SqlDatabase::Mode::ReadOnly, error);
-  if (!db) return -1;
-  SqlStatement query = db->Prepare("SELECT count(*) FROM packs");
-  return query.Step() == SqlStatement::StepResult::Row ? query.Int(0) : -1;
-}
-
 TEST(ProductionRecordE2E, AKilledConsoleNeverLeavesTheDatabaseUnsound) {
   ConsoleSession session(FastPacking("9"));
   PrepareRunningProgram(session);

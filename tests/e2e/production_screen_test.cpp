@@ -35,6 +35,17 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// The packs the record holds so far, read beside the running console; -1
+// while there is no database to read.
+int64_t PacksRecorded(const ConsoleSession& session) {
+  std::string error;
+  auto db = platform::SqlDatabase::Open(session.VxworkFile("production.db"), platform::SqlDatabase::Mode::ReadOnly,
+                                        error);
+  if (!db) return -1;
+  platform::SqlStatement query = db->Prepare("SELECT count(*) FROM packs");
+  return query.Step() == platform::SqlStatement::StepResult::Row ? query.Int(0) : -1;
+}
+
 TEST(ProductionScreenE2E, ShowsTheRecordsFiguresAndVerdictsAndSetsTheNominal) {
   // Packs 3 g over 500 g, but 5 % of them up to 40 g under: some below T1
   // (485 g) and T2 (470 g).
@@ -47,7 +58,10 @@ TEST(ProductionScreenE2E, ShowsTheRecordsFiguresAndVerdictsAndSetsTheNominal) {
                 "Tab\nwait 2500\ndump shown\nsnap productie.png\ntype 495\nF4\nwait 1500\nPgDn\ndump after\nquit\n");
   ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00", 15000));
   session.Control("production on");
-  std::this_thread::sleep_for(std::chrono::seconds(8));
+  // Enough packs for the share below T1 to settle near the unit's 5 %,
+  // however long a loaded machine takes to bring them.
+  ASSERT_TRUE(test_support::WaitUntil(120000, [&] { return PacksRecorded(session) >= 350; }))
+      << "the record never reached 350 packs";
   session.Control("production off");
   session.Go("stopped");
   const ScreenDump shown = session.WaitForDump("shown");
