@@ -58,20 +58,20 @@ void RegisterPresenters() {
   screens::RegisterBucketScreen(screens::TestTable(), unit_link::BucketValueView::Weights);
 }
 
-void MakeReplyFit(std::vector<uint8_t>& reply, uint8_t formats::switches, int page) {
+void MakeReplyFit(std::vector<uint8_t>& reply, uint8_t switches, int page) {
   if (reply.size() < protocol::kBlockFrameSize) return;
-  if ((formats::switches & 2) != 0) {
+  if ((switches & 2) != 0) {
     reply[0] = protocol::kBlockStart;
     reply[1] = protocol::kBlockStatus;
     reply[2] = 0;
     reply[3] = static_cast<uint8_t>(page);
   }
-  if ((formats::switches & 4) != 0) {
+  if ((switches & 4) != 0) {
     const std::size_t version = protocol::kBlockDataOffset + protocol::status::kVersionWord;
     reply[version] = 0;
     reply[version + 1] = protocol::kProtocolVersion;
   }
-  if ((formats::switches & 1) != 0) {
+  if ((switches & 1) != 0) {
     const uint16_t sum = unit_link::BlockChecksum(reply);
     reply[protocol::kBlockChecksumOffset] = static_cast<uint8_t>(sum >> 8);
     reply[protocol::kBlockChecksumOffset + 1] = static_cast<uint8_t>(sum & 0xFF);
@@ -94,19 +94,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int page = input.Byte() % 3;
   const auto screens = fuzz_support::ConsoleScreens();
   const std::size_t screen = input.Byte() % (screens.size() + 1);
-  const uint8_t formats::switches = input.Byte();
+  const uint8_t switches = input.Byte();
   const auto lanes = static_cast<int8_t>(input.Byte());
   const uint8_t line_and_buckets = input.Byte();
   const bool silence = (line_and_buckets & 1) != 0;
   const auto rest = input.Rest();
   std::vector<uint8_t> reply(rest.begin(), rest.end());
-  MakeReplyFit(reply, formats::switches, page);
+  MakeReplyFit(reply, switches, page);
 
   auto& config = formats::machine_config;
   config = formats::MachineConfig{};
-  config.McBakLog = (formats::switches >> 3) & 1;
-  config.Lbs = (formats::switches >> 4) & 1;
-  config.FlashOnly = (formats::switches >> 5) & 1;
+  config.McBakLog = (switches >> 3) & 1;
+  config.Lbs = (switches >> 4) & 1;
+  config.FlashOnly = (switches >> 5) & 1;
   config.Banen = lanes;
   formats::switches.LinkEnabled = 0;
   formats::switches.LoggingSwitch = (switches >> 6) & 1;
