@@ -69,6 +69,23 @@ bool SqlDatabase::LastErrorIsStorage() const {
   }
 }
 
+bool SqlDatabase::NextRow(SqlStatement& query, std::string& first_error) {
+  switch (query.Step()) {
+    case SqlStatement::StepResult::Row:
+      return true;
+    case SqlStatement::StepResult::Done:
+      return false;
+    case SqlStatement::StepResult::Error:
+      if (first_error.empty()) first_error = ErrorOf(query);
+      return false;
+  }
+  return false;
+}
+
+std::string SqlDatabase::ErrorOf(const SqlStatement& statement) const {
+  return statement.Valid() ? LastError() : statement.PrepareError();
+}
+
 void SqlDatabase::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(Db(handle_), milliseconds); }
 
 SqlStatement::~SqlStatement() { sqlite3_finalize(Stmt(handle_)); }

@@ -41,6 +41,13 @@ class SqlDatabase {
   // True when the last error says the disk is full or the file read-only,
   // locked or damaged (not a fault of the statement).
   bool LastErrorIsStorage() const;
+  // Steps a query: true for a row; false at its end or on an error, whose
+  // reason is kept in `first_error` unless one is kept there already (a
+  // reader that stopped at an error must not take it for the end).
+  bool NextRow(SqlStatement& query, std::string& first_error);
+  // The reason a statement failed: why it did not compile, or the
+  // database's last error.
+  std::string ErrorOf(const SqlStatement& statement) const;
   // Waits this long for another connection's lock before giving up.
   void SetBusyTimeout(int milliseconds);
 

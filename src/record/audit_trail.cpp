@@ -110,18 +110,7 @@ std::optional<AuditAnchor> ParseAuditAnchor(std::string_view text) {
   return anchor;
 }
 
-bool AuditTrail::NextRow(SqlStatement& query) {
-  switch (query.Step()) {
-    case SqlStatement::StepResult::Row:
-      return true;
-    case SqlStatement::StepResult::Done:
-      return false;
-    case SqlStatement::StepResult::Error:
-      if (read_error_.empty()) read_error_ = query.Valid() ? db_.LastError() : query.PrepareError();
-      return false;
-  }
-  return false;
-}
+bool AuditTrail::NextRow(SqlStatement& query) { return db_.NextRow(query, read_error_); }
 
 std::optional<AuditAnchor> AuditTrail::Head() {
   if (!LoadTail()) return std::nullopt;
@@ -141,7 +130,7 @@ bool AuditTrail::LoadTail() {
       last_hash_ = kNoHash;
       return true;
     case SqlStatement::StepResult::Error:
-      if (read_error_.empty()) read_error_ = query.Valid() ? db_.LastError() : query.PrepareError();
+      if (read_error_.empty()) read_error_ = db_.ErrorOf(query);
       return false;
   }
   return false;

@@ -231,18 +231,7 @@ std::unique_ptr<ProductionStore> ProductionStore::Open(const std::string& path, 
   return store;
 }
 
-bool ProductionStore::NextRow(SqlStatement& query) {
-  switch (query.Step()) {
-    case SqlStatement::StepResult::Row:
-      return true;
-    case SqlStatement::StepResult::Done:
-      return false;
-    case SqlStatement::StepResult::Error:
-      if (read_error_.empty()) read_error_ = query.Valid() ? LastError() : query.PrepareError();
-      return false;
-  }
-  return false;
-}
+bool ProductionStore::NextRow(SqlStatement& query) { return db_->NextRow(query, read_error_); }
 
 bool ProductionStore::CreateTables() { return db_->Execute(kSchema) && CreateAuditTables(*db_); }
 
@@ -302,7 +291,7 @@ std::optional<RunStatistics> ProductionStore::LaneStatistics(int64_t run_id, cha
     case SqlStatement::StepResult::Done:
       return statistics;
     case SqlStatement::StepResult::Error:
-      if (read_error_.empty()) read_error_ = query.Valid() ? LastError() : query.PrepareError();
+      if (read_error_.empty()) read_error_ = db_->ErrorOf(query);
       return std::nullopt;
     case SqlStatement::StepResult::Row:
       break;
