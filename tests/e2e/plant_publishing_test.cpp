@@ -238,7 +238,10 @@ TEST(PlantPublishingE2E, OutboxOfAKilledConsoleIsDeliveredWhenTheBrokerComesBack
   PlantSession plant;
   MqttBroker broker(plant.directory());
   MqttListener listener(ListenerOn(broker.port()));
-  broker.Kill();
+  // The reader's subscription has to outlive the broker's outage, or what
+  // the console delivers before the reader is back goes to nobody.
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return listener.Subscribed(); }));
+  broker.Stop();
   plant.StartConsole(broker.Url());
   ASSERT_TRUE(plant.console().sim().WaitForTrace("RX 31 09", 20000));
   plant.console().Control("production on");

@@ -11,6 +11,7 @@
 
 #include "console_runs.h"
 #include "console_session.h"
+#include "plant_messages.h"
 #include "platform/sqlite_database.h"
 #include "record/audit_trail.h"
 #include "record/production_store.h"
@@ -55,7 +56,7 @@ TEST(ProductionScreenE2E, ShowsTheRecordsFiguresAndVerdictsAndSetsTheNominal) {
   session.WriteSaveFile("PRG_04.USR", true);
   session.sim().Control("program 500");
   session.Start(std::string("await stopped\n") + kToBackupTab +
-                "Tab\nwait 2500\ndump shown\nsnap productie.png\ntype 495\nF4\nwait 1500\nPgDn\ndump after\nquit\n");
+                "Tab\ndump shown\nsnap productie.png\ntype 495\nF4\nPgDn\ndump after\nquit\n");
   ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00", 15000));
   session.Control("production on");
   // Enough packs for the share below T1 to settle near the unit's 5 %,
@@ -63,6 +64,17 @@ TEST(ProductionScreenE2E, ShowsTheRecordsFiguresAndVerdictsAndSetsTheNominal) {
   ASSERT_TRUE(test_support::WaitUntil(120000, [&] { return PacksRecorded(session) >= 350; }))
       << "the record never reached 350 packs";
   session.Control("production off");
+  // The tab reads the record when it opens: open it once the record holds
+  // every pack the unit reported, counted from two live pages after the
+  // stop (the last pack may still be on its way in the first).
+  const auto live_pages = [&] { return session.sim().TraceLines("TX 32 03 00 00"); };
+  const std::size_t pages_at_stop = live_pages().size();
+  ASSERT_TRUE(test_support::WaitUntil(60000, [&] {
+    const std::vector<std::string> pages = live_pages();
+    return pages.size() >= pages_at_stop + 2 &&
+           PacksRecorded(session) == static_cast<int64_t>(PacksInTrace(pages).size());
+  })) << "the record never caught up with the " << PacksInTrace(live_pages()).size() << " packs the unit reported ("
+      << PacksRecorded(session) << " recorded)";
   session.Go("stopped");
   const ScreenDump shown = session.WaitForDump("shown");
   const ScreenDump after = session.WaitForDump("after");

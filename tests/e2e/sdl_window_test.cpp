@@ -3,8 +3,10 @@
 // with them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +14,7 @@
 
 #include "e2e/console_runs.h"
 #include "e2e/screen_picture.h"
+#include "support/network.h"
 #include "support/processes.h"
 #include "support/test_support.h"
 
@@ -140,6 +143,34 @@ class SdlWindowTest : public testing::Test {
     return test_support::WaitForExit(console, 1000);
   }
 
+  // The console's screen as its read-only browser view shows it now.
+  ScreenPicture ScreenNow(int view_port, const std::string& path) {
+    httplib::Client client("127.0.0.1", view_port);
+    client.set_read_timeout(10, 0);
+    const auto result = client.Get("/screen.png");
+    if (!result || result->status != 200) return {};
+    std::ofstream(path, std::ios::binary) << result->body;
+    return ReadScreenPicture(path);
+  }
+
+  // Types the key until the screen no longer shows `before`. A key that
+  // arrives while the window is still taking the focus, or while a screen
+  // is busy, is dropped as type-ahead; the key used here must change
+  // nothing once its screen is open (F3 on the Info window does nothing).
+  bool TypeUntilTheScreenChanges(int view_port, const ScreenPicture& before, const std::vector<std::string>& key) {
+    const std::string path = dir_.file("now.png");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (server_->RunClient(Xdotool(key)).exit_code != 0) return false;
+      if (test_support::WaitUntil(2000, [&] {
+            const ScreenPicture now = ScreenNow(view_port, path);
+            return now.ok && now.rgb != before.rgb;
+          }))
+        return true;
+    }
+    return false;
+  }
+
   test_support::TempDir dir_;
   static std::unique_ptr<test_support::TempDir> directory_;
   static std::unique_ptr<XServer> server_;
@@ -154,7 +185,8 @@ TEST_F(SdlWindowTest, KeysTypedIntoTheWindowReachTheConsole) {
     const char* what;
     std::vector<std::string> arguments;
     // xdotool commands typed once, in order, before the key that ends the
-    // console.
+    // console; for another screen, the key that opens it, typed until the
+    // screen shows it.
     std::vector<std::vector<std::string>> keys;
     std::vector<std::string> ending_key;
     Shows shows;
@@ -182,6 +214,9 @@ TEST_F(SdlWindowTest, KeysTypedIntoTheWindowReachTheConsole) {
     environment["ZELO_DISPLAY"] = "sdl";
     environment["SDL_VIDEODRIVER"] = "x11";
     environment["DISPLAY"] = server_->display();
+    // The read-only browser view shows the test what the window shows.
+    const int view_port = test_support::FreeLoopbackPort();
+    environment["ZELO_REMOTE"] = "127.0.0.1:" + std::to_string(view_port);
     const pid_t console = test_support::StartConsole(environment, c.arguments, output);
     test_support::ProcessGroupGuard guard(console);
 
@@ -197,8 +232,18 @@ TEST_F(SdlWindowTest, KeysTypedIntoTheWindowReachTheConsole) {
     // key sent in the same instant may reach the window before SDL has seen
     // the focus change (seen under the sanitizers' slower start-up).
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (const std::vector<std::string>& keys : c.keys) {
-      ASSERT_EQ(server_->RunClient(Xdotool(keys)).exit_code, 0) << keys.front();
+    if (c.shows == Shows::AnotherScreen) {
+      ASSERT_TRUE(idle_main_screen.ok) << "the idle main screen comes first in the table";
+      const std::string path = dir_.file("before-" + std::to_string(run) + ".png");
+      ASSERT_TRUE(test_support::WaitUntil(kTimeoutMs, [&] {
+        return ScreenNow(view_port, path).rgb == idle_main_screen.rgb;
+      })) << "the console never showed the idle main screen";
+      for (const std::vector<std::string>& keys : c.keys)
+        ASSERT_TRUE(TypeUntilTheScreenChanges(view_port, idle_main_screen, keys))
+            << "the screen never changed after " << keys.back();
+    } else {
+      for (const std::vector<std::string>& keys : c.keys)
+        ASSERT_EQ(server_->RunClient(Xdotool(keys)).exit_code, 0) << keys.front();
     }
     ASSERT_TRUE(test_support::StillRunning(console)) << test_support::ReadFileText(output);
 
@@ -212,7 +257,6 @@ TEST_F(SdlWindowTest, KeysTypedIntoTheWindowReachTheConsole) {
       if (!idle_main_screen.ok && c.keys.empty()) idle_main_screen = picture;
     } else {
       ASSERT_TRUE(picture.ok) << picture.error;
-      ASSERT_TRUE(idle_main_screen.ok) << "the idle main screen comes first in the table";
       EXPECT_NE(picture.rgb, idle_main_screen.rgb) << "the key changed nothing on the screen";
     }
   }

@@ -155,7 +155,7 @@ TEST(TestScreenE2E, FunctionKeysPutTheirCommandsOnTheLineInOrder) {
     // command: the screen shows what the unit reported after it.
     ASSERT_TRUE(test_support::WaitUntil(20000, [&] {
       return CommandsReceived(session, prefixes).size() >= expected.size() &&
-             PolledOnAfter(session.sim().Trace(), expected.back(), 1);
+             PolledOnAfter(session.sim().Trace(), expected.back(), 2);
     })) << "the unit never answered the commands of step " << i << ":\n"
         << session.sim().Trace();
     session.Go("answered-" + std::to_string(i));

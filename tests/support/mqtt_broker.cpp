@@ -98,10 +98,15 @@ void MqttBroker::Start() {
     throw std::runtime_error("mosquitto did not start: " + ReadFileText(output) + Log());
 }
 
-void MqttBroker::Kill() {
+void MqttBroker::Kill() { EndWith(SIGKILL); }
+
+void MqttBroker::Stop() { EndWith(SIGTERM); }
+
+void MqttBroker::EndWith(int signal_number) {
   if (pid_ <= 0) return;
-  kill(pid_, SIGKILL);
-  WaitForExit(pid_, 5000);
+  kill(pid_, signal_number);
+  // A broker that does not end by itself is killed with its group.
+  WaitForExit(pid_, 10000);
   pid_ = -1;
 }
 

@@ -42,11 +42,16 @@ class MqttBroker {
   void Start();
   // Ends it at once (SIGKILL), as a crash or a pulled cable would.
   void Kill();
+  // Ends it as its service would (SIGTERM): it writes its sessions and
+  // queues to disk first, so a reader's subscription outlives the stop.
+  void Stop();
   // The broker's log so far; "New connection from" lines count attempts.
   std::string Log() const;
   int ConnectionAttempts() const;
 
  private:
+  void EndWith(int signal_number);
+
   std::string directory_;
   std::string config_;
   int port_ = 0;
