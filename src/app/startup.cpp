@@ -122,11 +122,18 @@ void InitialiseGraphics() {
   ui::SetConsolePalette();
 }
 
+// The console's own files, written before anything else is stopped: the
+// browser view, the plant's broker or the record never keep them waiting.
+void WriteConsoleFiles() {
+  if (formats::save_changed != 0) formats::WriteSaveFile();
+  if (formats::machine_config.McBakLog != 0 && unit_link::WeighingLogFlushDue()) unit_link::FlushWeighingLog();
+}
+
 }  // namespace
 
 void ExitDuties() {
-  if (formats::save_changed != 0) formats::WriteSaveFile();
-  if (formats::machine_config.McBakLog != 0 && unit_link::WeighingLogFlushDue()) unit_link::FlushWeighingLog();
+  // Again: a duty that ran after the first writing may have changed them.
+  WriteConsoleFiles();
   unit_link::CloseWeighingLog();
   service::CloseMessageFile();
 }
@@ -186,6 +193,8 @@ int RunProgram(const std::vector<std::string>& arguments) {
   ui::SetPollHook(ConsoleTurn);
   // With the console's turn installed: the publisher joins its turns.
   StartPlantPublishing();
+  // Registered last, so it runs first on every way out.
+  platform::RegisterExitFunction(WriteConsoleFiles);
   formats::switches.DisplayReady = 1;
   RunConsole();
   return 0;

@@ -31,6 +31,14 @@ struct RemoteKeyRequest {
   std::string body;
 };
 
+// Whom a request names: the Host header and, when the browser sent one, the
+// Origin of the page that made it.
+struct RemoteRequestSite {
+  std::string host;
+  bool has_origin = false;
+  std::string origin;
+};
+
 struct RemoteAnswer {
   int status = 200;
   std::string text;
@@ -46,6 +54,8 @@ class RemoteViewRules {
 
   // Server threads; each guards its own state.
   virtual std::string Page() = 0;
+  // Empty when a request naming this site may be answered, else why not.
+  virtual std::string RefusedSite(const RemoteRequestSite& site) = 0;
   // Key requests that may be in progress at once (answers held back count).
   virtual int MostKeyRequestsAtOnce() const = 0;
   virtual RemoteAnswer AnswerKeys(const RemoteKeyRequest& request, const RemotePause& pause) = 0;

@@ -1,6 +1,7 @@
 #include "platform/remote_view_server.h"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +12,8 @@
 #include <httplib.h>
 
 #include "platform/clock.h"
+#include "platform/connection_gate.h"
+#include "platform/guarded_socket_stream.h"
 #include "platform/png_encoding.h"
 
 namespace platform {
@@ -25,9 +28,8 @@ constexpr std::size_t kOtherThreads = 4;
 // viewer that went away is noticed.
 constexpr int64_t kHeartbeatMs = 15'000;
 constexpr int kStartWaitMs = 2000;
-constexpr time_t kKeepAliveSeconds = 2;
-constexpr time_t kReadTimeoutSeconds = 5;
-constexpr time_t kWriteTimeoutSeconds = 5;
+// A viewer that takes nothing of an answer for this long is dropped.
+constexpr int kWriteTimeoutMs = 5000;
 
 const char* const kTextPlain = "text/plain; charset=utf-8";
 
@@ -91,13 +93,63 @@ void ListeningSocketOptions(socket_t socket) {
   setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
+// Said to a connection that is not taken up, without waiting for the other
+// end: it may be one of hundreds a stranger opened.
+void TurnAway(socket_t socket, const std::string& why) {
+  const std::string text = why + "\n";
+  const std::string answer = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                             "Content-Length: " + std::to_string(text.size()) +
+                             "\r\nConnection: close\r\nRetry-After: 5\r\n\r\n" + text;
+  (void)send(socket, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+// The HTTP library's server with each connection read through a guarded
+// stream: counted by address, one request, in by a deadline, bounded in
+// bytes, and every wait ended by the stop.
+class GuardedHttpServer final : public httplib::Server {
+ public:
+  explicit GuardedHttpServer(const std::atomic<bool>& stopping) : stopping_(stopping) {}
+
+ private:
+  bool process_and_close_socket(socket_t socket) override {
+    bool served = false;
+    if (BoundedTaskQueue::TurnedAway() || stopping_.load()) {
+      TurnAway(socket, "too many connections at once; try again shortly");
+    } else if (const std::string address = PeerAddress(socket); !address_counts_.Enter(address)) {
+      TurnAway(socket, "too many connections from this address at once");
+    } else {
+      served = Serve(socket);
+      address_counts_.Leave(address);
+    }
+    shutdown(socket, SHUT_RDWR);
+    close(socket);
+    return served;
+  }
+
+  bool Serve(socket_t socket) {
+    const StreamLimits limits{BoundedTaskQueue::HandedInMs() + kRequestArrivalMs,
+                              kLargestRequestHeadBytes + kLargestRequestBytes,
+                              kWriteTimeoutMs};
+    GuardedSocketStream stream(socket, limits, stopping_);
+    bool closed = false;
+    // The view answers whole: a Range header is ignored (as HTTP allows),
+    // so no request can ask for the same picture many times over.
+    return process_request(stream, true, closed, [](httplib::Request& request) { request.ranges.clear(); });
+  }
+
+  const std::atomic<bool>& stopping_;
+  AddressCounts address_counts_{kMostConnectionsPerAddress};
+};
+
 }  // namespace
 
 struct RemoteViewServer::Impl {
   explicit Impl(RemoteViewShared& shared_parts) : shared(shared_parts) {}
 
   RemoteViewShared& shared;
-  httplib::Server http;
+  // Set once at the stop; every connection's wait looks at it.
+  std::atomic<bool> stop_flag{false};
+  GuardedHttpServer http{stop_flag};
   std::thread thread;
   int port = 0;
 
@@ -111,6 +163,7 @@ struct RemoteViewServer::Impl {
   std::shared_ptr<const EncodedScreen> encoded;
 
   void Routes();
+  httplib::Server::HandlerResponse Refusal(const httplib::Request& request, httplib::Response& response);
   void Events(httplib::Response& response);
   bool StreamTurn(ViewerStream& stream, httplib::DataSink& sink);
   void ScreenPng(httplib::Response& response);
@@ -140,7 +193,32 @@ struct RemoteViewServer::Impl {
   }
 };
 
+// What the view refuses before reading a request's body or answering it:
+// a body sent in chunks (the only body the view takes, a key list, has a
+// length), and a request for another site's name or from another site's
+// page.
+httplib::Server::HandlerResponse RemoteViewServer::Impl::Refusal(const httplib::Request& request,
+                                                                 httplib::Response& response) {
+  if (request.has_header("Transfer-Encoding")) {
+    SetCommonHeaders(response);
+    Answer(response, 411, "send the body with a Content-Length; chunked bodies are not taken");
+    return httplib::Server::HandlerResponse::Handled;
+  }
+  RemoteRequestSite site;
+  site.host = request.get_header_value("Host");
+  site.has_origin = request.has_header("Origin");
+  site.origin = request.get_header_value("Origin");
+  if (const std::string why = shared.rules->RefusedSite(site); !why.empty()) {
+    SetCommonHeaders(response);
+    Answer(response, 403, why);
+    return httplib::Server::HandlerResponse::Handled;
+  }
+  return httplib::Server::HandlerResponse::Unhandled;
+}
+
 void RemoteViewServer::Impl::Routes() {
+  http.set_pre_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) { return Refusal(request, response); });
   http.Get("/", [this](const httplib::Request&, httplib::Response& response) {
     SetCommonHeaders(response);
     // The page runs only its own script and may not be framed by another
@@ -245,11 +323,8 @@ std::string RemoteViewServer::Start(const HostPort& address) {
   httplib::Server& http = impl_->http;
   const std::size_t threads =
       kMostViewers + static_cast<std::size_t>(impl_->shared.rules->MostKeyRequestsAtOnce()) + kOtherThreads;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  http.new_task_queue = [threads] { return new BoundedTaskQueue(threads, kMostConnections); };
   http.set_socket_options(ListeningSocketOptions);
-  http.set_keep_alive_timeout(kKeepAliveSeconds);
-  http.set_read_timeout(kReadTimeoutSeconds, 0);
-  http.set_write_timeout(kWriteTimeoutSeconds, 0);
   http.set_payload_max_length(kLargestRequestBytes);
   impl_->Routes();
   if (address.port == 0) {
@@ -269,6 +344,7 @@ std::string RemoteViewServer::Start(const HostPort& address) {
 }
 
 void RemoteViewServer::Stop() {
+  impl_->stop_flag = true;
   {
     std::lock_guard lock(impl_->stop_mutex);
     impl_->stopping = true;

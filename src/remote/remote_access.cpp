@@ -35,11 +35,36 @@ bool KeyRateLimit::Take(int keys, int64_t now_ms) {
   return true;
 }
 
-bool KeyCheckGate::Begin(const std::string& peer_address) {
-  if (checking_.count(peer_address) != 0) return false;
-  if (static_cast<int>(checking_.size()) >= most_at_once_) return false;
+KeyCheckGate::KeyCheckGate(int most_held, int64_t bar_ms, std::size_t most_remembered)
+    : most_held_(most_held), bar_ms_(bar_ms), most_remembered_(most_remembered) {}
+
+void KeyCheckGate::Forget(int64_t now_ms) {
+  std::erase_if(barred_until_ms_, [now_ms](const auto& entry) { return entry.second <= now_ms; });
+}
+
+bool KeyCheckGate::Begin(const std::string& peer_address, int64_t now_ms) {
+  Forget(now_ms);
+  if (checking_.count(peer_address) != 0 || barred_until_ms_.count(peer_address) != 0) return false;
   checking_.insert(peer_address);
   return true;
+}
+
+bool KeyCheckGate::Wrong(const std::string& peer_address, int64_t now_ms) {
+  Forget(now_ms);
+  // Many addresses at once: the one whose wait ends first goes, so the
+  // memory stays bounded and every address still waits most of its time.
+  while (!barred_until_ms_.empty() && barred_until_ms_.size() >= most_remembered_) {
+    barred_until_ms_.erase(std::min_element(barred_until_ms_.begin(), barred_until_ms_.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; }));
+  }
+  barred_until_ms_[peer_address] = now_ms + bar_ms_;
+  if (held_ >= most_held_) return false;
+  ++held_;
+  return true;
+}
+
+void KeyCheckGate::EndHold() {
+  if (held_ > 0) --held_;
 }
 
 void KeyCheckGate::End(const std::string& peer_address) { checking_.erase(peer_address); }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/machine_names.h"
 #include "platform/remote_view.h"
 #include "remote/remote_view_settings.h"
 
@@ -19,13 +20,26 @@ std::string StartRemoteViewFromEnvironment(const KeySessionHooks& hooks) {
     if (std::string problem = KeyTokenProblem(token); !problem.empty()) return "ZELO_REMOTE_TOKEN: " + problem;
     key_token = token;
   }
-  if (std::string start_error = StartRemoteView(*address, std::move(key_token), hooks); !start_error.empty())
+  std::vector<std::string> other_names;
+  if (const char* hosts = std::getenv("ZELO_REMOTE_HOSTS"); hosts != nullptr) {
+    other_names = ParseSiteNames(hosts, error);
+    if (!error.empty()) return "ZELO_REMOTE_HOSTS: " + error;
+  }
+  if (std::string start_error = StartRemoteView(*address, std::move(key_token), hooks, other_names);
+      !start_error.empty())
     return std::string("ZELO_REMOTE=") + address_text + ": " + start_error;
   return {};
 }
 
-std::string StartRemoteView(const platform::HostPort& address, std::string key_token, const KeySessionHooks& hooks) {
-  return platform::StartRemoteView({address, std::make_shared<ViewRules>(std::move(key_token), hooks)});
+std::string StartRemoteView(const platform::HostPort& address, std::string key_token, const KeySessionHooks& hooks,
+                            const std::vector<std::string>& other_names) {
+  std::vector<std::string> names = platform::MachineNamesAndAddresses();
+  // A wildcard listen address is no name a browser uses; the machine's
+  // addresses are in the list already.
+  if (address.host != "0.0.0.0" && address.host != "::") names.push_back(address.host);
+  names.insert(names.end(), other_names.begin(), other_names.end());
+  return platform::StartRemoteView(
+      {address, std::make_shared<ViewRules>(std::move(key_token), hooks, ViewSites(names))});
 }
 
 }  // namespace remote

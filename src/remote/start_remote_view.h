@@ -1,9 +1,11 @@
 // The browser view started with its rules: from ZELO_REMOTE (where it
-// listens) and ZELO_REMOTE_TOKEN (who may type), as the console's start
-// does, or from given settings (tests).
+// listens), ZELO_REMOTE_TOKEN (who may type) and ZELO_REMOTE_HOSTS (names the
+// view also answers under, beside this machine's own), as the console's
+// start does, or from given settings (tests).
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/host_port.h"
 #include "remote/view_rules.h"
@@ -14,7 +16,10 @@ namespace remote {
 // view runs or was not asked for, else the reason it cannot run (never the
 // token).
 std::string StartRemoteViewFromEnvironment(const KeySessionHooks& hooks);
-// `address` port 0: any free port. An empty token: a view only.
-std::string StartRemoteView(const platform::HostPort& address, std::string key_token, const KeySessionHooks& hooks);
+// `address` port 0: any free port. An empty token: a view only. The view
+// answers under the listen address, this machine's names and addresses and
+// `other_names`.
+std::string StartRemoteView(const platform::HostPort& address, std::string key_token, const KeySessionHooks& hooks,
+                            const std::vector<std::string>& other_names = {});
 
 }  // namespace remote

@@ -6,10 +6,14 @@
 
 namespace remote {
 
-ViewRules::ViewRules(std::string key_token, KeySessionHooks hooks)
-    : key_token_(std::move(key_token)), hooks_(hooks) {}
+ViewRules::ViewRules(std::string key_token, KeySessionHooks hooks, ViewSites sites)
+    : key_token_(std::move(key_token)), hooks_(hooks), sites_(std::move(sites)) {}
 
 std::string ViewRules::Page() { return RemoteViewPage(!key_token_.empty()); }
+
+std::string ViewRules::RefusedSite(const platform::RemoteRequestSite& site) {
+  return sites_.Refusal(site.host, site.has_origin, site.origin);
+}
 
 platform::RemoteAnswer ViewRules::AnswerKeys(const platform::RemoteKeyRequest& request,
                                              const platform::RemotePause& pause) {
@@ -17,10 +21,11 @@ platform::RemoteAnswer ViewRules::AnswerKeys(const platform::RemoteKeyRequest& r
   if (!request.has_authorization) return {403, "keys need the token"};
   {
     std::lock_guard lock(access_mutex_);
-    if (!key_checks_.Begin(request.peer_address)) {
+    if (!key_checks_.Begin(request.peer_address, platform::MonotonicMs())) {
       // Refused before the token is looked at: asking again sooner tells
       // nothing.
-      return {429, "another key request is being answered; send again later"};
+      return {429, "another key request from this address is being answered, or came too soon after a wrong "
+                   "token; send again later"};
     }
   }
   platform::RemoteAnswer answer = CheckedKeys(request, pause);
@@ -32,7 +37,16 @@ platform::RemoteAnswer ViewRules::AnswerKeys(const platform::RemoteKeyRequest& r
 platform::RemoteAnswer ViewRules::CheckedKeys(const platform::RemoteKeyRequest& request,
                                               const platform::RemotePause& pause) {
   if (!BearerTokenMatches(request.authorization, key_token_)) {
-    pause(kRefusalDelayMs);
+    bool held = false;
+    {
+      std::lock_guard lock(access_mutex_);
+      held = key_checks_.Wrong(request.peer_address, platform::MonotonicMs());
+    }
+    if (held) {
+      pause(kRefusalDelayMs);
+      std::lock_guard lock(access_mutex_);
+      key_checks_.EndHold();
+    }
     return {403, "wrong token"};
   }
   std::vector<int16_t> codes;

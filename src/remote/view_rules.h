@@ -1,6 +1,7 @@
 // The browser view's rules, handed to the platform's HTTP adapter at start:
-// who may type (the key token, compared in constant time, and the gate that
-// lets one request an address and a few in all be checked at once), how fast
+// whom it answers (view_sites.h), who may type (the key token, compared in
+// constant time, and the gate that checks one request an address at a time
+// and makes an address wait after a wrong token), how fast
 // (a bucket of keys), what a request may hold (remote_keys.h), the queue the
 // keys wait in for the console, the key sessions and the page.
 //
@@ -19,16 +20,20 @@
 #include "remote/remote_access.h"
 #include "remote/remote_key_queue.h"
 #include "remote/remote_key_sessions.h"
+#include "remote/view_sites.h"
 
 namespace remote {
 
 // Keys a browser may send in a burst, and how fast the bucket refills.
 inline constexpr int kKeyBurst = 40;
 inline constexpr int kKeysPerSecond = 20;
-// A wrong token is answered (403) only after this long.
+// A wrong token is answered (403) only after this long, and its address is
+// not checked again before that.
 inline constexpr int kRefusalDelayMs = 2000;
-// Key requests being answered at once, at most one from each address.
+// Answers to wrong tokens held back at once; each holds a server thread.
 inline constexpr int kMostKeyChecks = 4;
+// Addresses remembered for their last wrong token.
+inline constexpr std::size_t kMostBarredAddresses = 1024;
 // Keys waiting for the console: a request's worth and more, so a second
 // request may follow before the first is played.
 inline constexpr std::size_t kRemoteKeyQueueCapacity = 128;
@@ -46,10 +51,12 @@ struct KeySessionHooks {
 
 class ViewRules final : public platform::RemoteViewRules {
  public:
-  // An empty token: a view only, keys are refused.
-  ViewRules(std::string key_token, KeySessionHooks hooks);
+  // An empty token: a view only, keys are refused. `sites`: whom the view
+  // answers.
+  ViewRules(std::string key_token, KeySessionHooks hooks, ViewSites sites);
 
   std::string Page() override;
+  std::string RefusedSite(const platform::RemoteRequestSite& site) override;
   int MostKeyRequestsAtOnce() const override { return kMostKeyChecks; }
   platform::RemoteAnswer AnswerKeys(const platform::RemoteKeyRequest& request,
                                     const platform::RemotePause& pause) override;
@@ -65,9 +72,10 @@ class ViewRules final : public platform::RemoteViewRules {
 
   const std::string key_token_;
   const KeySessionHooks hooks_;
+  const ViewSites sites_;
 
   std::mutex access_mutex_;
-  KeyCheckGate key_checks_{kMostKeyChecks};
+  KeyCheckGate key_checks_{kMostKeyChecks, kRefusalDelayMs, kMostBarredAddresses};
   KeyRateLimit key_rate_{kKeyBurst, kKeysPerSecond};
 
   RemoteKeyQueue keys_{kRemoteKeyQueueCapacity};

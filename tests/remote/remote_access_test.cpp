@@ -49,17 +49,40 @@ TEST(RemoteAccessTest, KeyRateLimitTakesABurstThenRefills) {
   EXPECT_TRUE(limit.Take(0, 90000));
 }
 
-TEST(RemoteAccessTest, KeyCheckGateOneAtATimePerAddressAndFewInAll) {
-  remote::KeyCheckGate gate(2);
-  EXPECT_TRUE(gate.Begin("10.0.0.1"));
-  EXPECT_FALSE(gate.Begin("10.0.0.1")) << "a second request from the same address";
-  EXPECT_TRUE(gate.Begin("10.0.0.2"));
-  EXPECT_FALSE(gate.Begin("10.0.0.3")) << "all places taken";
+TEST(RemoteAccessTest, KeyCheckGateOneAtATimePerAddressAndAWaitAfterAWrongToken) {
+  remote::KeyCheckGate gate(2, 2000, 3);
+  EXPECT_TRUE(gate.Begin("10.0.0.1", 0));
+  EXPECT_FALSE(gate.Begin("10.0.0.1", 0)) << "a second request from the same address";
+  // Wrong tokens from other addresses: two answers held back, the third
+  // answered at once; each of them waits before its next check.
+  for (const char* guesser : {"10.0.0.2", "10.0.0.3", "10.0.0.4"}) ASSERT_TRUE(gate.Begin(guesser, 0)) << guesser;
+  EXPECT_TRUE(gate.Wrong("10.0.0.2", 0));
+  EXPECT_TRUE(gate.Wrong("10.0.0.3", 0));
+  EXPECT_FALSE(gate.Wrong("10.0.0.4", 0)) << "every place for holding an answer is taken";
+  for (const char* guesser : {"10.0.0.2", "10.0.0.3", "10.0.0.4"}) gate.End(guesser);
+  EXPECT_FALSE(gate.Begin("10.0.0.2", 1999)) << "too soon after its wrong token";
+  // The guessers never take the token holder's chance.
   gate.End("10.0.0.1");
-  EXPECT_TRUE(gate.Begin("10.0.0.3"));
-  EXPECT_FALSE(gate.Begin("10.0.0.1"));
-  gate.End("10.0.0.2");
-  EXPECT_TRUE(gate.Begin("10.0.0.1"));
+  EXPECT_TRUE(gate.Begin("10.0.0.1", 1000));
+  gate.End("10.0.0.1");
+  EXPECT_TRUE(gate.Begin("10.0.0.2", 2000)) << "its wait is over";
+  gate.EndHold();
+  gate.EndHold();
+  EXPECT_TRUE(gate.Wrong("10.0.0.2", 2000)) << "a place for holding is free again";
+}
+
+TEST(RemoteAccessTest, KeyCheckGateRemembersABoundedNumberOfWrongAddresses) {
+  remote::KeyCheckGate gate(1, 2000, 3);
+  for (int i = 0; i < 5; ++i) {
+    const std::string address = "10.0.1." + std::to_string(i);
+    ASSERT_TRUE(gate.Begin(address, i));
+    gate.Wrong(address, i);
+    gate.End(address);
+  }
+  // The two whose waits end first were forgotten; the last three still wait.
+  EXPECT_TRUE(gate.Begin("10.0.1.0", 10));
+  EXPECT_TRUE(gate.Begin("10.0.1.1", 10));
+  for (const char* waiting : {"10.0.1.2", "10.0.1.3", "10.0.1.4"}) EXPECT_FALSE(gate.Begin(waiting, 10)) << waiting;
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // ZELO_REMOTE's address forms and the rules for ZELO_REMOTE_TOKEN.
 #include "remote/remote_view_settings.h"
+#include "remote/view_sites.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,6 +94,26 @@ TEST(RemoteViewSettingsTest, KeyTokenRules) {
       EXPECT_EQ(problem.find(c.token), std::string::npos) << "the reason repeats the token";
     }
   }
+}
+
+TEST(RemoteViewSettingsTest, TheHostOfAHostHeader) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"127.0.0.1:8080", "127.0.0.1"},      {"Weigher-7.Plant.Example.", "weigher-7.plant.example"},
+      {"[::1]:8080", "::1"},                {"[fe80::1]", "fe80::1"},
+      {"localhost", "localhost"},           {"", ""},
+      {"evil.example:80x", ""},             {"[::1", ""},
+      {"a b:80", ""},                       {"user@evil.example", ""},
+  };
+  for (const auto& [header, host] : cases) EXPECT_EQ(remote::HostOfHostHeader(header), host) << header;
+}
+
+TEST(RemoteViewSettingsTest, SiteNamesFromTheLauncher) {
+  std::string error;
+  EXPECT_EQ(remote::ParseSiteNames("Weigher-7.plant.example, 10.0.0.7 ,fe80::7", error),
+            (std::vector<std::string>{"weigher-7.plant.example", "10.0.0.7", "fe80::7"}));
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(remote::ParseSiteNames("good.example,bad/name", error).empty());
+  EXPECT_NE(error.find("bad/name"), std::string::npos) << error;
 }
 
 }  // namespace

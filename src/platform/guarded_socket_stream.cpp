@@ -1,0 +1,97 @@
+#include "platform/guarded_socket_stream.h"
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+namespace {
+
+// The longest a wait goes without looking whether the view is stopping.
+constexpr int64_t kStopLookMs = 50;
+
+// The numeric address and port of one end of a connected socket: the other
+// end (peer) or ours.
+void EndOf(int socket, bool peer, std::string& ip, int& port) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  auto* raw = reinterpret_cast<sockaddr*>(&address);
+  if ((peer ? getpeername(socket, raw, &length) : getsockname(socket, raw, &length)) != 0) return;
+  char host[NI_MAXHOST];
+  char service[NI_MAXSERV];
+  if (getnameinfo(raw, length, host, sizeof host, service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    return;
+  ip = host;
+  port = std::atoi(service);
+}
+
+}  // namespace
+
+GuardedSocketStream::GuardedSocketStream(int socket, const StreamLimits& limits, const std::atomic<bool>& stopping)
+    : socket_(socket), limits_(limits), stopping_(stopping) {}
+
+bool GuardedSocketStream::WaitFor(short events, int64_t until_ms) const {
+  for (;;) {
+    if (stopping_.load()) return false;
+    const int64_t left = until_ms - MonotonicMs();
+    if (left <= 0) return false;
+    pollfd entry{socket_, events, 0};
+    const int ready = poll(&entry, 1, static_cast<int>(std::min(left, kStopLookMs)));
+    if (ready > 0) return (entry.revents & (events | POLLHUP | POLLERR)) != 0;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+bool GuardedSocketStream::is_readable() const { return WaitFor(POLLIN, limits_.request_deadline_ms); }
+
+bool GuardedSocketStream::is_writable() const {
+  return WaitFor(POLLOUT, MonotonicMs() + limits_.write_timeout_ms);
+}
+
+ssize_t GuardedSocketStream::read(char* ptr, std::size_t size) {
+  // More than a request may hold: whatever follows is not read at all.
+  const std::size_t allowed = std::min(size, limits_.request_bytes - bytes_read_);
+  if (allowed == 0 || !is_readable()) return -1;
+  ssize_t got;
+  do {
+    got = recv(socket_, ptr, allowed, MSG_DONTWAIT);
+  } while (got < 0 && errno == EINTR);
+  if (got > 0) bytes_read_ += static_cast<std::size_t>(got);
+  return got;
+}
+
+ssize_t GuardedSocketStream::write(const char* ptr, std::size_t size) {
+  if (!is_writable()) return -1;
+  ssize_t sent;
+  do {
+    sent = send(socket_, ptr, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+  } while (sent < 0 && errno == EINTR);
+  // Writable but full after all: nothing went, which the library takes as
+  // a short write and tries again.
+  if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  return sent;
+}
+
+void GuardedSocketStream::get_remote_ip_and_port(std::string& ip, int& port) const {
+  EndOf(socket_, true, ip, port);
+}
+
+void GuardedSocketStream::get_local_ip_and_port(std::string& ip, int& port) const {
+  EndOf(socket_, false, ip, port);
+}
+
+std::string PeerAddress(int socket) {
+  std::string ip;
+  int port = 0;
+  EndOf(socket, true, ip, port);
+  return ip;
+}
+
+}  // namespace platform
