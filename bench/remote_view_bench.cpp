@@ -34,10 +34,8 @@
 #include <utility>
 #include <vector>
 
-#include "formats/console_files.h"
 #include "bench_support.h"
-#include "platform/files.h"
-#include "formats/weighing_program.h"
+#include "live_console.h"
 #include "support/network.h"
 
 namespace {
@@ -66,28 +64,6 @@ struct Figures {
   double exchanges_per_s = 0;
   bool ok = false;
 };
-
-// A program in the console's directory, and the save file that has the
-// console start it again, as after a restart beside a running machine.
-bool PrepareRoot(const std::string& vxwork) {
-  std::filesystem::create_directories(vxwork);
-  formats::WeighingProgram program;
-  program.SetButtonText("Appels");
-  program.targetWeight = 2500;
-  program.speedTolerance = 10;
-  program.limitTolerance = 25;
-  program.bucketDischargeTime = 500;
-  program.beltSpeed = 60;
-  program.formatVersion = formats::kProgramFormatVersion;
-  program.maxBucketWeight = 2500;
-  program.nominalBucketCount = 5;
-  formats::SaveRecord save;
-  save.SetProgramFileName(formats::ProgramFileName(0));
-  save.SetProgramSelected(true);
-  return platform::WriteFileAtomically(vxwork + "/" + formats::ProgramFileName(0), formats::EncodeProgram(program))
-             .empty() &&
-         platform::WriteFileAtomically(vxwork + "/save.vxw", save.bytes()).empty();
-}
 
 // One viewer: the event stream, and the picture of each screen it names.
 class Viewer {
@@ -130,14 +106,6 @@ class Viewer {
   std::thread thread_;
 };
 
-// Frames the unit has received so far (its trace, one line each).
-long ExchangesSoFar(const std::string& trace) {
-  std::ifstream in(trace);
-  long frames = 0;
-  for (std::string line; std::getline(in, line);) frames += line.rfind("RX 31", 0) == 0;
-  return frames;
-}
-
 // The number of the latest copy of the screen.
 long ScreenFrame(int port) {
   httplib::Client client("127.0.0.1", port);
@@ -147,7 +115,7 @@ long ScreenFrame(int port) {
 
 Figures Measure(const std::string& work, const Mode& mode, int seconds) {
   Figures figures;
-  if (!PrepareRoot(work + "/root/vxwork")) return figures;
+  if (!bench::PrepareRunningProgram(work + "/root/vxwork")) return figures;
   const std::string link = work + "/ttyUNIT";
   const std::string sim_output = work + "/sim-output.txt";
   const std::string trace = work + "/trace.txt";
@@ -174,11 +142,11 @@ Figures Measure(const std::string& work, const Mode& mode, int seconds) {
   std::vector<std::unique_ptr<Viewer>> watching;
   for (int i = 0; i < mode.viewers; ++i) watching.push_back(std::make_unique<Viewer>(port));
   const long first_frame = mode.view_on ? ScreenFrame(port) : 0;
-  const long first_exchanges = ExchangesSoFar(trace);
+  const long first_exchanges = bench::ExchangesSoFar(trace);
   const bench::CpuSample first = bench::TakeCpuSample(console);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const bench::CpuSample last = bench::TakeCpuSample(console);
-  const long last_exchanges = ExchangesSoFar(trace);
+  const long last_exchanges = bench::ExchangesSoFar(trace);
   const long last_frame = mode.view_on ? ScreenFrame(port) : 0;
   long served = 0;
   long bytes = 0;

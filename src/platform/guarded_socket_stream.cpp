@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/clock.h"
 
@@ -16,6 +18,9 @@ namespace {
 
 // The longest a wait goes without looking whether the view is stopping.
 constexpr int64_t kStopLookMs = 50;
+// Read from the socket at a time: the library reads the head a byte at a
+// time, which must not cost a system call each.
+constexpr std::size_t kReadPiece = 4096;
 
 // The numeric address and port of one end of a connected socket: the other
 // end (peer) or ours.
@@ -49,22 +54,67 @@ bool GuardedSocketStream::WaitFor(short events, int64_t until_ms) const {
   }
 }
 
-bool GuardedSocketStream::is_readable() const { return WaitFor(POLLIN, limits_.request_deadline_ms); }
+bool GuardedSocketStream::is_readable() const {
+  return line_at_ < line_.size() || received_at_ < received_.size() ||
+         WaitFor(POLLIN, limits_.request_deadline_ms);
+}
 
 bool GuardedSocketStream::is_writable() const {
   return WaitFor(POLLOUT, MonotonicMs() + limits_.write_timeout_ms);
 }
 
-ssize_t GuardedSocketStream::read(char* ptr, std::size_t size) {
+bool GuardedSocketStream::Fill() {
   // More than a request may hold: whatever follows is not read at all.
-  const std::size_t allowed = std::min(size, limits_.request_bytes - bytes_read_);
-  if (allowed == 0 || !is_readable()) return -1;
+  const std::size_t allowed = std::min(kReadPiece, limits_.request_bytes - bytes_read_);
+  if (allowed == 0 || !WaitFor(POLLIN, limits_.request_deadline_ms)) return false;
+  received_.erase(0, received_at_);
+  received_at_ = 0;
+  const std::size_t had = received_.size();
+  received_.resize(had + allowed);
   ssize_t got;
   do {
-    got = recv(socket_, ptr, allowed, MSG_DONTWAIT);
+    got = recv(socket_, received_.data() + had, allowed, MSG_DONTWAIT);
   } while (got < 0 && errno == EINTR);
-  if (got > 0) bytes_read_ += static_cast<std::size_t>(got);
-  return got;
+  received_.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+  if (got <= 0) return false;
+  bytes_read_ += static_cast<std::size_t>(got);
+  return true;
+}
+
+bool GuardedSocketStream::NextHeadLine() {
+  for (;;) {
+    line_.clear();
+    line_at_ = 0;
+    for (;;) {
+      if (received_at_ == received_.size() && !Fill()) return false;
+      const char c = received_[received_at_++];
+      line_ += c;
+      if (c == '\n') break;
+    }
+    const bool first = first_line_;
+    first_line_ = false;
+    if (!first && (line_ == "\r\n" || line_ == "\n")) in_head_ = false;
+    constexpr std::string_view kRange = "range:";
+    const bool range = !first && line_.size() >= kRange.size() &&
+                       std::equal(kRange.begin(), kRange.end(), line_.begin(),
+                                  [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    if (!range) return true;
+  }
+}
+
+ssize_t GuardedSocketStream::read(char* ptr, std::size_t size) {
+  if (line_at_ == line_.size() && in_head_ && !NextHeadLine()) return -1;
+  std::string_view from;
+  if (line_at_ < line_.size()) {
+    from = std::string_view(line_).substr(line_at_);
+  } else {
+    if (received_at_ == received_.size() && !Fill()) return -1;
+    from = std::string_view(received_).substr(received_at_);
+  }
+  const std::size_t count = std::min(size, from.size());
+  std::copy_n(from.data(), count, ptr);
+  (line_at_ < line_.size() ? line_at_ : received_at_) += count;
+  return static_cast<ssize_t>(count);
 }
 
 ssize_t GuardedSocketStream::write(const char* ptr, std::size_t size) {

@@ -39,11 +39,26 @@ class GuardedSocketStream final : public httplib::Stream {
   // Waits for the socket to become readable (POLLIN) or writable (POLLOUT)
   // until the monotonic time given, in short slices that look at the stop.
   bool WaitFor(short events, int64_t until_ms) const;
+  // Reads what the socket has into the buffer (at least a byte, within the
+  // request's bytes and time). False at the end of the connection, an
+  // error, the deadline, the limit or the stop.
+  bool Fill();
+  // The next line of the request's head into `line_`, Range headers left
+  // out; the blank line that ends the head ends the head mode.
+  bool NextHeadLine();
 
   int socket_;
   StreamLimits limits_;
   const std::atomic<bool>& stopping_;
   std::size_t bytes_read_ = 0;
+  // Received and not yet handed on.
+  std::string received_;
+  std::size_t received_at_ = 0;
+  // The head is handed on a line at a time.
+  bool in_head_ = true;
+  bool first_line_ = true;
+  std::string line_;
+  std::size_t line_at_ = 0;
 };
 
 // The numeric address of the other end of a connected socket; empty when it

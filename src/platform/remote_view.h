@@ -56,8 +56,6 @@ class RemoteViewRules {
   virtual std::string Page() = 0;
   // Empty when a request naming this site may be answered, else why not.
   virtual std::string RefusedSite(const RemoteRequestSite& site) = 0;
-  // Key requests that may be in progress at once (answers held back count).
-  virtual int MostKeyRequestsAtOnce() const = 0;
   virtual RemoteAnswer AnswerKeys(const RemoteKeyRequest& request, const RemotePause& pause) = 0;
 
   // The console's thread, from within the key wait.

@@ -20,10 +20,6 @@ namespace platform {
 
 namespace {
 
-// Threads that serve connections: one for each viewer's event stream, one
-// for each key request the rules let be in progress (refusals being held
-// back), a few for everything else (pages, pictures).
-constexpr std::size_t kOtherThreads = 4;
 // An event stream with nothing new says so this often, which is also how a
 // viewer that went away is noticed.
 constexpr int64_t kHeartbeatMs = 15'000;
@@ -195,13 +191,20 @@ struct RemoteViewServer::Impl {
 
 // What the view refuses before reading a request's body or answering it:
 // a body sent in chunks (the only body the view takes, a key list, has a
-// length), and a request for another site's name or from another site's
-// page.
+// length) or in a form's parts, and a request for another site's name or
+// from another site's page.
 httplib::Server::HandlerResponse RemoteViewServer::Impl::Refusal(const httplib::Request& request,
                                                                  httplib::Response& response) {
   if (request.has_header("Transfer-Encoding")) {
     SetCommonHeaders(response);
     Answer(response, 411, "send the body with a Content-Length; chunked bodies are not taken");
+    return httplib::Server::HandlerResponse::Handled;
+  }
+  // The library would take a form's parts apart with costly patterns; a
+  // key list is plain text.
+  if (request.get_header_value("Content-Type").rfind("multipart/", 0) == 0) {
+    SetCommonHeaders(response);
+    Answer(response, 415, "send the keys as plain text");
     return httplib::Server::HandlerResponse::Handled;
   }
   RemoteRequestSite site;
@@ -321,9 +324,10 @@ RemoteViewServer::~RemoteViewServer() { Stop(); }
 
 std::string RemoteViewServer::Start(const HostPort& address) {
   httplib::Server& http = impl_->http;
-  const std::size_t threads =
-      kMostViewers + static_cast<std::size_t>(impl_->shared.rules->MostKeyRequestsAtOnce()) + kOtherThreads;
-  http.new_task_queue = [threads] { return new BoundedTaskQueue(threads, kMostConnections); };
+  // A thread for every connection the view holds: a connection never waits
+  // behind slow ones for a thread, and the slow ones are gone within the
+  // time a request may take.
+  http.new_task_queue = [] { return new BoundedTaskQueue(kMostConnections, kMostConnections); };
   http.set_socket_options(ListeningSocketOptions);
   http.set_payload_max_length(kLargestRequestBytes);
   impl_->Routes();

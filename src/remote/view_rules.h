@@ -57,7 +57,6 @@ class ViewRules final : public platform::RemoteViewRules {
 
   std::string Page() override;
   std::string RefusedSite(const platform::RemoteRequestSite& site) override;
-  int MostKeyRequestsAtOnce() const override { return kMostKeyChecks; }
   platform::RemoteAnswer AnswerKeys(const platform::RemoteKeyRequest& request,
                                     const platform::RemotePause& pause) override;
 

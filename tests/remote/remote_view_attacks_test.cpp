@@ -195,7 +195,7 @@ TEST_F(RemoteViewAttacks, SlowClientsAreDroppedAndNeverHoldUpTheStop) {
 
 // Requests built to make the view hold or send far more than it needs: a
 // body in chunks (no length to refuse by), a head of many megabytes, and a
-// picture asked for in a thousand overlapping parts. Each is refused or
+// picture asked for in thousands of overlapping parts. Each is refused or
 // answered whole after at most a few kilobytes were read; a client that
 // goes on sending finds the connection closed long before its megabytes
 // are through.
@@ -238,13 +238,19 @@ TEST_F(RemoteViewAttacks, OversizedRequestsAreRefusedBeforeTheyAreRead) {
   EXPECT_EQ(Ask("127.0.4.1", "POST /keys HTTP/1.1\r\n" + host +
                                  "Transfer-Encoding: chunked\r\n\r\n3\r\nF3\n\r\n0\r\n\r\n"),
             411);
+  EXPECT_EQ(Ask("127.0.4.1", "POST /keys HTTP/1.1\r\n" + host +
+                                 "Content-Type: multipart/form-data; boundary=x\r\nContent-Length: 4\r\n\r\nF3\n\n"),
+            415)
+      << "a form's parts are not taken apart";
 
   httplib::Client client("127.0.0.1", port_);
   const auto whole = client.Get("/screen.png");
   ASSERT_TRUE(whole);
   ASSERT_EQ(whole->status, 200);
+  // As many parts as the head may hold: the library's reading of them once
+  // took megabytes of memory and stack for every such request.
   std::string ranges = "bytes=0-";
-  for (int i = 0; i < 1000; ++i) ranges += ",0-";
+  while (ranges.size() < platform::kLargestRequestHeadBytes - 1024) ranges += ",0-";
   const auto parts = client.Get("/screen.png", {{"Range", ranges}});
   ASSERT_TRUE(parts);
   EXPECT_EQ(parts->status, 200) << "the parts are not served";
