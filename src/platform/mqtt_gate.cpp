@@ -21,7 +21,9 @@ constexpr std::size_t kHeldToBroker = 256 * 1024;  // a window of pack messages
 constexpr std::size_t kHeldToClient = 16 * 1024;
 constexpr std::size_t kReadBytes = 4096;
 
-std::string ErrnoText(const char* what, int errno_value) { return std::string(what) + ": " + std::strerror(errno_value); }
+std::string ErrnoText(const char* what, int errno_value) {
+  return std::string(what) + ": " + std::strerror(errno_value);
+}
 
 bool WouldBlock(int errno_value) { return errno_value == EAGAIN || errno_value == EWOULDBLOCK || errno_value == EINTR; }
 
@@ -208,6 +210,7 @@ void MqttGate::FromBroker() {
     incoming_.insert(incoming_.end(), buffer, buffer + got);
     PassWholePackets();
   } else if (got == 0) {
+    ToClient();  // the acknowledgements that came before the end still count
     Fail(Outcome::Closed, "the broker closed the connection");
   } else if (!WouldBlock(errno)) {
     Fail(Outcome::Closed, ErrnoText("from the broker", errno));
