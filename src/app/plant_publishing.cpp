@@ -51,9 +51,12 @@ void StopPlantPublishing() {
   publisher->Stop();
 }
 
-void TellOperator(const std::string& notice, const std::string& reason) {
+void TellOperator(const std::string& notice, int message, const std::string& reason) {
   std::fprintf(stderr, "mqtt: %s (%s)\n", notice.c_str(), reason.c_str());
-  ui::PostNotice(notice);
+  if (message != 0)
+    ui::PostMessageNotice(message);
+  else
+    ui::PostNotice(notice);
 }
 
 void Log(const std::string& line) { std::fprintf(stderr, "mqtt: %s\n", line.c_str()); }

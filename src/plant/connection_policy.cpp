@@ -15,6 +15,7 @@ constexpr int64_t kCredentialsRetryMs = 60000;
 struct FailureRow {
   MqttFailure failure;
   const char* notice;
+  int message = 0;  // its number in the message files; 0: Dutch only
 };
 // The system's own words, as the operator reads them on the main screen.
 constexpr FailureRow kFailures[] = {
@@ -29,6 +30,7 @@ constexpr FailureRow kFailures[] = {
     {MqttFailure::NotAuthorised, "MQTT-broker weigert gebruikersnaam of wachtwoord"},
     {MqttFailure::Rejected, "MQTT-broker weigert de verbinding"},
     {MqttFailure::NoAnswer, "MQTT-broker antwoordt niet"},
+    {MqttFailure::NotAcknowledging, "MQTT-broker bevestigt niets; opnieuw verbinden", 490},
 };
 
 bool IsCredentials(MqttFailure failure) {
@@ -47,6 +49,18 @@ const char* FailureNotice(MqttFailure failure) {
   for (const FailureRow& row : kFailures)
     if (row.failure == failure) return row.notice;
   return "MQTT-broker: verbinding mislukt";
+}
+
+int FailureMessage(MqttFailure failure) {
+  for (const FailureRow& row : kFailures)
+    if (row.failure == failure) return row.message;
+  return 0;
+}
+
+void FailureReports::Connected() {
+  // A broker that takes the connection and then acknowledges nothing does
+  // so on every new connection: only a PUBACK shows it has recovered.
+  if (last_told_ != MqttFailure::NotAcknowledging) last_told_ = MqttFailure::None;
 }
 
 std::optional<std::string> FailureReports::Report(MqttFailure failure) {

@@ -9,7 +9,8 @@
 // The operator hears of a failure once, in a notice over the main screen;
 // the same failure again (every retry of a broker that stays away) is not
 // told again until a connection has worked in between. A different failure
-// is news and is told.
+// is news and is told. A broker that connects and then acknowledges nothing
+// is told again only after it has acknowledged something in between.
 #pragma once
 
 #include <cstdint>
@@ -24,14 +25,18 @@ namespace plant {
 // failed or broken connections, the last one with `failure`.
 int64_t RetryDelayMs(platform::MqttFailure failure, int failures_in_a_row);
 
-// The operator's text for a failure.
+// The operator's text for a failure (Dutch; also for the service log).
 const char* FailureNotice(platform::MqttFailure failure);
+// The number of that text in the message files, which hold it in every
+// language; 0 for a text shown in Dutch only.
+int FailureMessage(platform::MqttFailure failure);
 
 class FailureReports {
  public:
   // The notice to show for this failure, or nullopt when it was told.
   std::optional<std::string> Report(platform::MqttFailure failure);
-  void Connected() { last_told_ = platform::MqttFailure::None; }
+  void Connected();
+  void Acknowledged() { last_told_ = platform::MqttFailure::None; }
 
  private:
   platform::MqttFailure last_told_ = platform::MqttFailure::None;

@@ -59,13 +59,14 @@ struct PlantPublisher::Worker {
   Retained counts{"counts", "", -kRetainedIntervalMs};
   bool outbox_failure_told = false;
   bool loss_told = false;
+  bool not_acknowledging = false;  // the last connection ended for want of a PUBACK
 
   explicit Worker(PlantPublisher& publisher) : owner(publisher) {}
 
   const PublisherSettings& settings() const { return owner.settings_; }
 
-  void Tell(const std::string& notice, const std::string& reason) {
-    if (settings().tell_operator) settings().tell_operator(notice, reason);
+  void Tell(const std::string& notice, const std::string& reason, int message = 0) {
+    if (settings().tell_operator) settings().tell_operator(notice, message, reason);
   }
   void Log(const std::string& line) {
     if (settings().log) settings().log(line);
@@ -138,10 +139,17 @@ struct PlantPublisher::Worker {
     connection.reset();
     in_flight.clear();
     Log("connection failed: " + turn.detail);
-    if (auto notice = reports.Report(turn.failure)) Tell(*notice, turn.detail);
+    if (turn.failure == platform::MqttFailure::NotAcknowledging) not_acknowledging = true;
+    if (auto notice = reports.Report(turn.failure)) Tell(*notice, turn.detail, FailureMessage(turn.failure));
   }
 
   void Acknowledged(const std::vector<int>& message_ids) {
+    if (message_ids.empty()) return;
+    reports.Acknowledged();
+    if (not_acknowledging) {
+      not_acknowledging = false;
+      Log("the broker acknowledges again");
+    }
     std::vector<int64_t> rows;
     for (int id : message_ids) {
       auto found = in_flight.find(id);

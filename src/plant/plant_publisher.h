@@ -35,9 +35,10 @@ struct PublisherSettings {
   platform::MqttEndpoint endpoint;
   int machine = 0;
   std::string database_path;
-  // Called on the publisher's thread with the operator's notice; the reason
+  // Called on the publisher's thread with the operator's notice (Dutch) and
+  // its number in the message files (0: shown in Dutch only); the reason
   // for the service log goes with it.
-  std::function<void(const std::string& notice, const std::string& reason)> tell_operator;
+  std::function<void(const std::string& notice, int message, const std::string& reason)> tell_operator;
   // Written to the service log (connected, reconnected).
   std::function<void(const std::string& line)> log;
   // Events in memory at most: waiting for the thread, and taken but not yet

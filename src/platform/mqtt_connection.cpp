@@ -10,14 +10,22 @@
 #include <set>
 
 #include "platform/clock.h"
+#include "platform/mqtt_gate.h"
 
 namespace platform {
 
 namespace {
 
-// A broker that took the TCP connection but has not answered CONNECT by
-// then is taken for one that will not.
-constexpr int64_t kConnackWaitMs = 10000;
+// A healthy broker answers CONNECT with CONNACK, and each QoS 1 PUBLISH with
+// PUBACK, within milliseconds. One that owes an answer (the CONNACK, or a
+// PUBACK while messages are in flight) and has acknowledged nothing for this
+// long is taken for one that will not: the connection is dropped and made
+// afresh, so that what the outbox holds goes out again. Long enough for a
+// busy broker writing to slow storage and for a full window of pack
+// messages over a slow plant network (any PUBACK starts the wait again);
+// short enough that the operator hears of it within a quarter of a minute.
+// The keepalive does not catch such a broker: it may well answer pings.
+constexpr int64_t kAnswerWaitMs = 15000;
 
 void InitialiseLibrary() {
   static std::once_flag once;
@@ -72,14 +80,37 @@ std::string Detail(int code, int errno_value) {
   return detail;
 }
 
+// What the gate's end says about the connection.
+MqttFailure FailureOfGate(MqttGate::Outcome outcome) {
+  switch (outcome) {
+    case MqttGate::Outcome::NotFound:
+      return MqttFailure::NotFound;
+    case MqttGate::Outcome::Unreachable:
+      return MqttFailure::Unreachable;
+    case MqttGate::Outcome::Refused:
+      return MqttFailure::Garbage;
+    case MqttGate::Outcome::Closed:
+      return MqttFailure::Closed;
+    case MqttGate::Outcome::Open:
+      break;
+  }
+  return MqttFailure::None;
+}
+
 }  // namespace
 
 struct MqttConnection::State {
+  std::unique_ptr<MqttGate> gate;  // on a plain connection, between libmosquitto and the broker
   mosquitto* handle = nullptr;
   bool connected = false;
   int64_t started_ms = 0;
-  MqttTurn turn;          // filled by the callbacks during one Turn
+  int64_t owed_since_ms = 0;  // the last PUBACK, or the first message in flight after none was
+  MqttTurn turn;  // filled by the callbacks during one Turn
   std::set<int> unacknowledged;
+
+  void PumpGate() {
+    if (gate) gate->Pump(LocalPortOf(mosquitto_socket(handle)));
+  }
 };
 
 namespace {
@@ -98,6 +129,7 @@ void OnConnect(mosquitto*, void* context, int code) {
 void OnPublish(mosquitto*, void* context, int message_id) {
   auto& state = *static_cast<MqttConnection::State*>(context);
   if (state.unacknowledged.erase(message_id) != 0) state.turn.acknowledged.push_back(message_id);
+  state.owed_since_ms = MonotonicMs();
 }
 
 }  // namespace
@@ -137,29 +169,68 @@ MqttConnection::MqttConnection(const MqttEndpoint& endpoint, const MqttWill& wil
       return;
     }
   }
-  const int result = mosquitto_connect_async(handle, endpoint.host.c_str(), endpoint.port, endpoint.keepalive_s);
+  if (endpoint.tls) {
+    const int result = mosquitto_connect_async(handle, endpoint.host.c_str(), endpoint.port, endpoint.keepalive_s);
+    if (result != MOSQ_ERR_SUCCESS) fail(FailureOfError(result, errno, false), Detail(result, errno));
+    return;
+  }
+  state_->gate = std::make_unique<MqttGate>(endpoint.host, endpoint.port);
+  if (state_->gate->outcome() != MqttGate::Outcome::Open) {
+    fail(FailureOfGate(state_->gate->outcome()), state_->gate->detail());
+    return;
+  }
+  const int result = mosquitto_connect_async(handle, "127.0.0.1", state_->gate->listening_port(), endpoint.keepalive_s);
   if (result != MOSQ_ERR_SUCCESS) fail(FailureOfError(result, errno, false), Detail(result, errno));
 }
 
 MqttConnection::~MqttConnection() {
   if (state_->handle != nullptr) mosquitto_destroy(state_->handle);
+  state_->gate.reset();
 }
 
 MqttTurn MqttConnection::Turn(int timeout_ms) {
   State& state = *state_;
   if (state.turn.failure == MqttFailure::None && state.handle != nullptr) {
     const bool was_connected = state.connected;
-    errno = 0;
-    const int result = mosquitto_loop(state.handle, timeout_ms, 1);
-    const int errno_value = errno;
+    int result = MOSQ_ERR_SUCCESS;
+    int errno_value = 0;
+    const auto gate_failure = [&state] {
+      if (!state.gate || state.gate->outcome() == MqttGate::Outcome::Open ||
+          state.turn.failure != MqttFailure::None)
+        return;
+      state.turn.failure = FailureOfGate(state.gate->outcome());
+      state.turn.detail = state.gate->detail();
+    };
+    if (state.gate) {
+      state.gate->Wait(timeout_ms, mosquitto_socket(state.handle), mosquitto_want_write(state.handle));
+      state.PumpGate();
+      // The broker's side ended at the gate: libmosquitto will only see its
+      // own side closed, the gate knows why.
+      gate_failure();
+      errno = 0;
+      result = mosquitto_loop(state.handle, 0, 1);
+      errno_value = errno;
+      state.PumpGate();  // what libmosquitto wrote goes out in this turn
+    } else {
+      errno = 0;
+      result = mosquitto_loop(state.handle, timeout_ms, 1);
+      errno_value = errno;
+    }
     if (result != MOSQ_ERR_SUCCESS && state.turn.failure == MqttFailure::None) {
       state.turn.failure = FailureOfError(result, errno_value, was_connected);
       state.turn.detail = Detail(result, errno_value);
     }
-    if (!state.connected && state.turn.failure == MqttFailure::None &&
-        MonotonicMs() - state.started_ms > kConnackWaitMs) {
+    gate_failure();
+    const int64_t now_ms = MonotonicMs();
+    if (!state.connected && state.turn.failure == MqttFailure::None && now_ms - state.started_ms > kAnswerWaitMs) {
       state.turn.failure = MqttFailure::NoAnswer;
       state.turn.detail = "no answer to CONNECT";
+    }
+    if (state.connected && state.turn.failure == MqttFailure::None && !state.unacknowledged.empty() &&
+        now_ms - state.owed_since_ms > kAnswerWaitMs) {
+      state.turn.failure = MqttFailure::NotAcknowledging;
+      state.turn.detail = "no PUBACK for " + std::to_string(state.unacknowledged.size()) + " messages in " +
+                          std::to_string(kAnswerWaitMs / 1000) + " s";
     }
   }
   if (state.turn.failure != MqttFailure::None) state.connected = false;
@@ -179,12 +250,16 @@ int MqttConnection::Publish(const std::string& topic, const std::string& payload
   const int result = mosquitto_publish(state_->handle, &message_id, topic.c_str(), static_cast<int>(payload.size()),
                                        payload.data(), 1, retain);
   if (result != MOSQ_ERR_SUCCESS) return -1;
+  if (state_->unacknowledged.empty()) state_->owed_since_ms = MonotonicMs();
   state_->unacknowledged.insert(message_id);
   return message_id;
 }
 
 void MqttConnection::Disconnect() {
-  if (state_->handle != nullptr && state_->connected) mosquitto_disconnect(state_->handle);
+  if (state_->handle != nullptr && state_->connected) {
+    mosquitto_disconnect(state_->handle);
+    state_->PumpGate();  // the goodbye, written by libmosquitto, goes on to the broker
+  }
   state_->connected = false;
   if (state_->turn.failure == MqttFailure::None) state_->turn.failure = MqttFailure::Ended;
 }

@@ -7,6 +7,10 @@
 // it and makes a new one after a pause; libmosquitto's own queue of unsent
 // messages goes with it, so the only record of what still has to go out is
 // the owner's (the outbox), and nothing is sent twice behind its back.
+//
+// On a plain (not TLS) connection libmosquitto reaches the broker through
+// the gate of mqtt_gate.h, which refuses any packet from the broker longer
+// than the console ever needs before anything is set aside for it.
 #pragma once
 
 #include <memory>
@@ -45,6 +49,7 @@ enum class MqttFailure {
   NotAuthorised,   // CONNACK: not authorised
   Rejected,        // CONNACK: another refusal (protocol version, identifier, unavailable)
   NoAnswer,        // connected, but no CONNACK within the time allowed
+  NotAcknowledging,  // messages in flight, but no PUBACK within the time allowed
   Ended,           // ended by its owner
 };
 

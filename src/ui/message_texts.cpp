@@ -97,7 +97,8 @@ constexpr BuiltInNotice kNoticeDefaults[] = {
 
     // 460-479: the program announcement and the live values
 
-    // 480-499: the production record
+    // 480-499: the production record and the plant's broker (from 490)
+    {490, "MQTT-broker bevestigt niets; opnieuw verbinden"},
 };
 
 constexpr std::size_t kNoticeCount = kLastNotice - kFirstNotice + 1;

@@ -4,26 +4,43 @@
 #include <deque>
 #include <mutex>
 
+#include "ui/message_texts.h"
+
 namespace ui {
 
 namespace {
 
+// A notice waiting: a text, or the number of one in the message table.
+struct Waiting {
+  std::string text;
+  int message = 0;
+  bool operator==(const Waiting&) const = default;
+};
+
 std::mutex notices_mutex;
-std::deque<std::string> waiting;
+std::deque<Waiting> waiting;
+
+void Post(Waiting notice) {
+  const std::lock_guard lock(notices_mutex);
+  if (std::find(waiting.begin(), waiting.end(), notice) == waiting.end()) waiting.push_back(std::move(notice));
+}
 
 }  // namespace
 
-void PostNotice(const std::string& text) {
-  const std::lock_guard lock(notices_mutex);
-  if (std::find(waiting.begin(), waiting.end(), text) == waiting.end()) waiting.push_back(text);
-}
+void PostNotice(const std::string& text) { Post({text, 0}); }
+
+void PostMessageNotice(int number) { Post({{}, number}); }
 
 std::optional<std::string> TakeNotice() {
-  const std::lock_guard lock(notices_mutex);
-  if (waiting.empty()) return std::nullopt;
-  std::string text = std::move(waiting.front());
-  waiting.pop_front();
-  return text;
+  Waiting notice;
+  {
+    const std::lock_guard lock(notices_mutex);
+    if (waiting.empty()) return std::nullopt;
+    notice = std::move(waiting.front());
+    waiting.pop_front();
+  }
+  if (notice.message != 0) return MessageText(notice.message);
+  return notice.text;
 }
 
 }  // namespace ui

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "console_session.h"
+#include "support/fake_mqtt_broker.h"
 #include "support/mqtt_broker.h"
 #include "support/mqtt_listener.h"
 #include "support/network.h"
@@ -176,6 +177,63 @@ TEST(PlantPublishingTlsE2E, TrustedBrokerWithPasswordGetsTheState) {
   session.Go("end");
   const auto run = session.Finish();
   EXPECT_EQ(run.output.find(kPassword), std::string::npos);
+}
+
+// ------------------------------------------------------- silence
+
+// A server that takes the connection and never answers CONNECT: after the
+// wait for the CONNACK the operator is told, in a box over the main screen,
+// and the console connects afresh.
+TEST(PlantBrokerSilenceE2E, NoAnswerToConnectIsToldAndTriedAgain) {
+  constexpr const char* kNotice = "MQTT-broker antwoordt niet";
+  ConsoleSession session;
+  test_support::FakeMqttBroker mute(test_support::FakeBrokerManner::NeverAnswersConnect);
+  session.Start(std::string("until ") + kNotice + "\ndump told\nEnter\nawait end\nquit\n", {},
+                {{"ZELO_MQTT", mute.Url()}});
+  const ScreenDump told = session.WaitForDump("told", 60000);
+  EXPECT_TRUE(told.Shows(kNotice));
+  EXPECT_TRUE(test_support::WaitUntil(30000, [&] { return mute.Connects() >= 2; }));
+  session.Go("end");
+  const auto run = session.Finish();
+  EXPECT_NE(run.output.find("no answer to CONNECT"), std::string::npos) << run.output;
+}
+
+// The console's resident memory in kB (VmRSS), 0 when it cannot be read.
+int64_t ResidentKb(pid_t pid) {
+  const std::string status = test_support::ReadFileText("/proc/" + std::to_string(pid) + "/status");
+  const auto at = status.find("VmRSS:");
+  return at == std::string::npos ? 0 : std::atoll(status.c_str() + at + 6);
+}
+
+// Something on the port that answers CONNECT and then sends the header of a
+// PUBLISH announcing 256 MB, whose bytes follow a few at a time. The console
+// needs nothing of that size: it refuses the packet at its header and
+// connects afresh (to the same thing, again and again); its memory stays
+// as it was, and it goes on polling the unit.
+TEST(PlantBrokerSilenceE2E, AHugePacketIsRefusedAtItsHeader) {
+  ConsoleSession session;
+  test_support::FakeMqttBroker huge(test_support::FakeBrokerManner::AnnouncesHugePacket);
+  huge.Hold();
+  session.Start("await end\nquit\n", {}, {{"ZELO_MQTT", huge.Url()}});
+  const auto polls = [&] { return session.sim().TraceLines("RX 31 01").size(); };
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return polls() >= 5; }));
+  const int64_t before_kb = ResidentKb(session.pid());
+  ASSERT_GT(before_kb, 0);
+  const std::size_t polls_before = polls();
+  huge.Release();
+  int64_t most_kb = before_kb;
+  const bool reconnected = test_support::WaitUntil(30000, [&] {
+    most_kb = std::max(most_kb, ResidentKb(session.pid()));
+    return huge.Connects() >= 3;
+  });
+  most_kb = std::max(most_kb, ResidentKb(session.pid()));
+  EXPECT_TRUE(reconnected) << huge.BytesDribbled() << " bytes of the huge packet sent";
+  EXPECT_LT(most_kb - before_kb, 8 * 1024) << "kB more than before: " << most_kb - before_kb;
+  EXPECT_GT(polls(), polls_before + 5) << "the unit was no longer polled";
+  session.Go("end");
+  const auto run = session.Finish();
+  EXPECT_NE(run.output.find("MQTT-broker geeft een ongeldig antwoord"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("268435455"), std::string::npos) << run.output;
 }
 
 // ------------------------------------------------------- settings

@@ -12,6 +12,7 @@
 #include "console_session.h"
 #include "plant_messages.h"
 #include "plant/mqtt_outbox.h"
+#include "support/fake_mqtt_broker.h"
 #include "support/mqtt_broker.h"
 #include "support/mqtt_listener.h"
 #include "support/network.h"
@@ -285,6 +286,49 @@ TEST(PlantPublishingE2E, OutboxOfAKilledConsoleIsDeliveredWhenTheBrokerComesBack
   ASSERT_TRUE(test_support::WaitUntil(5000, [&] { return outbox->Count(error) == 0; }));
   plant.console().Go("end");
   plant.console().Finish();
+}
+
+// A broker that takes the connection and then acknowledges nothing (it
+// answers pings, so the keepalive does not catch it): twice in a row here.
+// The operator is told once, in a box over the main screen; each time the
+// console leaves it after the wait for an acknowledgement and connects
+// afresh. The third connection reaches a real broker: the plant gets every
+// pack, also those sent into the silence, each under one number.
+TEST(PlantPublishingE2E, ABrokerThatAcknowledgesNothingIsLeftAndNoPackIsLost) {
+  constexpr const char* kNotice = "MQTT-broker bevestigt niets; opnieuw verbinden";
+  PlantSession plant;
+  MqttBroker broker(plant.directory());
+  MqttListener listener(ListenerOn(broker.port()));
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return listener.Subscribed(); }));
+  test_support::FakeMqttBroker silent(test_support::FakeBrokerManner::NeverAcknowledges, broker.port(), 2);
+  plant.StartConsole(silent.Url(), std::string("until ") + kNotice + "\ndump told\nEnter\nawait end\nquit\n");
+  ASSERT_TRUE(plant.console().sim().WaitForTrace("RX 31 09", 20000));
+  plant.console().Control("production on");
+  const ScreenDump told = plant.console().WaitForDump("told", 60000);
+  EXPECT_TRUE(told.Shows(kNotice));
+  ASSERT_TRUE(test_support::WaitUntil(60000, [&] { return silent.Connects() >= 3; })) << plant.Output();
+  EXPECT_GT(silent.PackPublishes(), 0) << "no pack message was sent into the silence";
+  ASSERT_TRUE(listener.WaitFor([](const auto& messages) { return PackCount(messages, kPackTopic) >= 1; }, 30000));
+  plant.console().Control("production off");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<SeenPack> made = plant.PacksOfTheUnit();
+  ASSERT_TRUE(listener.WaitFor(
+      [&](const auto& messages) { return PackCount(messages, kPackTopic) >= static_cast<int>(made.size()); },
+      60000))
+      << PackCount(listener.Messages(), kPackTopic) << " of " << made.size() << "\n" << plant.Output();
+  const ReceivedPacks received = PacksReceived(listener.Messages(), kPackTopic);
+  EXPECT_EQ(received.Packs(), made);
+  EXPECT_EQ(received.contradicting, 0);
+  EXPECT_EQ(received.out_of_order, 0);
+  ASSERT_FALSE(received.by_sequence.empty());
+  EXPECT_EQ(received.by_sequence.begin()->first, 1);
+  EXPECT_EQ(received.by_sequence.rbegin()->first, static_cast<int64_t>(received.by_sequence.size()));
+  plant.console().Go("end");
+  plant.console().Finish();
+  const std::string output = plant.Output();
+  EXPECT_EQ(output.find(kNotice), output.rfind(kNotice)) << "told more than once:\n" << output;
+  EXPECT_NE(output.find("no PUBACK for"), std::string::npos) << output;
+  EXPECT_NE(output.find("the broker acknowledges again"), std::string::npos) << output;
 }
 
 // ---------------------------------------------------------------- status

@@ -31,5 +31,17 @@ TEST(ConnectionPolicy, AFailureIsToldOnceUntilAConnectionWorked) {
   EXPECT_EQ(reports.Report(MqttFailure::Garbage), FailureNotice(MqttFailure::Garbage));
 }
 
+// A broker that takes every connection and acknowledges nothing: a new
+// connection is no news, only an acknowledgement is.
+TEST(ConnectionPolicy, NoAcknowledgementIsToldAgainOnlyAfterAnAcknowledgement) {
+  FailureReports reports;
+  EXPECT_EQ(reports.Report(MqttFailure::NotAcknowledging), FailureNotice(MqttFailure::NotAcknowledging));
+  reports.Connected();
+  EXPECT_FALSE(reports.Report(MqttFailure::NotAcknowledging));
+  reports.Acknowledged();
+  reports.Connected();
+  EXPECT_EQ(reports.Report(MqttFailure::NotAcknowledging), FailureNotice(MqttFailure::NotAcknowledging));
+}
+
 }  // namespace
 }  // namespace plant

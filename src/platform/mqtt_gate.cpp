@@ -1,0 +1,257 @@
+#include "platform/mqtt_gate.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Bytes held on the way, at most, before the gate stops reading that side.
+constexpr std::size_t kHeldToBroker = 256 * 1024;  // a window of pack messages
+constexpr std::size_t kHeldToClient = 16 * 1024;
+constexpr std::size_t kReadBytes = 4096;
+
+std::string ErrnoText(const char* what, int errno_value) {
+  return std::string(what) + ": " + std::strerror(errno_value);
+}
+
+bool WouldBlock(int errno_value) { return errno_value == EAGAIN || errno_value == EWOULDBLOCK || errno_value == EINTR; }
+
+// The remaining length of the fixed header at the front of `bytes`: its
+// value and the header's size; size 0 while the header is not whole, -1 when
+// it is malformed (more than four length bytes).
+struct FixedHeader {
+  std::size_t remaining = 0;
+  int size = 0;
+};
+FixedHeader ReadFixedHeader(const std::vector<uint8_t>& bytes) {
+  FixedHeader header;
+  std::size_t multiplier = 1;
+  for (std::size_t i = 1; i < bytes.size(); ++i) {
+    if (i > 4) return {0, -1};
+    header.remaining += (bytes[i] & 0x7Fu) * multiplier;
+    multiplier *= 128;
+    if ((bytes[i] & 0x80u) == 0) {
+      header.size = static_cast<int>(i) + 1;
+      return header;
+    }
+  }
+  return header;
+}
+
+}  // namespace
+
+int LocalPortOf(int socket) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+  return 0;
+}
+
+MqttGate::MqttGate(const std::string& host, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int lookup = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+  if (lookup != 0) {
+    Fail(Outcome::NotFound, std::string("lookup of ") + host + ": " + gai_strerror(lookup));
+    return;
+  }
+  int last_errno = 0;
+  for (addrinfo* address = found; address != nullptr && broker_ < 0; address = address->ai_next) {
+    const int socket = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socket < 0) {
+      last_errno = errno;
+      continue;
+    }
+    if (connect(socket, address->ai_addr, address->ai_addrlen) == 0 || errno == EINPROGRESS) {
+      broker_ = socket;
+    } else {
+      last_errno = errno;
+      close(socket);
+    }
+  }
+  freeaddrinfo(found);
+  if (broker_ < 0) {
+    Fail(Outcome::Unreachable, ErrnoText("connect", last_errno));
+    return;
+  }
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_in loopback{};
+  loopback.sin_family = AF_INET;
+  loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback) != 0 ||
+      listen(listener_, 4) != 0) {
+    Fail(Outcome::Closed, ErrnoText("gate on the loopback address", errno));
+    return;
+  }
+  listening_port_ = LocalPortOf(listener_);
+}
+
+MqttGate::~MqttGate() {
+  for (int socket : {listener_, client_, broker_})
+    if (socket >= 0) close(socket);
+}
+
+void MqttGate::Fail(Outcome outcome, const std::string& detail) {
+  if (outcome_ != Outcome::Open) return;
+  outcome_ = outcome;
+  detail_ = detail;
+  // libmosquitto learns of it as a connection closed under it.
+  if (client_ >= 0) shutdown(client_, SHUT_RDWR);
+}
+
+void MqttGate::Wait(int timeout_ms, int client_socket, bool client_writes) const {
+  std::vector<pollfd> waits;
+  if (client_socket >= 0)
+    waits.push_back({client_socket, static_cast<short>(POLLIN | (client_writes ? POLLOUT : 0)), 0});
+  if (outcome_ == Outcome::Open) {
+    if (client_ < 0 && listener_ >= 0) waits.push_back({listener_, POLLIN, 0});
+    if (client_ >= 0) {
+      short events = to_broker_.size() < kHeldToBroker ? POLLIN : 0;
+      if (!to_client_.empty()) events |= POLLOUT;
+      waits.push_back({client_, events, 0});
+    }
+    if (broker_ >= 0) {
+      short events = 0;
+      if (!broker_connected_ || !to_broker_.empty()) events |= POLLOUT;
+      if (broker_connected_ && to_client_.size() < kHeldToClient) events |= POLLIN;
+      waits.push_back({broker_, events, 0});
+    }
+  }
+  poll(waits.data(), waits.size(), timeout_ms);
+}
+
+void MqttGate::Pump(int client_port) {
+  if (outcome_ == Outcome::Open) Accept(client_port);
+  if (outcome_ == Outcome::Open) FinishConnecting();
+  if (outcome_ == Outcome::Open) FromClient();
+  if (outcome_ == Outcome::Open) ToBroker();
+  if (outcome_ == Outcome::Open) FromBroker();
+  if (outcome_ == Outcome::Open) ToClient();
+}
+
+void MqttGate::Accept(int client_port) {
+  while (client_ < 0 && listener_ >= 0) {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int socket = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (socket < 0) return;
+    // Another program on this computer may knock on the gate too: only the
+    // connection from libmosquitto's own socket is let through.
+    if (client_port != 0 && ntohs(peer.sin_port) == client_port && peer.sin_addr.s_addr == htonl(INADDR_LOOPBACK)) {
+      client_ = socket;
+      close(listener_);
+      listener_ = -1;
+    } else {
+      close(socket);
+    }
+  }
+}
+
+void MqttGate::FinishConnecting() {
+  if (broker_connected_) return;
+  pollfd writable{broker_, POLLOUT, 0};
+  if (poll(&writable, 1, 0) <= 0) return;
+  int error = 0;
+  socklen_t length = sizeof error;
+  getsockopt(broker_, SOL_SOCKET, SO_ERROR, &error, &length);
+  if (error == 0) {
+    broker_connected_ = true;
+  } else if (error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH || error == ETIMEDOUT) {
+    Fail(Outcome::Unreachable, ErrnoText("connect", error));
+  } else {
+    Fail(Outcome::Closed, ErrnoText("connect", error));
+  }
+}
+
+void MqttGate::FromClient() {
+  if (client_ < 0 || to_broker_.size() >= kHeldToBroker) return;
+  uint8_t buffer[kReadBytes];
+  const ssize_t got = recv(client_, buffer, sizeof buffer, 0);
+  if (got > 0) {
+    to_broker_.insert(to_broker_.end(), buffer, buffer + got);
+  } else if (got == 0) {
+    // libmosquitto closed its side: its goodbye, if any, goes on first.
+    ToBroker();
+    Fail(Outcome::Closed, "the client closed the connection");
+  } else if (!WouldBlock(errno)) {
+    Fail(Outcome::Closed, ErrnoText("from the client", errno));
+  }
+}
+
+void MqttGate::ToBroker() {
+  if (!broker_connected_ || to_broker_.empty()) return;
+  const ssize_t sent = send(broker_, to_broker_.data(), to_broker_.size(), MSG_NOSIGNAL);
+  if (sent > 0)
+    to_broker_.erase(to_broker_.begin(), to_broker_.begin() + sent);
+  else if (sent < 0 && !WouldBlock(errno))
+    Fail(Outcome::Closed, ErrnoText("to the broker", errno));
+}
+
+void MqttGate::FromBroker() {
+  if (!broker_connected_ || to_client_.size() >= kHeldToClient) return;
+  uint8_t buffer[kReadBytes];
+  const ssize_t got = recv(broker_, buffer, sizeof buffer, 0);
+  if (got > 0) {
+    incoming_.insert(incoming_.end(), buffer, buffer + got);
+    PassWholePackets();
+  } else if (got == 0) {
+    ToClient();  // the acknowledgements that came before the end still count
+    Fail(Outcome::Closed, "the broker closed the connection");
+  } else if (!WouldBlock(errno)) {
+    Fail(Outcome::Closed, ErrnoText("from the broker", errno));
+  }
+}
+
+bool MqttGate::PassWholePackets() {
+  while (!incoming_.empty()) {
+    const unsigned type = incoming_[0] >> 4;
+    if (type == 0 || type == 15) {  // reserved in MQTT 3.1.1; no broker sends them
+      char text[64];
+      std::snprintf(text, sizeof text, "not an MQTT packet from a broker (first byte 0x%02X)", incoming_[0]);
+      Fail(Outcome::Refused, text);
+      return false;
+    }
+    const FixedHeader header = ReadFixedHeader(incoming_);
+    if (header.size < 0) {
+      Fail(Outcome::Refused, "malformed packet length");
+      return false;
+    }
+    if (header.size == 0) return true;  // the header is not whole yet
+    if (header.remaining > kLargestIncomingPacket) {
+      Fail(Outcome::Refused, "a packet of " + std::to_string(header.remaining) + " bytes announced; at most " +
+                                 std::to_string(kLargestIncomingPacket) + " taken");
+      return false;
+    }
+    const std::size_t whole = static_cast<std::size_t>(header.size) + header.remaining;
+    if (incoming_.size() < whole) return true;
+    to_client_.insert(to_client_.end(), incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(whole));
+    incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(whole));
+  }
+  return true;
+}
+
+void MqttGate::ToClient() {
+  if (client_ < 0 || to_client_.empty()) return;
+  const ssize_t sent = send(client_, to_client_.data(), to_client_.size(), MSG_NOSIGNAL);
+  if (sent > 0)
+    to_client_.erase(to_client_.begin(), to_client_.begin() + sent);
+  else if (sent < 0 && !WouldBlock(errno))
+    Fail(Outcome::Closed, ErrnoText("to the client", errno));
+}
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+// The gate between libmosquitto and a broker on a plain TCP connection.
+//
+// libmosquitto (2.0.11 as Debian ships it) reads a packet's fixed header and
+// at once reserves the whole length the header announces, before the bytes
+// have come, and has no option to refuse a packet by its length: not under
+// MQTT 3.1.1, and not under MQTT 5 either, where the Maximum Packet Size the
+// client announces in CONNECT only asks the broker to keep to it. A broker,
+// or anything else listening on its port, that announces 256 MB has the
+// console reserve 256 MB. The console subscribes to nothing: all it ever
+// takes from a broker are CONNACK, PUBACK and PINGRESP, a few bytes each.
+//
+// So on a plain connection libmosquitto does not reach the broker itself. It
+// connects to a port on the loopback address where the gate listens (the
+// gate takes only the connection that comes from libmosquitto's own socket),
+// and the gate connects to the broker. What the console sends goes through
+// as it is. Of what the broker sends, the gate reads each packet's fixed
+// header and passes the packet on only whole, and only when its remaining
+// length is at most kLargestIncomingPacket; a longer one, or a header no
+// broker sends, ends the connection at that header, before anything is set
+// aside for the packet. Nothing is held beyond a few kilobytes either way
+// round (the far side waits, as TCP makes it).
+//
+// The gate has no thread: its owner waits on it and pumps it in its turns.
+// A TLS connection does not go through it (libmosquitto does the TLS): there
+// only a broker with a certificate the console trusts gets to send anything.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The largest remaining length of a packet taken from a broker: CONNACK,
+// PUBACK and PINGRESP have 2 or 0; the rest is room for a broker's small
+// surprises (an MQTT 5 CONNACK's properties, a stray small PUBLISH).
+constexpr std::size_t kLargestIncomingPacket = 256;
+
+// The local port of a socket; 0 when it has none.
+int LocalPortOf(int socket);
+
+class MqttGate {
+ public:
+  enum class Outcome {
+    Open,
+    NotFound,     // the host name does not resolve
+    Unreachable,  // the broker's port refused the connection, or no route
+    Closed,       // the broker or libmosquitto closed its side, or it broke off
+    Refused,      // the broker sent a packet the gate does not pass
+  };
+
+  // Looks the host up (this may wait), starts connecting to the broker and
+  // listens on the loopback address for libmosquitto.
+  MqttGate(const std::string& host, int port);
+  ~MqttGate();
+  MqttGate(const MqttGate&) = delete;
+  MqttGate& operator=(const MqttGate&) = delete;
+
+  // Where libmosquitto is to connect; 0 when the gate could not open.
+  int listening_port() const { return listening_port_; }
+  Outcome outcome() const { return outcome_; }
+  const std::string& detail() const { return detail_; }
+
+  // Waits at most timeout_ms until the gate or libmosquitto's socket
+  // (`client_socket`, with `client_writes` when it has bytes to send) has
+  // something to do.
+  void Wait(int timeout_ms, int client_socket, bool client_writes) const;
+  // Moves what is waiting, both ways. `client_port` is the local port of
+  // libmosquitto's socket, the only one the gate takes a connection from.
+  void Pump(int client_port);
+
+ private:
+  void Fail(Outcome outcome, const std::string& detail);
+  void Accept(int client_port);
+  void FinishConnecting();
+  void FromClient();
+  void ToBroker();
+  void FromBroker();
+  void ToClient();
+  // Moves the whole packets at the front of incoming_ to to_client_; false
+  // when a header is refused.
+  bool PassWholePackets();
+
+  int listener_ = -1;
+  int client_ = -1;  // libmosquitto's connection, accepted
+  int broker_ = -1;
+  bool broker_connected_ = false;
+  int listening_port_ = 0;
+  std::vector<uint8_t> to_broker_;
+  std::vector<uint8_t> incoming_;  // from the broker, not yet a whole packet
+  std::vector<uint8_t> to_client_;
+  Outcome outcome_ = Outcome::Open;
+  std::string detail_;
+};
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+// A broker that misbehaves, for tests of the console's side of MQTT: a TCP
+// listener on a free loopback port, served by a thread of its own, that
+// speaks just enough MQTT 3.1.1 to misbehave in one of three ways. Later
+// connections may be relayed byte for byte to a real broker, so that a test
+// sees what the console sends once it has left the bad one.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+namespace test_support {
+
+enum class FakeBrokerManner {
+  NeverAcknowledges,    // CONNACK, then no PUBACK ever (pings are answered)
+  NeverAnswersConnect,  // takes the connection, reads, answers nothing
+  AnnouncesHugePacket,  // CONNACK, then a PUBLISH announcing 256 MB, whose
+                        // bytes then come a few at a time
+};
+
+class FakeMqttBroker {
+ public:
+  // Listens at once. The first `misbehaving` connections are served in the
+  // manner given; later ones go to relay_port (with 0, every connection
+  // misbehaves).
+  explicit FakeMqttBroker(FakeBrokerManner manner, int relay_port = 0, int misbehaving = 1);
+  ~FakeMqttBroker();
+  FakeMqttBroker(const FakeMqttBroker&) = delete;
+  FakeMqttBroker& operator=(const FakeMqttBroker&) = delete;
+
+  // Until Release, connections are taken but not read: the console waits
+  // for its CONNACK and the broker's misbehaviour has not begun.
+  void Hold() { held_ = true; }
+  void Release() { held_ = false; }
+
+  int port() const { return port_; }
+  std::string Url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
+  // CONNECT packets received, on every connection.
+  int Connects() const { return connects_.load(); }
+  // PUBLISH packets received on the misbehaving connections.
+  int Publishes() const { return publishes_.load(); }
+  // Those of them on a topic zelo/<machine>/pack.
+  int PackPublishes() const { return pack_publishes_.load(); }
+  // Bytes of the huge packet sent so far.
+  int64_t BytesDribbled() const { return dribbled_.load(); }
+
+ private:
+  void Serve();
+
+  FakeBrokerManner manner_;
+  int relay_port_ = 0;
+  int misbehaving_ = 1;
+  int listener_ = -1;
+  int wake_[2] = {-1, -1};
+  int port_ = 0;
+  std::atomic<bool> held_{false};
+  std::atomic<int> connects_{0};
+  std::atomic<int> publishes_{0};
+  std::atomic<int> pack_publishes_{0};
+  std::atomic<int64_t> dribbled_{0};
+  std::thread thread_;
+};
+
+}  // namespace test_support
