@@ -10,6 +10,11 @@
 #include <fstream>
 #include <string>
 
+#include <signal.h>
+
+#include <cstdio>
+
+#include "bench_support.h"
 #include "formats/console_files.h"
 #include "formats/weighing_program.h"
 #include "platform/files.h"
@@ -36,6 +41,19 @@ inline bool PrepareRunningProgram(const std::string& vxwork) {
   return platform::WriteFileAtomically(vxwork + "/" + formats::ProgramFileName(0), formats::EncodeProgram(program))
              .empty() &&
          platform::WriteFileAtomically(vxwork + "/save.vxw", save.bytes()).empty();
+}
+
+// The simulated unit at the real line's pace, its link at `work`/ttyUNIT
+// and its trace in `work`/trace.txt; -1 (after the reason) when it did not
+// start.
+inline pid_t StartPacedUnit(const std::string& work) {
+  const std::string output = work + "/sim-output.txt";
+  const pid_t simulator = Start(
+      {ZELO_SIM_BINARY, "--link", work + "/ttyUNIT", "--baud-pace", "--trace", work + "/trace.txt"}, {}, output);
+  if (WaitForReady(output, simulator)) return simulator;
+  std::fprintf(stderr, "the simulator did not start:\n%s", ReadText(output).c_str());
+  kill(simulator, SIGTERM);
+  return -1;
 }
 
 // Frames the unit has received so far (its trace, one line each).

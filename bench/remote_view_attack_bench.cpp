@@ -306,15 +306,9 @@ int main(int argc, char** argv) {
   if (!bench::PrepareRunningProgram(work + "/root/vxwork")) return 1;
 
   const std::string link = work + "/ttyUNIT";
-  const std::string sim_output = work + "/sim-output.txt";
   const std::string trace = work + "/trace.txt";
-  const pid_t simulator =
-      bench::Start({ZELO_SIM_BINARY, "--link", link, "--baud-pace", "--trace", trace}, {}, sim_output);
-  if (!bench::WaitForReady(sim_output, simulator)) {
-    std::fprintf(stderr, "the simulator did not start:\n%s", bench::ReadText(sim_output).c_str());
-    kill(simulator, SIGTERM);
-    return 1;
-  }
+  const pid_t simulator = bench::StartPacedUnit(work);
+  if (simulator < 0) return 1;
   const int port = test_support::FreeLoopbackPort();
   const std::string keys = work + "/keys.txt";
   std::ofstream(keys) << "wait 3600000\n";

@@ -117,15 +117,9 @@ Figures Measure(const std::string& work, const Mode& mode, int seconds) {
   Figures figures;
   if (!bench::PrepareRunningProgram(work + "/root/vxwork")) return figures;
   const std::string link = work + "/ttyUNIT";
-  const std::string sim_output = work + "/sim-output.txt";
   const std::string trace = work + "/trace.txt";
-  const pid_t simulator =
-      bench::Start({ZELO_SIM_BINARY, "--link", link, "--baud-pace", "--trace", trace}, {}, sim_output);
-  if (!bench::WaitForReady(sim_output, simulator)) {
-    std::fprintf(stderr, "the simulator did not start:\n%s", bench::ReadText(sim_output).c_str());
-    kill(simulator, SIGTERM);
-    return figures;
-  }
+  const pid_t simulator = bench::StartPacedUnit(work);
+  if (simulator < 0) return figures;
   const int port = test_support::FreeLoopbackPort();
   const std::string keys = work + "/keys.txt";
   std::ofstream(keys) << "wait " << (kSettleSeconds + seconds + 2) * 1000 << "\n";

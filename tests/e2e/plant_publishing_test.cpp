@@ -12,6 +12,7 @@
 #include "console_session.h"
 #include "plant_messages.h"
 #include "plant/mqtt_outbox.h"
+#include "platform/sqlite_database.h"
 #include "support/fake_mqtt_broker.h"
 #include "support/mqtt_broker.h"
 #include "support/mqtt_listener.h"
@@ -55,8 +56,18 @@ class PlantSession {
     with_url["ZELO_MQTT"] = url;
     session_.Start(script, {}, with_url);
   }
-  // The unit's page 0 replies so far.
+  // The packs in the unit's page 0 replies so far.
   std::vector<SeenPack> PacksOfTheUnit() { return PacksInTrace(session_.sim().TraceLines("TX 32 03 00 00")); }
+  // Stops production, and the packs the unit made once the last of them
+  // has been reported (two live pages after the stop: it may still be on
+  // its way in the first).
+  std::vector<SeenPack> StopProduction() {
+    session_.Control("production off");
+    const std::size_t pages = session_.sim().TraceLines("TX 32 03 00 00").size();
+    EXPECT_TRUE(test_support::WaitUntil(20000, [&] { return session_.sim().TraceLines("TX 32 03 00 00").size() >= pages + 2; }))
+        << "the unit's live page was not polled after the stop";
+    return PacksOfTheUnit();
+  }
   std::string Output() const { return test_support::ReadFileText(session_.SessionFile("console-output.txt")); }
 
  private:
@@ -68,6 +79,24 @@ test_support::ListenerSettings ListenerOn(int port) {
   test_support::ListenerSettings settings;
   settings.port = port;
   return settings;
+}
+
+// Every pack the unit made reaches the reader once, in order, numbered
+// one by one from 1: none skipped, none given twice.
+void ExpectEveryPackOnceInOrder(const MqttListener& listener, const std::vector<SeenPack>& made,
+                                const std::string& console_output) {
+  ASSERT_TRUE(listener.WaitFor(
+      [&](const auto& messages) { return PackCount(messages, kPackTopic) >= static_cast<int>(made.size()); },
+      60000))
+      << PackCount(listener.Messages(), kPackTopic) << " of " << made.size() << "\n" << console_output;
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // anything more would show now
+  const ReceivedPacks received = PacksReceived(listener.Messages(), kPackTopic);
+  EXPECT_EQ(received.Packs(), made);
+  EXPECT_EQ(received.contradicting, 0);
+  EXPECT_EQ(received.out_of_order, 0);
+  ASSERT_FALSE(received.by_sequence.empty());
+  EXPECT_EQ(received.by_sequence.begin()->first, 1);
+  EXPECT_EQ(received.by_sequence.rbegin()->first, static_cast<int64_t>(received.by_sequence.size()));
 }
 
 bool StatusIs(const std::vector<test_support::ReceivedMessage>& messages, const std::string& status) {
@@ -202,24 +231,9 @@ TEST_P(PacksAcrossOutages, EveryPackArrivesOnceInOrder) {
     broker.Start();
   }
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  plant.console().Control("production off");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const std::vector<SeenPack> made = plant.PacksOfTheUnit();
+  const std::vector<SeenPack> made = plant.StopProduction();
   ASSERT_GT(made.size(), 10u);
-  ASSERT_TRUE(listener.WaitFor(
-      [&](const auto& messages) { return PackCount(messages, kPackTopic) >= static_cast<int>(made.size()); },
-      60000))
-      << PackCount(listener.Messages(), kPackTopic) << " of " << made.size() << "\n" << plant.Output();
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // anything more would show now
-  const ReceivedPacks received = PacksReceived(listener.Messages(), kPackTopic);
-  EXPECT_EQ(received.Packs(), made);
-  EXPECT_EQ(received.contradicting, 0);
-  EXPECT_EQ(received.out_of_order, 0);
-  // The numbers go up one by one from the first: none skipped, none given
-  // twice.
-  ASSERT_FALSE(received.by_sequence.empty());
-  EXPECT_EQ(received.by_sequence.begin()->first, 1);
-  EXPECT_EQ(received.by_sequence.rbegin()->first, static_cast<int64_t>(received.by_sequence.size()));
+  ExpectEveryPackOnceInOrder(listener, made, plant.Output());
   plant.console().Go("end");
   plant.console().Finish();
 }
@@ -247,18 +261,23 @@ TEST(PlantPublishingE2E, OutboxOfAKilledConsoleIsDeliveredWhenTheBrokerComesBack
   ASSERT_TRUE(plant.console().sim().WaitForTrace("RX 31 09", 20000));
   plant.console().Control("production on");
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  plant.console().Control("production off");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::size_t made_first = plant.StopProduction().size();
+  ASSERT_GT(made_first, 4u);
+  // Killed once every pack is in the outbox (the record commits once a
+  // second).
+  const auto in_outbox = [&] {
+    std::string error;
+    auto db = platform::SqlDatabase::Open(plant.console().VxworkFile("production.db"),
+                                          platform::SqlDatabase::Mode::ReadOnly, error);
+    if (!db) return int64_t{-1};
+    platform::SqlStatement query = db->Prepare("SELECT count(*) FROM mqtt_outbox");
+    return query.Step() == platform::SqlStatement::StepResult::Row ? query.Int(0) : int64_t{-1};
+  };
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return in_outbox() == static_cast<int64_t>(made_first); }))
+      << in_outbox() << " of " << made_first << " packs in the outbox";
   plant.console().Signal(SIGKILL);
   plant.console().Finish();
-  const std::size_t made_first = plant.PacksOfTheUnit().size();
-  ASSERT_GT(made_first, 4u);
-  {
-    std::string error;
-    auto outbox = plant::MqttOutbox::Open(plant.console().VxworkFile("production.db"), error);
-    ASSERT_TRUE(outbox) << error;
-    EXPECT_EQ(outbox->Count(error), static_cast<int64_t>(made_first));
-  }
+  EXPECT_EQ(in_outbox(), static_cast<int64_t>(made_first)) << "the kill lost what was in the outbox";
 
   // Packs count from the second console's first look at the live page.
   const std::size_t polls = plant.console().sim().TraceLines("RX 31 01 00").size();
@@ -267,9 +286,7 @@ TEST(PlantPublishingE2E, OutboxOfAKilledConsoleIsDeliveredWhenTheBrokerComesBack
       20000, [&] { return plant.console().sim().TraceLines("RX 31 01 00").size() > polls + 2; }));
   plant.console().Control("production on");
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  plant.console().Control("production off");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const std::vector<SeenPack> made = plant.PacksOfTheUnit();
+  const std::vector<SeenPack> made = plant.StopProduction();
   ASSERT_GT(made.size(), made_first);
   broker.Start();
   ASSERT_TRUE(listener.WaitFor(
@@ -309,20 +326,7 @@ TEST(PlantPublishingE2E, ABrokerThatAcknowledgesNothingIsLeftAndNoPackIsLost) {
   ASSERT_TRUE(test_support::WaitUntil(60000, [&] { return silent.Connects() >= 3; })) << plant.Output();
   EXPECT_GT(silent.PackPublishes(), 0) << "no pack message was sent into the silence";
   ASSERT_TRUE(listener.WaitFor([](const auto& messages) { return PackCount(messages, kPackTopic) >= 1; }, 30000));
-  plant.console().Control("production off");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const std::vector<SeenPack> made = plant.PacksOfTheUnit();
-  ASSERT_TRUE(listener.WaitFor(
-      [&](const auto& messages) { return PackCount(messages, kPackTopic) >= static_cast<int>(made.size()); },
-      60000))
-      << PackCount(listener.Messages(), kPackTopic) << " of " << made.size() << "\n" << plant.Output();
-  const ReceivedPacks received = PacksReceived(listener.Messages(), kPackTopic);
-  EXPECT_EQ(received.Packs(), made);
-  EXPECT_EQ(received.contradicting, 0);
-  EXPECT_EQ(received.out_of_order, 0);
-  ASSERT_FALSE(received.by_sequence.empty());
-  EXPECT_EQ(received.by_sequence.begin()->first, 1);
-  EXPECT_EQ(received.by_sequence.rbegin()->first, static_cast<int64_t>(received.by_sequence.size()));
+  ExpectEveryPackOnceInOrder(listener, plant.StopProduction(), plant.Output());
   plant.console().Go("end");
   plant.console().Finish();
   const std::string output = plant.Output();
