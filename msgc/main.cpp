@@ -8,6 +8,8 @@
 #include "message_file_writer.h"
 #include "message_listing.h"
 #include "message_source.h"
+#include "formats/switches.h"
+#include "platform/command_help.h"
 #include "platform/files.h"
 
 namespace {
@@ -15,8 +17,12 @@ namespace {
 // Message files are small: 4095 texts of at most 10240 bytes each.
 constexpr std::size_t kLargestFile = 64u << 20;
 
-int Usage(const char* program) {
-  std::fprintf(stderr, "usage: %s SOURCE FILE.MSG\n       %s --list FILE.MSG\n", program, program);
+constexpr const char* kUsage =
+    "usage: zelo-msgc SOURCE FILE.MSG     compile a message source (UTF-8) into a .MSG file\n"
+    "       zelo-msgc --list FILE.MSG     print a .MSG file as source\n";
+
+int Usage() {
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -56,9 +62,10 @@ int List(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return Usage(argv[0]);
+  if (platform::AnswerHelpOrVersion({argv + 1, argv + argc}, "zelo-msgc", kUsage, formats::kConsoleVersion)) return 0;
+  if (argc != 3) return Usage();
   const std::string first = argv[1];
   if (first == "--list") return List(argv[2]);
-  if (!first.empty() && first[0] == '-') return Usage(argv[0]);
+  if (!first.empty() && first[0] == '-') return Usage();
   return Compile(first, argv[2]);
 }

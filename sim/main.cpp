@@ -54,6 +54,11 @@ int main(int argc, char** argv) {
     std::fputs(sim::usage_text().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("weighunit-sim %s (unit protocol version %u by default)\n", sim::kSimulatorVersion,
+                static_cast<unsigned>(sim::SimOptions{}.protocol_version));
+    return 0;
+  }
   const sigset_t wait_mask = install_stop_signals();
 
   sim::TraceWriter trace;

@@ -159,6 +159,10 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
       options.help = true;
       continue;
     }
+    if (name == "--version") {
+      options.version = true;
+      continue;
+    }
     if (name == "--baud-pace") {
       options.baud_pace = true;
       continue;
@@ -171,7 +175,7 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
     if (!apply_option(options, name, value))
       return {std::nullopt, "bad value for " + std::string(name) + ": " + std::string(value)};
   }
-  if (!options.help && options.link_path.empty() == options.device_path.empty())
+  if (!options.help && !options.version && options.link_path.empty() == options.device_path.empty())
     return {std::nullopt, "give exactly one of --link PATH and --device PATH"};
   return {options, ""};
 }
@@ -184,6 +188,7 @@ std::string usage_text() {
          "  --control PATH           create a FIFO at PATH that takes control lines\n"
          "  --baud-pace              receive and send at the byte rate of 19200 baud 8E1\n"
          "  --protocol-version N     protocol version in status word 4 (default 3)\n"
+         "  --help, --version        this text; the simulator's version\n"
          "  --drop-rate P            fraction of replies not sent\n"
          "  --corrupt-rate P         fraction of replies with a wrong checksum\n"
          "  --short-rate P           fraction of block replies one byte short\n"

@@ -12,6 +12,9 @@
 
 namespace sim {
 
+// The simulator's own version, moved on with what it can do.
+inline constexpr const char* kSimulatorVersion = "1.4";
+
 struct SimOptions {
   std::string link_path;     // --link: pseudo-terminal reached through this symbolic link
   std::string device_path;   // --device: a real serial device
@@ -28,6 +31,7 @@ struct SimOptions {
   bool write_ack_byte = false;  // --write-ack byte
   int64_t trickle_ms = 0;       // --trickle-ms
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedOptions {

@@ -59,6 +59,22 @@ const char* UsageText() {
          "\n-n = No communication at all ";
 }
 
+const char* HelpText() {
+  return "usage: zelo [-2] [-8] [-n] [-s] [-u] [-l] [-v]\n"
+         "  the operator console of the multihead weigher, cabled to its weighing unit\n"
+         "  -2  the unit on the second serial port (ZELO_COM2) instead of the first (ZELO_COM1)\n"
+         "  -8  an 800 x 600 screen instead of 640 x 480\n"
+         "  -n  no communication with the unit at all\n"
+         "  -s  backups to a USB stick allowed\n"
+         "  -u  an update of the unit's firmware allowed\n"
+         "  -l  logging active\n"
+         "  -v  the machine number and the version, then an error stop (as ever)\n"
+         "  --help, --version  this text; the version\n"
+         "  Letters may be given in either case. Everything else is set in the environment:\n"
+         "  ZELO_ROOT (the console's drive C), ZELO_DISPLAY (sdl or headless), ZELO_KEYS,\n"
+         "  ZELO_REMOTE, ZELO_MQTT and more; see the README's table of settings.\n";
+}
+
 std::string VersionText(uint32_t machine_number) {
   // The machine number's decimal digits read back as a hexadecimal number,
   // so that "%05x" prints the decimal number with leading zeros.

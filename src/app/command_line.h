@@ -22,6 +22,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage lines printed for an argument that is not an option.
 const char* UsageText();
+// What --help prints: the options, what each does, and where the settings
+// are described.
+const char* HelpText();
 
 // "MNR:%05x  %s": the machine number's decimal digits shown with leading
 // zeros, and the version.

@@ -38,6 +38,7 @@
 #include "service/languages.h"
 #include "service/message_file.h"
 #include "service/machine_config.h"
+#include "platform/command_help.h"
 #include "platform/key_script.h"
 #include "ui/keyboard.h"
 #include "ui/screen_dump.h"
@@ -152,6 +153,9 @@ void ConnectScreensToLink() {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& arguments) {
+  // Answered before anything is looked at: no ZELO_ROOT, display or unit
+  // is needed for them.
+  if (platform::AnswerHelpOrVersion(arguments, "zelo", HelpText(), formats::kConsoleVersion)) return 0;
   // A break ('@', Ctrl-C, Ctrl-Break, the termination signals) ends the
   // console with the link statistics, as the DOS break handler did.
   ui::SetBreakStop(unit_link::LinkStatisticsStop);

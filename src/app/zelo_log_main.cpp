@@ -17,7 +17,9 @@
 
 #include "formats/console_files.h"
 #include "app/log_reader.h"
+#include "formats/switches.h"
 #include "platform/clock.h"
+#include "platform/command_help.h"
 #include "platform/files.h"
 
 namespace {
@@ -78,10 +80,7 @@ std::optional<int16_t> SavedSlot(const std::string& path, std::vector<log_reader
 
 int main(int argc, char** argv) {
   Options options;
-  if (argc == 2 && std::string(argv[1]) == "--help") {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (platform::AnswerHelpOrVersion({argv + 1, argv + argc}, "zelo-log", kUsage, formats::kConsoleVersion)) return 0;
   if (!ParseOptions(argc, argv, options)) {
     std::fputs(kUsage, stderr);
     return 1;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/switches.h"
+#include "platform/command_help.h"
 #include "app/report_command_line.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -96,6 +98,7 @@ int Verify(record::AuditTrail& trail, const std::string& database_path) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (platform::AnswerHelpOrVersion(arguments, "zelo-report", app::kReportUsage, formats::kConsoleVersion)) return 0;
   const app::ParsedReportOptions parsed = app::ParseReportOptions(arguments, platform::ParseLocalTime);
   if (!parsed.options) {
     std::fprintf(stderr, "zelo-report: %s\n%s", parsed.error.c_str(), app::kReportUsage);

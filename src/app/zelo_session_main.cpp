@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/session_runner.h"
+#include "formats/switches.h"
+#include "platform/command_help.h"
 
 namespace {
 
@@ -30,9 +32,6 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.size() == 1 && arguments[0] == "--help") {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (platform::AnswerHelpOrVersion(arguments, "zelo-session", kUsage, formats::kConsoleVersion)) return 0;
   return session::RunSession(arguments);
 }
