@@ -91,6 +91,8 @@ MqttFailure FailureOfGate(MqttGate::Outcome outcome) {
       return MqttFailure::Garbage;
     case MqttGate::Outcome::Closed:
       return MqttFailure::Closed;
+    case MqttGate::Outcome::Tls:
+      return MqttFailure::Tls;
     case MqttGate::Outcome::Open:
       break;
   }
@@ -100,7 +102,7 @@ MqttFailure FailureOfGate(MqttGate::Outcome outcome) {
 }  // namespace
 
 struct MqttConnection::State {
-  std::unique_ptr<MqttGate> gate;  // on a plain connection, between libmosquitto and the broker
+  std::unique_ptr<MqttGate> gate;  // between libmosquitto and the broker
   mosquitto* handle = nullptr;
   bool connected = false;
   int64_t started_ms = 0;
@@ -156,25 +158,9 @@ MqttConnection::MqttConnection(const MqttEndpoint& endpoint, const MqttWill& wil
   if (!endpoint.user.empty())
     mosquitto_username_pw_set(handle, endpoint.user.c_str(), endpoint.password.c_str());
   mosquitto_will_set(handle, will.topic.c_str(), static_cast<int>(will.payload.size()), will.payload.data(), 1, true);
-  if (endpoint.tls) {
-    // Peer verification and the host name check are libmosquitto's
-    // defaults and stay on: a broker that cannot prove itself gets nothing.
-    int result = MOSQ_ERR_SUCCESS;
-    if (endpoint.ca_file.empty())
-      result = mosquitto_int_option(handle, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-    else
-      result = mosquitto_tls_set(handle, endpoint.ca_file.c_str(), nullptr, nullptr, nullptr, nullptr);
-    if (result != MOSQ_ERR_SUCCESS) {
-      fail(MqttFailure::Tls, "TLS set-up: " + Detail(result, errno));
-      return;
-    }
-  }
-  if (endpoint.tls) {
-    const int result = mosquitto_connect_async(handle, endpoint.host.c_str(), endpoint.port, endpoint.keepalive_s);
-    if (result != MOSQ_ERR_SUCCESS) fail(FailureOfError(result, errno, false), Detail(result, errno));
-    return;
-  }
-  state_->gate = std::make_unique<MqttGate>(endpoint.host, endpoint.port);
+  // With TLS the gate does it (and a broker that cannot prove itself gets
+  // nothing); libmosquitto speaks plain MQTT to the gate.
+  state_->gate = std::make_unique<MqttGate>(endpoint.host, endpoint.port, endpoint.tls, endpoint.ca_file);
   if (state_->gate->outcome() != MqttGate::Outcome::Open) {
     fail(FailureOfGate(state_->gate->outcome()), state_->gate->detail());
     return;
@@ -190,32 +176,23 @@ MqttConnection::~MqttConnection() {
 
 MqttTurn MqttConnection::Turn(int timeout_ms) {
   State& state = *state_;
-  if (state.turn.failure == MqttFailure::None && state.handle != nullptr) {
+  // Without a failure the connection has its handle and an open gate.
+  if (state.turn.failure == MqttFailure::None && state.handle != nullptr && state.gate) {
     const bool was_connected = state.connected;
-    int result = MOSQ_ERR_SUCCESS;
-    int errno_value = 0;
     const auto gate_failure = [&state] {
-      if (!state.gate || state.gate->outcome() == MqttGate::Outcome::Open ||
-          state.turn.failure != MqttFailure::None)
-        return;
+      if (state.gate->outcome() == MqttGate::Outcome::Open || state.turn.failure != MqttFailure::None) return;
       state.turn.failure = FailureOfGate(state.gate->outcome());
       state.turn.detail = state.gate->detail();
     };
-    if (state.gate) {
-      state.gate->Wait(timeout_ms, mosquitto_socket(state.handle), mosquitto_want_write(state.handle));
-      state.PumpGate();
-      // The broker's side ended at the gate: libmosquitto will only see its
-      // own side closed, the gate knows why.
-      gate_failure();
-      errno = 0;
-      result = mosquitto_loop(state.handle, 0, 1);
-      errno_value = errno;
-      state.PumpGate();  // what libmosquitto wrote goes out in this turn
-    } else {
-      errno = 0;
-      result = mosquitto_loop(state.handle, timeout_ms, 1);
-      errno_value = errno;
-    }
+    state.gate->Wait(timeout_ms, mosquitto_socket(state.handle), mosquitto_want_write(state.handle));
+    state.PumpGate();
+    // The broker's side ended at the gate: libmosquitto will only see its
+    // own side closed, the gate knows why.
+    gate_failure();
+    errno = 0;
+    const int result = mosquitto_loop(state.handle, 0, 1);
+    const int errno_value = errno;
+    state.PumpGate();  // what libmosquitto wrote goes out in this turn
     if (result != MOSQ_ERR_SUCCESS && state.turn.failure == MqttFailure::None) {
       state.turn.failure = FailureOfError(result, errno_value, was_connected);
       state.turn.detail = Detail(result, errno_value);

@@ -8,9 +8,9 @@
 // messages goes with it, so the only record of what still has to go out is
 // the owner's (the outbox), and nothing is sent twice behind its back.
 //
-// On a plain (not TLS) connection libmosquitto reaches the broker through
-// the gate of mqtt_gate.h, which refuses any packet from the broker longer
-// than the console ever needs before anything is set aside for it.
+// libmosquitto reaches the broker through the gate of mqtt_gate.h, which
+// does the TLS on an mqtts connection and refuses any packet from the broker
+// longer than the console ever needs before anything is set aside for it.
 #pragma once
 
 #include <memory>

@@ -4,10 +4,14 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +24,16 @@ namespace {
 constexpr std::size_t kHeldToBroker = 256 * 1024;  // a window of pack messages
 constexpr std::size_t kHeldToClient = 16 * 1024;
 constexpr std::size_t kReadBytes = 4096;
+constexpr int kLargestTlsWrite = 16 * 1024;  // one TLS record
+
+std::string ErrorQueueText() {
+  const unsigned long error = ERR_get_error();
+  ERR_clear_error();
+  if (error == 0) return "no reason given";
+  char text[256];
+  ERR_error_string_n(error, text, sizeof text);
+  return text;
+}
 
 std::string ErrnoText(const char* what, int errno_value) {
   return std::string(what) + ": " + std::strerror(errno_value);
@@ -60,7 +74,9 @@ int LocalPortOf(int socket) {
   return 0;
 }
 
-MqttGate::MqttGate(const std::string& host, int port) {
+MqttGate::MqttGate(const std::string& host, int port, bool tls, const std::string& ca_file)
+    : handshake_waits_for_(POLLOUT), read_waits_for_(POLLIN), write_waits_for_(POLLOUT) {
+  if (tls && !SetUpTls(host, ca_file)) return;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -102,8 +118,57 @@ MqttGate::MqttGate(const std::string& host, int port) {
 }
 
 MqttGate::~MqttGate() {
+  // No close_notify: libmosquitto's DISCONNECT, when there is one, has said
+  // goodbye already, and the broker's side may be gone.
+  SSL_free(tls_);
+  SSL_CTX_free(tls_context_);
   for (int socket : {listener_, client_, broker_})
     if (socket >= 0) close(socket);
+}
+
+bool MqttGate::SetUpTls(const std::string& host, const std::string& ca_file) {
+  ERR_clear_error();
+  tls_context_ = SSL_CTX_new(TLS_client_method());
+  if (tls_context_ == nullptr) {
+    Fail(Outcome::Tls, "TLS set-up: " + ErrorQueueText());
+    return false;
+  }
+  SSL_CTX_set_min_proto_version(tls_context_, TLS1_2_VERSION);
+  SSL_CTX_set_verify(tls_context_, SSL_VERIFY_PEER, nullptr);
+  // A broker that drops the connection without TLS's goodbye has closed it
+  // all the same: MQTT's packets say where they end, and the gate passes
+  // only whole ones.
+  SSL_CTX_set_options(tls_context_, SSL_OP_IGNORE_UNEXPECTED_EOF);
+  const int trusted = ca_file.empty() ? SSL_CTX_set_default_verify_paths(tls_context_)
+                                      : SSL_CTX_load_verify_locations(tls_context_, ca_file.c_str(), nullptr);
+  if (trusted != 1) {
+    Fail(Outcome::Tls, "TLS set-up: CA " + (ca_file.empty() ? std::string("store of the system") : ca_file) +
+                           ": " + ErrorQueueText());
+    return false;
+  }
+  tls_ = SSL_new(tls_context_);
+  if (tls_ == nullptr) {
+    Fail(Outcome::Tls, "TLS set-up: " + ErrorQueueText());
+    return false;
+  }
+  // to_broker_ may be moved between a write that has to wait and its
+  // repetition; only its front must stay the same, and it does.
+  SSL_set_mode(tls_, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  in_addr address4{};
+  in6_addr address6{};
+  int named = 0;
+  if (inet_pton(AF_INET, host.c_str(), &address4) == 1 || inet_pton(AF_INET6, host.c_str(), &address6) == 1) {
+    named = X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(tls_), host.c_str());
+  } else {
+    SSL_set_hostflags(tls_, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    named = SSL_set_tlsext_host_name(tls_, host.c_str()) == 1 && SSL_set1_host(tls_, host.c_str()) == 1;
+  }
+  if (named != 1) {
+    Fail(Outcome::Tls, "TLS set-up: the name " + host + ": " + ErrorQueueText());
+    return false;
+  }
+  SSL_set_connect_state(tls_);
+  return true;
 }
 
 void MqttGate::Fail(Outcome outcome, const std::string& detail) {
@@ -127,8 +192,18 @@ void MqttGate::Wait(int timeout_ms, int client_socket, bool client_writes) const
     }
     if (broker_ >= 0) {
       short events = 0;
-      if (!broker_connected_ || !to_broker_.empty()) events |= POLLOUT;
-      if (broker_connected_ && to_client_.size() < kHeldToClient) events |= POLLIN;
+      if (!broker_connected_) {
+        events = POLLOUT;
+      } else if (tls_ != nullptr && !handshake_done_) {
+        events = handshake_waits_for_;
+      } else {
+        if (!to_broker_.empty()) events |= tls_ != nullptr ? write_waits_for_ : POLLOUT;
+        if (to_client_.size() < kHeldToClient) {
+          events |= tls_ != nullptr ? read_waits_for_ : POLLIN;
+          // OpenSSL may hold decrypted bytes the socket no longer shows.
+          if (tls_ != nullptr && SSL_pending(tls_) > 0) timeout_ms = 0;
+        }
+      }
       waits.push_back({broker_, events, 0});
     }
   }
@@ -138,6 +213,7 @@ void MqttGate::Wait(int timeout_ms, int client_socket, bool client_writes) const
 void MqttGate::Pump(int client_port) {
   if (outcome_ == Outcome::Open) Accept(client_port);
   if (outcome_ == Outcome::Open) FinishConnecting();
+  if (outcome_ == Outcome::Open) Handshake();
   if (outcome_ == Outcome::Open) FromClient();
   if (outcome_ == Outcome::Open) ToBroker();
   if (outcome_ == Outcome::Open) FromBroker();
@@ -171,11 +247,48 @@ void MqttGate::FinishConnecting() {
   getsockopt(broker_, SOL_SOCKET, SO_ERROR, &error, &length);
   if (error == 0) {
     broker_connected_ = true;
+    if (tls_ != nullptr && SSL_set_fd(tls_, broker_) != 1) Fail(Outcome::Tls, "TLS set-up: " + ErrorQueueText());
   } else if (error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH || error == ETIMEDOUT) {
     Fail(Outcome::Unreachable, ErrnoText("connect", error));
   } else {
     Fail(Outcome::Closed, ErrnoText("connect", error));
   }
+}
+
+void MqttGate::Handshake() {
+  if (tls_ == nullptr || handshake_done_ || !broker_connected_) return;
+  ERR_clear_error();
+  const int result = SSL_do_handshake(tls_);
+  if (result == 1) {
+    handshake_done_ = true;
+    return;
+  }
+  const int error = SSL_get_error(tls_, result);
+  if (error == SSL_ERROR_WANT_READ) {
+    handshake_waits_for_ = POLLIN;
+  } else if (error == SSL_ERROR_WANT_WRITE) {
+    handshake_waits_for_ = POLLOUT;
+  } else if (const long verified = SSL_get_verify_result(tls_); verified != X509_V_OK) {
+    ERR_clear_error();
+    Fail(Outcome::Tls, std::string("certificate verify failed: ") + X509_verify_cert_error_string(verified));
+  } else {
+    TlsFailed(Outcome::Tls, "TLS handshake", error);
+  }
+}
+
+bool MqttGate::BrokerReady() const { return broker_connected_ && (tls_ == nullptr || handshake_done_); }
+
+void MqttGate::TlsFailed(Outcome outcome, const char* where, int error) {
+  const int errno_value = errno;
+  std::string detail = where;
+  if (error == SSL_ERROR_ZERO_RETURN || (error == SSL_ERROR_SYSCALL && ERR_peek_error() == 0 && errno_value == 0))
+    detail += ": the broker closed the connection";
+  else if (error == SSL_ERROR_SYSCALL && ERR_peek_error() == 0)
+    detail += std::string(": ") + std::strerror(errno_value);
+  else
+    detail += ": " + ErrorQueueText();
+  ERR_clear_error();
+  Fail(outcome, detail);
 }
 
 void MqttGate::FromClient() {
@@ -194,7 +307,28 @@ void MqttGate::FromClient() {
 }
 
 void MqttGate::ToBroker() {
-  if (!broker_connected_ || to_broker_.empty()) return;
+  if (!BrokerReady() || to_broker_.empty()) return;
+  if (tls_ != nullptr) {
+    const int length =
+        write_repeated_ > 0 ? write_repeated_ : static_cast<int>(std::min<std::size_t>(to_broker_.size(), kLargestTlsWrite));
+    ERR_clear_error();
+    errno = 0;
+    const int sent = SSL_write(tls_, to_broker_.data(), length);
+    if (sent > 0) {
+      write_repeated_ = 0;
+      write_waits_for_ = POLLOUT;
+      to_broker_.erase(to_broker_.begin(), to_broker_.begin() + sent);
+      return;
+    }
+    const int error = SSL_get_error(tls_, sent);
+    if (error == SSL_ERROR_WANT_WRITE || error == SSL_ERROR_WANT_READ) {
+      write_repeated_ = length;  // OpenSSL wants the same call again
+      write_waits_for_ = error == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN;
+    } else {
+      TlsFailed(Outcome::Closed, "to the broker", error);
+    }
+    return;
+  }
   const ssize_t sent = send(broker_, to_broker_.data(), to_broker_.size(), MSG_NOSIGNAL);
   if (sent > 0)
     to_broker_.erase(to_broker_.begin(), to_broker_.begin() + sent);
@@ -203,8 +337,30 @@ void MqttGate::ToBroker() {
 }
 
 void MqttGate::FromBroker() {
-  if (!broker_connected_ || to_client_.size() >= kHeldToClient) return;
+  if (!BrokerReady() || to_client_.size() >= kHeldToClient) return;
   uint8_t buffer[kReadBytes];
+  if (tls_ != nullptr) {
+    ERR_clear_error();
+    errno = 0;
+    const int got = SSL_read(tls_, buffer, sizeof buffer);
+    if (got > 0) {
+      read_waits_for_ = POLLIN;
+      incoming_.insert(incoming_.end(), buffer, buffer + got);
+      PassWholePackets();
+      return;
+    }
+    const int error = SSL_get_error(tls_, got);
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+      read_waits_for_ = error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
+      return;
+    }
+    ToClient();  // the acknowledgements that came before the end still count
+    if (error == SSL_ERROR_ZERO_RETURN)
+      Fail(Outcome::Closed, "the broker closed the connection");
+    else
+      TlsFailed(Outcome::Closed, "from the broker", error);
+    return;
+  }
   const ssize_t got = recv(broker_, buffer, sizeof buffer, 0);
   if (got > 0) {
     incoming_.insert(incoming_.end(), buffer, buffer + got);

@@ -1,4 +1,5 @@
-// The gate between libmosquitto and a broker on a plain TCP connection.
+// The gate between libmosquitto and a broker, on every connection, plain or
+// TLS.
 //
 // libmosquitto (2.0.11 as Debian ships it) reads a packet's fixed header and
 // at once reserves the whole length the header announces, before the bytes
@@ -6,28 +7,38 @@
 // MQTT 3.1.1, and not under MQTT 5 either, where the Maximum Packet Size the
 // client announces in CONNECT only asks the broker to keep to it. A broker,
 // or anything else listening on its port, that announces 256 MB has the
-// console reserve 256 MB. The console subscribes to nothing: all it ever
-// takes from a broker are CONNACK, PUBACK and PINGRESP, a few bytes each.
+// console reserve 256 MB; over TLS a broker with a certificate the console
+// trusts (a buggy one, or a hijacked one) can do the same. The console
+// subscribes to nothing: all it ever takes from a broker are CONNACK, PUBACK
+// and PINGRESP, a few bytes each.
 //
-// So on a plain connection libmosquitto does not reach the broker itself. It
-// connects to a port on the loopback address where the gate listens (the
-// gate takes only the connection that comes from libmosquitto's own socket),
-// and the gate connects to the broker. What the console sends goes through
-// as it is. Of what the broker sends, the gate reads each packet's fixed
-// header and passes the packet on only whole, and only when its remaining
-// length is at most kLargestIncomingPacket; a longer one, or a header no
-// broker sends, ends the connection at that header, before anything is set
-// aside for the packet. Nothing is held beyond a few kilobytes either way
-// round (the far side waits, as TCP makes it).
+// So libmosquitto does not reach the broker itself. It connects to a port on
+// the loopback address where the gate listens (the gate takes only the
+// connection that comes from libmosquitto's own socket) and speaks plain
+// MQTT there, and the gate connects to the broker. On a TLS connection the
+// gate does the TLS with OpenSSL: TLS 1.2 at least, the broker's certificate
+// verified against the CA file given, else the system's store, and the host
+// name (or address) in it checked; the name goes out as SNI. What the console
+// sends goes through as it is. Of what the broker sends, the gate reads each
+// packet's fixed header and passes the packet on only whole, and only when
+// its remaining length is at most kLargestIncomingPacket; a longer one, or a
+// header no broker sends, ends the connection at that header, before
+// anything is set aside for the packet. Nothing is held beyond a few
+// kilobytes either way round (the far side waits, as TCP makes it), plus
+// OpenSSL's buffer of one TLS record (16 kB).
 //
-// The gate has no thread: its owner waits on it and pumps it in its turns.
-// A TLS connection does not go through it (libmosquitto does the TLS): there
-// only a broker with a certificate the console trusts gets to send anything.
+// The gate has no thread: its owner waits on it and pumps it in its turns,
+// and the TLS handshake too goes on in those turns. OpenSSL writes to the
+// broker's socket without MSG_NOSIGNAL: the owner's thread keeps SIGPIPE off
+// (PrepareNetworkThread).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct ssl_st;
+struct ssl_ctx_st;
 
 namespace platform {
 
@@ -47,11 +58,14 @@ class MqttGate {
     Unreachable,  // the broker's port refused the connection, or no route
     Closed,       // the broker or libmosquitto closed its side, or it broke off
     Refused,      // the broker sent a packet the gate does not pass
+    Tls,          // TLS failed: set-up, handshake, the certificate or its name
   };
 
   // Looks the host up (this may wait), starts connecting to the broker and
-  // listens on the loopback address for libmosquitto.
-  MqttGate(const std::string& host, int port);
+  // listens on the loopback address for libmosquitto. With `tls`, the
+  // broker's certificate must be signed by the CA in `ca_file` (empty: by
+  // one the system trusts).
+  MqttGate(const std::string& host, int port, bool tls = false, const std::string& ca_file = {});
   ~MqttGate();
   MqttGate(const MqttGate&) = delete;
   MqttGate& operator=(const MqttGate&) = delete;
@@ -72,7 +86,14 @@ class MqttGate {
  private:
   void Fail(Outcome outcome, const std::string& detail);
   void Accept(int client_port);
+  bool SetUpTls(const std::string& host, const std::string& ca_file);
   void FinishConnecting();
+  void Handshake();
+  // Whether bytes may go between the gate and the broker: connected, and
+  // with TLS the handshake done.
+  bool BrokerReady() const;
+  // Ends the connection after an OpenSSL call failed with `error`.
+  void TlsFailed(Outcome outcome, const char* where, int error);
   void FromClient();
   void ToBroker();
   void FromBroker();
@@ -85,6 +106,15 @@ class MqttGate {
   int client_ = -1;  // libmosquitto's connection, accepted
   int broker_ = -1;
   bool broker_connected_ = false;
+  ssl_ctx_st* tls_context_ = nullptr;
+  ssl_st* tls_ = nullptr;  // with TLS
+  bool handshake_done_ = false;
+  // What the last OpenSSL call of each kind waits for on the broker's socket
+  // (POLLIN or POLLOUT); a TLS read may have to write and a write read.
+  short handshake_waits_for_ = 0;
+  short read_waits_for_ = 0;
+  short write_waits_for_ = 0;
+  int write_repeated_ = 0;  // the length of an SSL_write to be repeated; 0: none
   int listening_port_ = 0;
   std::vector<uint8_t> to_broker_;
   std::vector<uint8_t> incoming_;  // from the broker, not yet a whole packet

@@ -79,6 +79,7 @@ struct RefusalCase {
   // Sets up the far end in the directory; the console's settings.
   std::function<std::map<std::string, std::string>(const std::string& directory)> far_end;
   bool retried_soon;  // tried again within seconds (else it waits a minute)
+  const char* reason = nullptr;  // in the service log's words, when the case names one
 };
 
 class BrokerRefusals : public testing::TestWithParam<RefusalCase> {};
@@ -110,6 +111,9 @@ TEST_P(BrokerRefusals, ToldOnceAndTriedAgainLater) {
   session.Go("end");
   const auto run = session.Finish();
   EXPECT_EQ(Occurrences(run.output, refusal.notice), 1u) << run.output;
+  if (refusal.reason != nullptr) {
+    EXPECT_NE(run.output.find(refusal.reason), std::string::npos) << run.output;
+  }
   EXPECT_EQ(run.output.find(kPassword), std::string::npos);
   // Nothing went out around the refusal.
   if (broker) {
@@ -148,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"Garbage", "MQTT-broker geeft een ongeldig antwoord", AnswersGarbage, true},
         RefusalCase{"WrongPassword", "MQTT-broker weigert gebruikersnaam of wachtwoord", WrongPassword, false},
         RefusalCase{"UntrustedCertificate", "MQTT-broker: TLS mislukt, certificaat niet vertrouwd",
-                    UntrustedCertificate, true}),
+                    UntrustedCertificate, true, "certificate verify failed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With the CA that signed the broker's certificate and the right password,
@@ -206,15 +210,24 @@ int64_t ResidentKb(pid_t pid) {
 }
 
 // Something on the port that answers CONNECT and then sends the header of a
-// PUBLISH announcing 256 MB, whose bytes follow a few at a time. The console
-// needs nothing of that size: it refuses the packet at its header and
-// connects afresh (to the same thing, again and again); its memory stays
-// as it was, and it goes on polling the unit.
-TEST(PlantBrokerSilenceE2E, AHugePacketIsRefusedAtItsHeader) {
+// PUBLISH announcing 256 MB, whose bytes follow a few at a time: over plain
+// TCP, and over TLS with a certificate the console trusts. The console needs
+// nothing of that size: it refuses the packet at its header and connects
+// afresh (to the same thing, again and again); its memory stays as it was,
+// and it goes on polling the unit.
+class HugePacket : public testing::TestWithParam<bool> {};
+
+TEST_P(HugePacket, IsRefusedAtItsHeader) {
+  const bool tls = GetParam();
   ConsoleSession session;
-  test_support::FakeMqttBroker huge(test_support::FakeBrokerManner::AnnouncesHugePacket);
+  test_support::TempDir far_dir;
+  std::unique_ptr<test_support::TestCertificates> made;
+  if (tls) made = std::make_unique<test_support::TestCertificates>(test_support::MakeTestCertificates(far_dir.path()));
+  test_support::FakeMqttBroker huge(test_support::FakeBrokerManner::AnnouncesHugePacket, 0, 1, made.get());
   huge.Hold();
-  session.Start("await end\nquit\n", {}, {{"ZELO_MQTT", huge.Url()}});
+  std::map<std::string, std::string> environment = {{"ZELO_MQTT", huge.Url()}};
+  if (tls) environment["ZELO_MQTT_CA"] = made->ca_file;
+  session.Start("await end\nquit\n", {}, environment);
   const auto polls = [&] { return session.sim().TraceLines("RX 31 01").size(); };
   ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return polls() >= 5; }));
   const int64_t before_kb = ResidentKb(session.pid());
@@ -235,6 +248,9 @@ TEST(PlantBrokerSilenceE2E, AHugePacketIsRefusedAtItsHeader) {
   EXPECT_NE(run.output.find("MQTT-broker geeft een ongeldig antwoord"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("268435455"), std::string::npos) << run.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(PlantBrokerSilenceE2E, HugePacket, testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "OverTls" : "Plain"); });
 
 // ------------------------------------------------------- settings
 

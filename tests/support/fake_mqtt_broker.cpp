@@ -3,7 +3,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +15,8 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "support/mqtt_broker.h"
 
 namespace test_support {
 
@@ -27,6 +32,8 @@ const std::vector<uint8_t> kPingResponse = {0xD0, 0x00};
 const std::vector<uint8_t> kHugeHeader = {0x30, 0xFF, 0xFF, 0xFF, 0x7F};
 constexpr int kDribbleBytes = 64;  // every turn of the thread, about 50 a second
 constexpr int kTurnMs = 20;
+// How long a TLS handshake, read or write may keep the thread waiting.
+constexpr int kTlsWaitS = 10;
 
 int LoopbackSocket(int port, bool listening) {
   const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -45,21 +52,43 @@ int LoopbackSocket(int port, bool listening) {
   return socket;
 }
 
-bool SendAll(int socket, const std::vector<uint8_t>& bytes) {
-  return send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-}
-
 // One connection from the console.
 struct Client {
   int socket = -1;
+  SSL* tls = nullptr;        // with TLS
   int relay = -1;            // the real broker's side, when relayed
   bool misbehaving = true;
   std::vector<uint8_t> input;  // bytes not yet parsed into packets
   bool huge_started = false;
 
   ~Client() {
+    SSL_free(tls);
     close(socket);
     if (relay >= 0) close(relay);
+  }
+
+  // Bytes from the console: their count, 0 at its end or a failure.
+  ssize_t Receive(uint8_t* buffer, std::size_t size) {
+    if (tls == nullptr) return std::max<ssize_t>(recv(socket, buffer, size, 0), 0);
+    return std::max(SSL_read(tls, buffer, static_cast<int>(size)), 0);
+  }
+  // With TLS, whether OpenSSL holds more of what came.
+  bool MoreReceived() const { return tls != nullptr && SSL_pending(tls) > 0; }
+  bool SendAll(const std::vector<uint8_t>& bytes) {
+    if (tls == nullptr)
+      return send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    return SSL_write(tls, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
+  }
+  // Sends what the socket takes now: the count, 0 when it takes nothing,
+  // -1 on a failure.
+  ssize_t SendSome(const std::vector<uint8_t>& bytes) {
+    if (tls == nullptr) {
+      const ssize_t sent = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      return sent >= 0 ? sent : (errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1);
+    }
+    const int sent = SSL_write(tls, bytes.data(), static_cast<int>(bytes.size()));
+    if (sent > 0) return sent;
+    return SSL_get_error(tls, sent) == SSL_ERROR_WANT_WRITE ? 0 : -1;
   }
 };
 
@@ -105,8 +134,19 @@ std::vector<Packet> TakePackets(std::vector<uint8_t>& input) {
 
 }  // namespace
 
-FakeMqttBroker::FakeMqttBroker(FakeBrokerManner manner, int relay_port, int misbehaving)
+FakeMqttBroker::FakeMqttBroker(FakeBrokerManner manner, int relay_port, int misbehaving,
+                               const TestCertificates* tls)
     : manner_(manner), relay_port_(relay_port), misbehaving_(misbehaving) {
+  if (tls != nullptr) {
+    tls_context_ = SSL_CTX_new(TLS_server_method());
+    if (tls_context_ == nullptr ||
+        SSL_CTX_use_certificate_chain_file(tls_context_, tls->server_certificate.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(tls_context_, tls->server_key.c_str(), SSL_FILETYPE_PEM) != 1)
+      throw std::runtime_error("no TLS server context");
+    // The dribble is written again after the socket was full: the same
+    // bytes from another buffer.
+    SSL_CTX_set_mode(tls_context_, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  }
   listener_ = LoopbackSocket(0, true);
   sockaddr_in address{};
   socklen_t length = sizeof address;
@@ -122,9 +162,15 @@ FakeMqttBroker::~FakeMqttBroker() {
   close(listener_);
   close(wake_[0]);
   close(wake_[1]);
+  SSL_CTX_free(tls_context_);
 }
 
 void FakeMqttBroker::Serve() {
+  // A console that went away is a failed write here, not a signal.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::vector<std::unique_ptr<Client>> clients;
   int accepted = 0;
   for (;;) {
@@ -143,7 +189,18 @@ void FakeMqttBroker::Serve() {
         client->misbehaving = relay_port_ == 0 || accepted < misbehaving_;
         ++accepted;
         if (!client->misbehaving) client->relay = LoopbackSocket(relay_port_, false);
-        clients.push_back(std::move(client));
+        bool taken = true;
+        if (tls_context_ != nullptr) {
+          // The handshake waits here for the console's turns, at most a
+          // while; later reads and writes wait no longer either.
+          const timeval limit{kTlsWaitS, 0};
+          setsockopt(client->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+          setsockopt(client->socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+          client->tls = SSL_new(tls_context_);
+          taken = client->tls != nullptr && SSL_set_fd(client->tls, client->socket) == 1 &&
+                  SSL_accept(client->tls) == 1;
+        }
+        if (taken) clients.push_back(std::move(client));
       }
     }
     const std::size_t polled = (fds.size() - 2) / 2;  // a client accepted now is looked at next turn
@@ -152,9 +209,11 @@ void FakeMqttBroker::Serve() {
       const short from_console = fds[2 + 2 * i].revents;
       const short from_broker = fds[3 + 2 * i].revents;
       bool open = true;
-      if (from_console & (POLLIN | POLLHUP | POLLERR)) {
+      bool reading = (from_console & (POLLIN | POLLHUP | POLLERR)) != 0;
+      while (open && reading) {
         uint8_t buffer[4096];
-        const ssize_t got = recv(client.socket, buffer, sizeof buffer, 0);
+        const ssize_t got = client.Receive(buffer, sizeof buffer);
+        reading = client.MoreReceived();
         if (got <= 0) {
           open = false;
         } else {
@@ -165,9 +224,9 @@ void FakeMqttBroker::Serve() {
             if (type == kConnect) {
               ++connects_;
               if (client.misbehaving && manner_ != FakeBrokerManner::NeverAnswersConnect)
-                open = SendAll(client.socket, kConnack);
+                open = client.SendAll(kConnack);
               if (client.misbehaving && manner_ == FakeBrokerManner::AnnouncesHugePacket) {
-                open = open && SendAll(client.socket, kHugeHeader);
+                open = open && client.SendAll(kHugeHeader);
                 client.huge_started = true;
               }
             } else if (type == kPublish && client.misbehaving) {
@@ -175,7 +234,7 @@ void FakeMqttBroker::Serve() {
               if (packet.topic.ends_with("/pack")) ++pack_publishes_;
             } else if (type == kPingRequest && client.misbehaving &&
                        manner_ != FakeBrokerManner::NeverAnswersConnect) {
-              open = SendAll(client.socket, kPingResponse);
+              open = client.SendAll(kPingResponse);
             }
           }
         }
@@ -183,13 +242,13 @@ void FakeMqttBroker::Serve() {
       if (open && client.relay >= 0 && (from_broker & (POLLIN | POLLHUP | POLLERR))) {
         uint8_t buffer[4096];
         const ssize_t got = recv(client.relay, buffer, sizeof buffer, 0);
-        open = got > 0 && send(client.socket, buffer, static_cast<std::size_t>(got), MSG_NOSIGNAL) == got;
+        open = got > 0 && client.SendAll(std::vector<uint8_t>(buffer, buffer + got));
       }
       if (open && client.huge_started) {
         const std::vector<uint8_t> dribble(kDribbleBytes, 'x');
-        const ssize_t sent = send(client.socket, dribble.data(), dribble.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t sent = client.SendSome(dribble);
         if (sent > 0) dribbled_ += sent;
-        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) open = false;
+        if (sent < 0) open = false;
       }
       if (!client.misbehaving && client.relay < 0) open = false;  // the real broker is not there
       if (!open) clients[i].reset();

@@ -2,7 +2,8 @@
 // listener on a free loopback port, served by a thread of its own, that
 // speaks just enough MQTT 3.1.1 to misbehave in one of three ways. Later
 // connections may be relayed byte for byte to a real broker, so that a test
-// sees what the console sends once it has left the bad one.
+// sees what the console sends once it has left the bad one. It may speak TLS
+// with the test CA's server certificate (for 127.0.0.1).
 #pragma once
 
 #include <atomic>
@@ -10,7 +11,11 @@
 #include <string>
 #include <thread>
 
+struct ssl_ctx_st;
+
 namespace test_support {
+
+struct TestCertificates;
 
 enum class FakeBrokerManner {
   NeverAcknowledges,    // CONNACK, then no PUBACK ever (pings are answered)
@@ -23,19 +28,22 @@ class FakeMqttBroker {
  public:
   // Listens at once. The first `misbehaving` connections are served in the
   // manner given; later ones go to relay_port (with 0, every connection
-  // misbehaves).
-  explicit FakeMqttBroker(FakeBrokerManner manner, int relay_port = 0, int misbehaving = 1);
+  // misbehaves). With `tls`, every connection is TLS with its server
+  // certificate (what is relayed is the plain MQTT inside).
+  explicit FakeMqttBroker(FakeBrokerManner manner, int relay_port = 0, int misbehaving = 1,
+                          const TestCertificates* tls = nullptr);
   ~FakeMqttBroker();
   FakeMqttBroker(const FakeMqttBroker&) = delete;
   FakeMqttBroker& operator=(const FakeMqttBroker&) = delete;
 
   // Until Release, connections are taken but not read: the console waits
-  // for its CONNACK and the broker's misbehaviour has not begun.
+  // for its CONNACK and the broker's misbehaviour has not begun. (The TLS
+  // handshake is made at once, held or not.)
   void Hold() { held_ = true; }
   void Release() { held_ = false; }
 
   int port() const { return port_; }
-  std::string Url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
+  std::string Url() const { return (tls_context_ != nullptr ? "mqtts://127.0.0.1:" : "mqtt://127.0.0.1:") + std::to_string(port_); }
   // CONNECT packets received, on every connection.
   int Connects() const { return connects_.load(); }
   // PUBLISH packets received on the misbehaving connections.
@@ -51,6 +59,7 @@ class FakeMqttBroker {
   FakeBrokerManner manner_;
   int relay_port_ = 0;
   int misbehaving_ = 1;
+  ssl_ctx_st* tls_context_ = nullptr;
   int listener_ = -1;
   int wake_[2] = {-1, -1};
   int port_ = 0;
