@@ -167,6 +167,10 @@ struct MachineState {
   // How the machine runs.
   bool reset_state = false;
   bool production_enabled = true;
+  // With pack_after_report the next pack waits until a live-page reply has
+  // carried the last (last_pack_reported).
+  bool pack_after_report = false;
+  bool last_pack_reported = true;
   bool silent = false;
   // Commands the unit answers with nothing (their frames are still traced):
   // a unit that hears its poll but not, say, the announcement of a program.

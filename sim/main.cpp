@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   config.pack_weights = options.pack_weights;
   config.seed = options.seed;
   config.production = options.production;
+  config.pack_after_report = options.pack_after_report;
   config.calibration_wait_ms = options.calibration_wait_ms;
   config.write_ack_byte = options.write_ack_byte;
   config.trickle_ms = options.trickle_ms;

@@ -167,6 +167,10 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
       options.baud_pace = true;
       continue;
     }
+    if (name == "--pack-after-report") {
+      options.pack_after_report = true;
+      continue;
+    }
     if (!takes_value(name)) return {std::nullopt, "unknown option " + std::string(name)};
     if (!has_value) {
       if (i + 1 >= arguments.size()) return {std::nullopt, std::string(name) + " needs a value"};
@@ -187,6 +191,8 @@ std::string usage_text() {
          "  --trace FILE             write every frame received and sent to FILE\n"
          "  --control PATH           create a FIFO at PATH that takes control lines\n"
          "  --baud-pace              receive and send at the byte rate of 19200 baud 8E1\n"
+         "  --pack-after-report      the next pack waits until a live-page reply has carried the\n"
+         "                           last one, so a reader that polls slowly still sees every weight\n"
          "  --protocol-version N     protocol version in status word 4 (default 3)\n"
          "  --help, --version        this text; the simulator's version\n"
          "  --drop-rate P            fraction of replies not sent\n"

@@ -21,6 +21,7 @@ struct SimOptions {
   std::string trace_path;    // --trace
   std::string control_path;  // --control: FIFO for control lines
   bool baud_pace = false;
+  bool pack_after_report = false;
   uint16_t protocol_version = 3;
   FaultRates fault_rates{};
   uint64_t seed = 1;

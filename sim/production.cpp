@@ -42,7 +42,9 @@ void Production::advance(MachineState& state, uint16_t busy_buckets, int64_t now
   }
   if (next_pack_ms_ < 0) next_pack_ms_ = now_ms + next_interval_ms();
   if (now_ms < next_pack_ms_) return;
+  if (state.pack_after_report && !state.last_pack_reported) return;
   make_pack(state, busy_buckets, now_ms);
+  state.last_pack_reported = false;
   next_pack_ms_ = now_ms + next_interval_ms();
 }
 

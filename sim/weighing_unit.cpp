@@ -20,6 +20,7 @@ WeighingUnit::WeighingUnit(const UnitConfig& config)
       production_(config.seed, config.pack_interval, config.pack_weights),
       calibration_(config.calibration_wait_ms) {
   state_.production_enabled = config.production;
+  state_.pack_after_report = config.pack_after_report;
   state_.write_ack_byte = config.write_ack_byte;
   state_.trickle_ms = config.trickle_ms;
 }
@@ -43,6 +44,7 @@ std::vector<uint8_t> WeighingUnit::on_command(const CommandFrame& frame, int64_t
     case protocol::kCmdPoll:
       if (frame.b >= kStatusPageCount) return {};
       state_.last_page = frame.b;
+      if (frame.b == 0) state_.last_pack_reported = true;
       return status_reply();
     case protocol::kCmdReadParameters:
       return block_reply(protocol::kBlockParameters, 0, state_.parameter_block);

@@ -27,6 +27,7 @@ struct UnitConfig {
   PackWeights pack_weights{};
   uint64_t seed = 1;
   bool production = true;
+  bool pack_after_report = false;
   int64_t calibration_wait_ms = CalibrationCycles::kDefaultWaitMs;
   bool write_ack_byte = false;
   int64_t trickle_ms = 0;

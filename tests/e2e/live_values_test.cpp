@@ -92,22 +92,24 @@ TEST(LiveValuesE2E, LaneJumpsRestartThePackRate) {
   session.Finish();
 }
 
-TEST(LiveValuesE2E, PacksOneSecondApartShowThirtySixHundredAnHour) {
+TEST(LiveValuesE2E, PacksFourSecondsApartShowNineHundredAnHour) {
   ConsoleSession session;
   session.Start("await go-done\ndump rate\nquit\n");
   session.Control("set-weight 500");
-  // The second between the packs is what the rate measures.
+  // The four seconds between the packs are what the rate measures: long
+  // enough that the console's own delay in seeing a pack (one poll, some
+  // 80 ms on the real line, more on a loaded machine) stays within the
+  // tolerance.
   for (int pack = 0; pack < 3; ++pack) {
-    if (pack > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (pack > 0) std::this_thread::sleep_for(std::chrono::seconds(4));
     session.sim().Control("deliver A 505");
   }
   session.Control("phase 0");
   session.Go("go-done");
   const int rate = std::atoi(session.WaitForDump("rate").Find(123).text.c_str());
   session.Finish();
-  // The console stamps each pack when it sees it, one poll (some 80 ms on the
-  // real line) after the unit made it; the exact arithmetic is unit-tested.
-  EXPECT_NEAR(rate, 3600, 360);
+  // The exact arithmetic is unit-tested.
+  EXPECT_NEAR(rate, 900, 90);
 }
 
 TEST(LiveValuesE2E, StatusLineShowsTheMostSeriousReport) {

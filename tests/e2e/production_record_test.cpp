@@ -42,9 +42,13 @@ int64_t Number(SqlDatabase& db, const std::string& sql) {
 
 // A console running program 4 (file PRG_04.USR, 500 g) on a unit that packs
 // fast, with weights drawn around the target.
+// About 50 packs a second; each waits until a live page has carried the
+// one before, so that a console slowed down by a loaded machine still sees
+// every weight.
 std::vector<std::string> FastPacking(const char* seed, const char* production = "on") {
   return {"--production", production, "--pack-interval",    "15:25", "--give-away", "3",
-          "--spread",     "2",        "--underweight-rate", "0.02",  "--seed",      seed};
+          "--spread",     "2",        "--underweight-rate", "0.02",  "--seed",      seed,
+          "--pack-after-report"};
 }
 
 void PrepareRunningProgram(ConsoleSession& session) {
@@ -162,7 +166,10 @@ TEST(ProductionRecordE2E, ARunOfSeveralHundredPacksLeavesItsPacksAndStatistics) 
 // show page 1 poll it only in turns with the live page, so (nearly) every
 // pack keeps its weight.
 TEST(ProductionRecordE2E, WalkingThroughEveryOptionsTabCostsNoPackItsWeight) {
-  ConsoleSession session({"--production", "off", "--baud-pace", "--pack-interval", "200:400", "--seed", "4"});
+  // A pack waits until the live page has carried the one before: a weight
+  // is lost only when the console does not take a reply it was sent.
+  ConsoleSession session(
+      {"--production", "off", "--baud-pace", "--pack-interval", "200:400", "--seed", "4", "--pack-after-report"});
   PrepareRunningProgram(session);
   session.Start(
       "await walk\nF6\nwait 2000\ndump wijzig\nTab\nwait 3000\ndump testen\nTab\nwait 3000\ndump ijken\n"

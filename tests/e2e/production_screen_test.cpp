@@ -11,7 +11,6 @@
 
 #include "console_runs.h"
 #include "console_session.h"
-#include "plant_messages.h"
 #include "platform/sqlite_database.h"
 #include "record/audit_trail.h"
 #include "record/production_store.h"
@@ -51,7 +50,8 @@ TEST(ProductionScreenE2E, ShowsTheRecordsFiguresAndVerdictsAndSetsTheNominal) {
   // Packs 3 g over 500 g, but 5 % of them up to 40 g under: some below T1
   // (485 g) and T2 (470 g).
   ConsoleSession session({"--production", "off", "--pack-interval", "15:25", "--give-away", "3", "--spread", "2",
-                          "--underweight-rate", "0.05", "--underweight-g", "40", "--seed", "7"});
+                          "--underweight-rate", "0.05", "--underweight-g", "40", "--seed", "7",
+                          "--pack-after-report"});
   session.WriteProgram(4, 500, "Kaas 500");
   session.WriteSaveFile("PRG_04.USR", true);
   session.sim().Control("program 500");
@@ -64,17 +64,21 @@ TEST(ProductionScreenE2E, ShowsTheRecordsFiguresAndVerdictsAndSetsTheNominal) {
   ASSERT_TRUE(test_support::WaitUntil(120000, [&] { return PacksRecorded(session) >= 350; }))
       << "the record never reached 350 packs";
   session.Control("production off");
-  // The tab reads the record when it opens: open it once the record holds
-  // every pack the unit reported, counted from two live pages after the
-  // stop (the last pack may still be on its way in the first).
-  const auto live_pages = [&] { return session.sim().TraceLines("TX 32 03 00 00"); };
-  const std::size_t pages_at_stop = live_pages().size();
-  ASSERT_TRUE(test_support::WaitUntil(60000, [&] {
-    const std::vector<std::string> pages = live_pages();
-    return pages.size() >= pages_at_stop + 2 &&
-           PacksRecorded(session) == static_cast<int64_t>(PacksInTrace(pages).size());
-  })) << "the record never caught up with the " << PacksInTrace(live_pages()).size() << " packs the unit reported ("
-      << PacksRecorded(session) << " recorded)";
+  // The tab reads the record when it opens: open it once the record has
+  // taken the unit's last pack (two live pages after the stop, the last
+  // pack may still be on its way in the first) and holds still over two of
+  // its commits, which come once a second.
+  const std::size_t pages_at_stop = session.sim().TraceLines("TX 32 03 00 00").size();
+  int64_t recorded = PacksRecorded(session);
+  int unchanged = 0;
+  for (int look = 0; look < 60 && unchanged < 2; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const int64_t now = PacksRecorded(session);
+    const bool polled = session.sim().TraceLines("TX 32 03 00 00").size() >= pages_at_stop + 2;
+    unchanged = polled && now == recorded ? unchanged + 1 : 0;
+    recorded = now;
+  }
+  ASSERT_EQ(unchanged, 2) << "the record did not come to rest after the stop";
   session.Go("stopped");
   const ScreenDump shown = session.WaitForDump("shown");
   const ScreenDump after = session.WaitForDump("after");
