@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -121,6 +122,47 @@ class GuardedHttpServer final : public httplib::Server {
     close(socket);
     return served;
   }
+
+ public:
+  // One request answered on the starting thread before any server thread
+  // runs. The library keeps some tables in function-local statics, made on
+  // first use; made here, every later thread finds them made (thread
+  // creation orders it), instead of the first requests building them side
+  // by side, which ThreadSanitizer cannot see guarded inside the library.
+  void AnswerOneRequestInMemory() {
+    MemoryStream stream("GET / HTTP/1.1\r\nHost: warm-up\r\n\r\n");
+    bool closed = false;
+    process_request(stream, true, closed, nullptr);
+  }
+
+ private:
+  // A request held in memory, its answer discarded.
+  class MemoryStream final : public httplib::Stream {
+   public:
+    explicit MemoryStream(std::string request) : request_(std::move(request)) {}
+    bool is_readable() const override { return at_ < request_.size(); }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, std::size_t size) override {
+      const std::size_t count = std::min(size, request_.size() - at_);
+      std::copy_n(request_.data() + at_, count, ptr);
+      at_ += count;
+      return static_cast<ssize_t>(count);
+    }
+    ssize_t write(const char*, std::size_t size) override { return static_cast<ssize_t>(size); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+      ip = "127.0.0.1";
+      port = 0;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+      ip = "127.0.0.1";
+      port = 0;
+    }
+    socket_t socket() const override { return INVALID_SOCKET; }
+
+   private:
+    std::string request_;
+    std::size_t at_ = 0;
+  };
 
   bool Serve(socket_t socket) {
     const StreamLimits limits{BoundedTaskQueue::HandedInMs() + kRequestArrivalMs,
@@ -340,6 +382,7 @@ std::string RemoteViewServer::Start(const HostPort& address) {
     impl_->port = 0;
     return "cannot listen there (the port is taken, or the address is not one of this machine's)";
   }
+  impl_->http.AnswerOneRequestInMemory();
   impl_->thread = std::thread([&http] { http.listen_after_bind(); });
   // A stop that came before the server runs would not reach it.
   for (int waited_ms = 0; !http.is_running() && waited_ms < kStartWaitMs; ++waited_ms)
