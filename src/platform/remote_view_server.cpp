@@ -107,23 +107,6 @@ class GuardedHttpServer final : public httplib::Server {
  public:
   explicit GuardedHttpServer(const std::atomic<bool>& stopping) : stopping_(stopping) {}
 
- private:
-  bool process_and_close_socket(socket_t socket) override {
-    bool served = false;
-    if (BoundedTaskQueue::TurnedAway() || stopping_.load()) {
-      TurnAway(socket, "too many connections at once; try again shortly");
-    } else if (const std::string address = PeerAddress(socket); !address_counts_.Enter(address)) {
-      TurnAway(socket, "too many connections from this address at once");
-    } else {
-      served = Serve(socket);
-      address_counts_.Leave(address);
-    }
-    shutdown(socket, SHUT_RDWR);
-    close(socket);
-    return served;
-  }
-
- public:
   // One request answered on the starting thread before any server thread
   // runs. The library keeps some tables in function-local statics, made on
   // first use; made here, every later thread finds them made (thread
@@ -164,15 +147,29 @@ class GuardedHttpServer final : public httplib::Server {
     std::size_t at_ = 0;
   };
 
+  bool process_and_close_socket(socket_t socket) override {
+    bool served = false;
+    if (BoundedTaskQueue::TurnedAway() || stopping_.load()) {
+      TurnAway(socket, "too many connections at once; try again shortly");
+    } else if (const std::string address = PeerAddress(socket); !address_counts_.Enter(address)) {
+      TurnAway(socket, "too many connections from this address at once");
+    } else {
+      served = Serve(socket);
+      address_counts_.Leave(address);
+    }
+    shutdown(socket, SHUT_RDWR);
+    close(socket);
+    return served;
+  }
+
+  // One request (the stream has left out any Range header: the view
+  // answers whole).
   bool Serve(socket_t socket) {
     const StreamLimits limits{BoundedTaskQueue::HandedInMs() + kRequestArrivalMs,
-                              kLargestRequestHeadBytes + kLargestRequestBytes,
-                              kWriteTimeoutMs};
+                              kLargestRequestHeadBytes + kLargestRequestBytes, kWriteTimeoutMs};
     GuardedSocketStream stream(socket, limits, stopping_);
     bool closed = false;
-    // The view answers whole: a Range header is ignored (as HTTP allows),
-    // so no request can ask for the same picture many times over.
-    return process_request(stream, true, closed, [](httplib::Request& request) { request.ranges.clear(); });
+    return process_request(stream, true, closed, nullptr);
   }
 
   const std::atomic<bool>& stopping_;

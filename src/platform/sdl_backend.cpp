@@ -139,13 +139,32 @@ bool Upload(WindowState& state, const gfx::Framebuffer& screen) {
 
 }  // namespace
 
+namespace {
+
+// Why no window could be opened, and how to run without one.
+std::string NoWindowText(const std::string& reason) {
+  return "no window can be opened: " + reason +
+         "\nto run without a window, start with ZELO_DISPLAY=headless (see the README)";
+}
+
+}  // namespace
+
 std::string OpenWindow(int width, int height) {
   CloseWindow();
   // The console handles SIGINT and SIGTERM itself; SDL must not turn them
   // into window-close events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SdlError();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoWindowText(SdlError());
+  // With no display to reach (over SSH, say) SDL falls back to drawing into
+  // memory, and the console would run on where nobody can see or stop it.
+  // Only a driver asked for by name may be one of those.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr &&
+                                                        (std::strcmp(driver, "offscreen") == 0 ||
+                                                         std::strcmp(driver, "dummy") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return NoWindowText("no display was found (DISPLAY and WAYLAND_DISPLAY are not set or not reachable)");
+  }
   WindowState& state = Window();
   const std::string error = CreateWindow(state, width, height);
   if (!error.empty()) {

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ using testing::HasSubstr;
 // Generous: the X server, the window and a sanitizer build all start slowly
 // on a loaded machine.
 constexpr int kTimeoutMs = 30000;
+// One try to give the window the focus.
+constexpr int kFocusTryMs = 3000;
 // The title the SDL backend gives the console's window.
 constexpr const char* kWindowTitle = "^Zelo$";
 
@@ -220,14 +223,17 @@ TEST_F(SdlWindowTest, KeysTypedIntoTheWindowReachTheConsole) {
     const pid_t console = test_support::StartConsole(environment, c.arguments, output);
     test_support::ProcessGroupGuard guard(console);
 
-    const std::string window = WaitForWindow(console);
-    ASSERT_FALSE(window.empty()) << "no window titled Zelo; the console printed:\n"
-                                 << test_support::ReadFileText(output);
     // Without a window manager the keyboard goes where the focus is put.
-    // A window just mapped may not take the focus yet: try again for a while.
+    // SDL may make its window anew once while it sets up the renderer, so
+    // the window is looked for again on each try, and each try is short: a
+    // focus asked for a window that is gone never comes.
+    std::string window;
     ASSERT_TRUE(test_support::WaitUntil(kTimeoutMs, [&] {
-      return server_->RunClient({"xdotool", "windowfocus", "--sync", window}).exit_code == 0;
-    }));
+      window = WaitForWindow(console);
+      return !window.empty() &&
+             server_->RunClient({"xdotool", "windowfocus", "--sync", window}, kFocusTryMs).exit_code == 0;
+    })) << "the console's window never took the focus; the console printed:\n"
+        << test_support::ReadFileText(output);
     // As a person would, give the window a moment after it got the focus: a
     // key sent in the same instant may reach the window before SDL has seen
     // the focus change (seen under the sanitizers' slower start-up).
@@ -260,6 +266,22 @@ TEST_F(SdlWindowTest, KeysTypedIntoTheWindowReachTheConsole) {
       EXPECT_NE(picture.rgb, idle_main_screen.rgb) << "the key changed nothing on the screen";
     }
   }
+}
+
+// Over SSH, with no display to reach, SDL would draw into memory and the
+// console run on where nobody sees or stops it: it ends at once instead and
+// says how to run without a window.
+TEST(SdlWithoutADisplay, TheConsoleEndsAndSaysHowToRunHeadless) {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr) GTEST_SKIP() << "SDL_VIDEODRIVER names a driver";
+  test_support::TempDir dir;
+  auto environment = ConsoleEnvironment(dir.file("root"));
+  environment["ZELO_DISPLAY"] = "sdl";
+  environment["DISPLAY"] = "";
+  environment["WAYLAND_DISPLAY"] = "";
+  const test_support::ConsoleRun run = test_support::RunConsole(environment, {"-n"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_THAT(run.output, HasSubstr("no window can be opened"));
+  EXPECT_THAT(run.output, HasSubstr("ZELO_DISPLAY=headless"));
 }
 
 }  // namespace

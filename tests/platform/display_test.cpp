@@ -92,7 +92,8 @@ TEST_F(DisplayTest, SdlThatCannotStartReportsItsError) {
   ScopedEnv display("ZELO_DISPLAY", "sdl");
   ScopedEnv driver("SDL_VIDEODRIVER", "no-such-video-driver");
   const std::string error = platform::StartDisplay(640, 480);
-  EXPECT_EQ(error.rfind("SDL: ", 0), 0u) << error;
+  EXPECT_EQ(error.rfind("no window can be opened: SDL: ", 0), 0u) << error;
+  EXPECT_NE(error.find("ZELO_DISPLAY=headless"), std::string::npos) << "says how to run without a window";
   EXPECT_FALSE(platform::DisplayRunning());
 }
 
