@@ -144,7 +144,7 @@ namespace {
 // Why no window could be opened, and how to run without one.
 std::string NoWindowText(const std::string& reason) {
   return "no window can be opened: " + reason +
-         "\nto run without a window, start with ZELO_DISPLAY=headless (see the README)";
+         "; to run without a window, start with ZELO_DISPLAY=headless (see the README)";
 }
 
 }  // namespace

@@ -97,9 +97,17 @@ TEST_F(ConsoleE2ETest, UnusableDisplayEndsThroughErrorStopWithTheLayersText) {
       {{{"ZELO_DISPLAY", "bogus"}},
        "ZELO_DISPLAY=bogus: unknown display (use sdl or headless)",
        false},
-      {{{"ZELO_DISPLAY", "sdl"}, {"SDL_VIDEODRIVER", "nonexistent"}}, "SDL: ", true},
+      {{{"ZELO_DISPLAY", "sdl"}, {"SDL_VIDEODRIVER", "nonexistent"}}, "no window can be opened: SDL: ", true},
       // An X display that no server serves.
-      {{{"ZELO_DISPLAY", "sdl"}, {"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", ":4093"}}, "SDL: ", true},
+      {{{"ZELO_DISPLAY", "sdl"}, {"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", ":4093"}},
+       "no window can be opened: SDL: ",
+       true},
+      // No display at all, as over SSH: SDL would draw into memory unseen.
+      // (A runtime directory with no Wayland server in it, so that the
+      // Wayland library tries quietly.)
+      {{{"ZELO_DISPLAY", "sdl"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", dir_.path()}},
+       "no window can be opened: ",
+       true},
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> environment =
@@ -113,6 +121,10 @@ TEST_F(ConsoleE2ETest, UnusableDisplayEndsThroughErrorStopWithTheLayersText) {
     const std::string shown = run.output.substr(2, run.output.find('\n', 2) - 2);
     if (c.reason_follows) {
       EXPECT_GT(shown.size(), c.text.size()) << run.output;
+    }
+    // A window that cannot be had says how to run without one.
+    if (c.text.rfind("no window", 0) == 0) {
+      EXPECT_THAT(shown, HasSubstr("ZELO_DISPLAY=headless"));
     }
     EXPECT_THAT(run.output, HasSubstr("\n" + shown + kErrorStopLine));
     // No screen was ever shown, so there is no picture of it.

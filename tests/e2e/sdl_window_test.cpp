@@ -6,7 +6,6 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -266,22 +265,6 @@ TEST_F(SdlWindowTest, KeysTypedIntoTheWindowReachTheConsole) {
       EXPECT_NE(picture.rgb, idle_main_screen.rgb) << "the key changed nothing on the screen";
     }
   }
-}
-
-// Over SSH, with no display to reach, SDL would draw into memory and the
-// console run on where nobody sees or stops it: it ends at once instead and
-// says how to run without a window.
-TEST(SdlWithoutADisplay, TheConsoleEndsAndSaysHowToRunHeadless) {
-  if (std::getenv("SDL_VIDEODRIVER") != nullptr) GTEST_SKIP() << "SDL_VIDEODRIVER names a driver";
-  test_support::TempDir dir;
-  auto environment = ConsoleEnvironment(dir.file("root"));
-  environment["ZELO_DISPLAY"] = "sdl";
-  environment["DISPLAY"] = "";
-  environment["WAYLAND_DISPLAY"] = "";
-  const test_support::ConsoleRun run = test_support::RunConsole(environment, {"-n"});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_THAT(run.output, HasSubstr("no window can be opened"));
-  EXPECT_THAT(run.output, HasSubstr("ZELO_DISPLAY=headless"));
 }
 
 }  // namespace
