@@ -304,6 +304,26 @@ std::vector<HersheyGlyph> ParseJhf(const std::string& text) {
   return glyphs;
 }
 
+// The full stop and the comma of the sans-serif font sit three units above
+// the digits' baseline, so "5.000" showed its point at mid-height. They are
+// lowered until the full stop rests on the baseline of the digit 0 (the
+// comma keeps its tail below it), as the large weights need.
+int LowestY(const HersheyGlyph& glyph) {
+  int lowest = 0;
+  for (const HersheyPoint& point : glyph.points)
+    if (!point.pen_up) lowest = std::max(lowest, point.y);
+  return lowest;
+}
+
+void SetPointsOnTheBaseline(std::vector<HersheyGlyph>& glyphs) {
+  HersheyGlyph& stop = glyphs['.' - kStrokeFirst];
+  const int drop = LowestY(glyphs['0' - kStrokeFirst]) - LowestY(stop);
+  if (drop <= 0) return;
+  for (const char mark : {'.', ','})
+    for (HersheyPoint& point : glyphs[static_cast<size_t>(mark - kStrokeFirst)].points)
+      if (!point.pen_up) point.y += drop;
+}
+
 // --------------------------------------------------------------- output --
 
 std::string Hex(int value) {
@@ -379,7 +399,8 @@ int main(int argc, char** argv) {
                 << " code page 437 characters have no glyph in " << argv[1]
                 << "; they show the font's replacement glyph (or nothing)\n";
     }
-    const std::vector<HersheyGlyph> strokes = ParseJhf(ReadTextFile(argv[2]));
+    std::vector<HersheyGlyph> strokes = ParseJhf(ReadTextFile(argv[2]));
+    SetPointsOnTheBaseline(strokes);
     WriteOutput(argv[3], bitmap, strokes);
   } catch (const std::exception& error) {
     std::cerr << "font_gen: " << error.what() << "\n";

@@ -2,8 +2,12 @@
 // large values are promised.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
+#include "platform/font_data.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -166,3 +170,26 @@ TEST_F(StrokedTextTest, CharactersOutsideTheFontAdvanceLikeASpace) {
 }
 
 }  // namespace
+
+namespace {
+
+int LowestStrokeRow(char c) {
+  namespace fd = gfx::font_data;
+  const fd::StrokeGlyph& glyph = fd::kStrokeGlyphs[static_cast<std::size_t>(c - fd::kStrokeFirstChar)];
+  int lowest = INT8_MIN;
+  for (int i = 0; i < glyph.count; ++i) {
+    const fd::StrokePoint& point = fd::kStrokePoints[glyph.first + i];
+    if (point.x != fd::kPenUp) lowest = std::max(lowest, static_cast<int>(point.y));
+  }
+  return lowest;
+}
+
+}  // namespace
+
+// The large weights read "5.000 kg" in English: the full stop rests on the
+// digits' baseline (the font has it three units higher, at mid-height in a
+// large weight), and the comma of "5,000 kg" hangs below it.
+TEST(StrokedFont, TheFullStopRestsOnTheDigitsBaseline) {
+  EXPECT_EQ(LowestStrokeRow('.'), LowestStrokeRow('0'));
+  EXPECT_GT(LowestStrokeRow(','), LowestStrokeRow('0'));
+}
