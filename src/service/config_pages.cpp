@@ -94,7 +94,9 @@ ScreenTable BuildPage2() {
       Field(434, 237, "5").Format("#,##"),
       Field(435, 261, "0,2").Format("#,###"),
       Field(366, 285, "0").Format("##,##").Check(ValidateIntRange, 0, 30),
-      Field(482, 309, "5").Format("###"),
+      // Narrower and further right than the other fields, so that the
+      // longest label of the page, "IJkeenheid (e):", stays readable.
+      ScreenObject(482, OBJ_EDIT, 341, 309, 40, 20, 0, "5").Format("###"),
       Field(496, 333, "5").Format("##").Check(ValidateIntRange, 0, 0),
   };
   rows.insert(rows.end(), objects.begin(), objects.end());

@@ -1,5 +1,6 @@
 #include "ui/tab_menu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -49,7 +50,20 @@ void DrawTab(int x, int y, int w, int h, const char* name, bool active) {
   }
   gfx::SetTextStyle(gfx::FontKind::Bitmap8x8, 1);
   gfx::SetColor(kBlack);
-  gfx::OutTextXY(x + 10, y - 11, name);
+  // Ten pixels in from the left edge, as the tabs always had it; a name
+  // too long for that ("Production") moves left to stay inside its tab.
+  const int room = w - 4 - gfx::TextWidth(name);
+  gfx::OutTextXY(x + std::clamp(room, 3, 10), y - 11, name);
+}
+
+// Ninety pixels a tab (of the 640-pixel screen), narrower when that many
+// tabs would run past the menu's right edge.
+double TabPitch(const TabMenu& menu) {
+  int named = 0;
+  if (menu.entries != nullptr)
+    for (const TabEntry& entry : *menu.entries) named += entry.name[0] != '\0' ? 1 : 0;
+  constexpr double kMargin = 10.0;
+  return named == 0 ? 90.0 : std::min(90.0, std::floor((menu.w - 2 * kMargin) / named));
 }
 
 }  // namespace
@@ -73,16 +87,17 @@ void DrawTabBar(TabMenu& menu) {
   gfx::SetColor(kBlack);
   gfx::Rectangle(x, y, x + w, y + h);
 
+  const double pitch = TabPitch(menu);
   int drawn = 0;
   if (menu.entries != nullptr) {
     for (TabEntry& entry : *menu.entries) {
       if (entry.name[0] == '\0') continue;
-      DrawTab(Trunc(90 * s * drawn + 10 * s), Trunc(40 * s), Trunc(90 * s), Trunc(20 * s), entry.name,
+      DrawTab(Trunc(pitch * s * drawn + 10 * s), Trunc(40 * s), Trunc(pitch * s), Trunc(20 * s), entry.name,
               entry.state != 0);
       ++drawn;
     }
   }
-  const int base_start = Trunc(90 * s * drawn + 10 * s);
+  const int base_start = Trunc(pitch * s * drawn + 10 * s);
   ThinLine(kWhite, base_start, Trunc(40 * s + 1), x + w - 3, Trunc(40 * s + 1));
   ThinLine(kWhite, base_start, Trunc(40 * s + 2), x + w - 3, Trunc(40 * s + 2));
 }

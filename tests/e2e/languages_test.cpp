@@ -277,5 +277,51 @@ TEST(SeparatorFileE2E, MessageFileOfOnlyTheSeparatorChangesTheDecimalCommasAndNo
   EXPECT_EQ(edit[1].Find(134).text, "02.500");
 }
 
+// Pixels of the colour in the box (both corners included).
+int CountIn(const ScreenPicture& picture, const Colour& colour, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (picture.At(x, y) == colour) ++count;
+  return count;
+}
+
+// Seven tabs of 90 pixels ran past the 640-pixel screen: "Production" and
+// "Produktion" lost their last letters under the menu's right edge. The
+// tabs narrow to fit, and a long name moves left inside its tab: the last
+// tab's name is drawn, and nothing is drawn between its tab and the edge.
+TEST(LanguageTabE2E, TheLastTabsNameStaysInsideTheMenuInEveryLanguage) {
+  for (const char* file : {"ZELO_NL.MSG", "ZELO_GB.MSG", "ZELO_D.MSG"}) {
+    SCOPED_TRACE(file);
+    ConsoleSession session;
+    InstallBuiltFile(session, file);
+    WriteSavedLanguage(session, file);
+    session.Start("F6\nsnap tabs.png\nEsc\nquit\n");
+    session.Finish();
+    const ScreenPicture tabs = ReadScreenPicture(session.SessionFile("tabs.png"));
+    ASSERT_TRUE(tabs.ok) << tabs.error;
+    // The name's row, 29 to 36; the last tab ends at 626, the menu's
+    // bevel begins at 637.
+    EXPECT_GT(CountIn(tabs, kBlack, 540, 29, 624, 36), 40);
+    EXPECT_EQ(CountIn(tabs, kBlack, 628, 29, 636, 36), 0);
+  }
+}
+
+// "IJkeenheid (e):" on Config (2) is longer than the room left of the other
+// fields; its field stands further right, so that no part of the label lies
+// under the field's white box.
+TEST(LanguageTabE2E, TheScaleIntervalsLabelIsNotCoveredByItsField) {
+  ConsoleSession session;
+  session.WriteMachineConfig({});
+  session.Start("F3\nF5\ntype trelok\nEnter\nPgDn\ndump page\nsnap page.png\nF3\nEsc\nquit\n");
+  EXPECT_EQ(Trimmed(session.WaitForDump("page").Find(481).text), "IJkeenheid (e):");
+  session.Finish();
+  const ScreenPicture page = ReadScreenPicture(session.SessionFile("page.png"));
+  ASSERT_TRUE(page.ok) << page.error;
+  // The label's last characters, "e):", on the page's grey.
+  EXPECT_GT(CountIn(page, kBlack, 300, 316, 337, 323), 20);
+  EXPECT_EQ(CountIn(page, kWhite, 300, 312, 338, 327), 0);
+}
+
 }  // namespace
 }  // namespace e2e
