@@ -72,8 +72,9 @@ constexpr const char* kMachineConfigFile = "c:\\vxwork\\mach.cfg";
 constexpr double kPoundsPerKilogram = 2.20462234;
 
 // The reference weight as the technician reads it, in the machine's display
-// unit: "5.000 kg", or "11.023 lb" in pounds. The point is always ".", not
-// the language's decimal separator.
-std::string ReferenceWeightText(const MachineConfig& config);
+// unit and with the language's decimal separator: "5.000 kg" in English,
+// "5,000 kg" in Dutch (where "5.000 kg" reads as five thousand), "11.023 lb"
+// in pounds.
+std::string ReferenceWeightText(const MachineConfig& config, char separator);
 
 }  // namespace formats

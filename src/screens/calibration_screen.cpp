@@ -20,6 +20,7 @@
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
+#include "ui/screen_object.h"
 
 namespace screens {
 
@@ -106,7 +107,7 @@ int Conversions(std::string_view text) {
 // gives way to the configured one, and where the text names none, the
 // weight goes on a line of its own.
 std::string PlaceWeightText(int bucket) {
-  const std::string weight = formats::ReferenceWeightText(formats::machine_config);
+  const std::string weight = formats::ReferenceWeightText(formats::machine_config, ui::DecimalSeparator());
   const std::string& text = MessageText(kMsgPlaceWeight);
   const long number = bucket;
   if (Conversions(text) == 2) {

@@ -11,6 +11,7 @@
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/render.h"
+#include "ui/screen_object.h"
 
 namespace service {
 
@@ -58,7 +59,7 @@ int16_t RunInfoWindow() {
   // The unit's system values, in turns with the live page that keeps
   // counting and weighing the packs while the window is open.
   unit_link::RequestPageOneBesideLive();
-  ui::SetObjectText(table, 154, formats::ReferenceWeightText(formats::machine_config));
+  ui::SetObjectText(table, 154, formats::ReferenceWeightText(formats::machine_config, ui::DecimalSeparator()));
   ui::SetObjectText(table, 155, std::to_string(formats::machine_config.Banen));
   ui::RedrawTable(table);
   for (;;) {

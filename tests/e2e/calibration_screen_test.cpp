@@ -119,7 +119,7 @@ TEST(CalibrationScreenE2E, TheCycleRunsFromTheQuestionToTheReport) {
   ASSERT_TRUE(WaitForBucketStateOnLine(session, 3, 18));
   session.Go("go-place");
   const ScreenDump place = session.WaitForDump("place");
-  EXPECT_TRUE(place.Shows("Plaats ijkgewicht (5.000 kg)"));
+  EXPECT_TRUE(place.Shows("Plaats ijkgewicht (5,000 kg)"));
   EXPECT_TRUE(place.Shows("in weegbak 3"));
 
   session.sim().Control("calibration-weight placed");
@@ -200,7 +200,7 @@ TEST(CalibrationScreenE2E, AUnitThatStopsAnsweringDuringTheCycleLeavesTheScreenU
   // (the odd-parity 'x' the unit skips): the cycle's wait is running then.
   ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return session.sim().TraceLines("SKIP 78").size() > resyncs; }));
   session.Go("go-esc");
-  EXPECT_TRUE(session.WaitForDump("place").Shows("Plaats ijkgewicht (5.000 kg)"));
+  EXPECT_TRUE(session.WaitForDump("place").Shows("Plaats ijkgewicht (5,000 kg)"));
   const ScreenDump report = session.WaitForDump("report");
   EXPECT_TRUE(report.Shows("IJken afgebroken, verwijer"));
   EXPECT_TRUE(report.Shows(" ijkgewicht uit weegbak 1"));
@@ -216,7 +216,7 @@ TEST(CalibrationScreenE2E, AUnitThatStopsAnsweringDuringTheCycleLeavesTheScreenU
 
 // The message to place the weight names the weight the machine is
 // configured for, as the Info window shows it, in kilograms or pounds and in
-// the language loaded. A message file written when the text named a fixed
+// the language loaded, with that language's decimal separator. A message file written when the text named a fixed
 // 5000 g still shows the configured weight, and so does one that names no
 // weight at all or names the bucket first. Esc in the first wait brings the
 // message at once.
@@ -230,18 +230,19 @@ TEST(CalibrationScreenE2E, ThePlacementMessageNamesTheConfiguredReferenceWeight)
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"kilograms, built-in text", false, nullptr, nullptr, "2.000 kg",
-       {"Plaats ijkgewicht (2.000 kg)", "in weegbak 1"}},
-      {"pounds, built-in text", true, nullptr, nullptr, "4.409 lb", {"Plaats ijkgewicht (4.409 lb)", "in weegbak 1"}},
+      {"kilograms, built-in text", false, nullptr, nullptr, "2,000 kg",
+       {"Plaats ijkgewicht (2,000 kg)", "in weegbak 1"}},
+      {"pounds, built-in text", true, nullptr, nullptr, "4,409 lb", {"Plaats ijkgewicht (4,409 lb)", "in weegbak 1"}},
       {"English", false, "ZELO_GB.MSG", nullptr, "2.000 kg", {"Put the calibration weight", "(2.000 kg) in bucket 1"}},
-      {"Deutsch, pounds", true, "ZELO_D.MSG", nullptr, "4.409 lb",
-       {"Justiergewicht (4.409 lb)", "in Wiegeschale 1 legen"}},
+      {"Deutsch, pounds", true, "ZELO_D.MSG", nullptr, "4,409 lb",
+       {"Justiergewicht (4,409 lb)", "in Wiegeschale 1 legen"}},
+      // The made files name no separator: the Dutch comma stays.
       {"a file with the old fixed text", false, nullptr, "269\tPut the calibration weight\\n(5000 g) in bucket %d\n",
-       "2.000 kg", {"Put the calibration weight", "(2.000 kg) in bucket 1"}},
-      {"a text naming no weight", true, nullptr, "269\tCalibration weight in bucket %d\n", "4.409 lb",
-       {"Calibration weight in bucket 1", "4.409 lb"}},
-      {"a text naming the bucket first", false, nullptr, "269\tBucket %d: put %s on it\n", "2.000 kg",
-       {"Bucket 1: put 2.000 kg on it"}},
+       "2,000 kg", {"Put the calibration weight", "(2,000 kg) in bucket 1"}},
+      {"a text naming no weight", true, nullptr, "269\tCalibration weight in bucket %d\n", "4,409 lb",
+       {"Calibration weight in bucket 1", "4,409 lb"}},
+      {"a text naming the bucket first", false, nullptr, "269\tBucket %d: put %s on it\n", "2,000 kg",
+       {"Bucket 1: put 2,000 kg on it"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

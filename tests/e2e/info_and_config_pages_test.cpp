@@ -82,11 +82,11 @@ struct InfoCase {
 };
 
 // Page 1 is asked for while the window is open and fills it; F2 asks for the
-// live page again. The reference weight is shown with a point in kilograms
-// or pounds.
+// live page again. The reference weight is shown in kilograms or pounds with
+// the language's decimal separator (Dutch here: a comma).
 TEST(InfoWindowE2E, ShowsTheUnitsSystemValuesAndTheReferenceWeight) {
-  for (const InfoCase& c : {InfoCase{"kilograms, the unit has the same number", false, 0, "", "5.000 kg"},
-                            InfoCase{"pounds, the unit has another number", true, 1234, "01234", "11.023 lb"}}) {
+  for (const InfoCase& c : {InfoCase{"kilograms, the unit has the same number", false, 0, "", "5,000 kg"},
+                            InfoCase{"pounds, the unit has another number", true, 1234, "01234", "11,023 lb"}}) {
     SCOPED_TRACE(c.name);
     ConsoleSession session;
     MachineSettings machine;

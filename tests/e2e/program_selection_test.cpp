@@ -819,7 +819,7 @@ TEST(ProgramSelectionE2E, InfoWindowShowsTheConsolesVersionAndTheMachine) {
   const ScreenDump info = session.WaitForDump("info");
   EXPECT_TRUE(info.Shows("ZELO versie:"));
   EXPECT_EQ(info.Find(497).text, "05.07/3/16");
-  EXPECT_EQ(info.Find(154).text, "5.000 kg");  // RefGew
+  EXPECT_EQ(info.Find(154).text, "5,000 kg");  // RefGew, with the Dutch separator
   EXPECT_EQ(info.Find(155).text, "10");        // Banen
   EXPECT_TRUE(OnMainScreen(session.WaitForDump("back")));
   session.Finish();
