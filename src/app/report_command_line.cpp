@@ -8,10 +8,13 @@ const char* const kReportUsage =
     "usage: zelo-report [--db FILE] [--run ID | --program NN] [--from TIME] [--to TIME]\n"
     "                   [--format text|csv|html] [--output FILE]\n"
     "       zelo-report [--db FILE] --audit [--from TIME] [--to TIME] [--format text|csv]\n"
+    "                   [--language nl|gb|d]\n"
     "       zelo-report [--db FILE] --verify\n"
     "  TIME is local time: 2024-03-05, 2024-03-05T14:07 or 2024-03-05T14:07:09\n"
     "  NN is the program number as the console shows it, 01 to 90\n"
-    "  the database is $ZELO_ROOT/vxwork/production.db unless --db names one\n";
+    "  the database is $ZELO_ROOT/vxwork/production.db unless --db names one\n"
+    "  the audit trail is listed in the console's language (save.vxw beside the\n"
+    "  database) unless --language chooses Dutch (nl), English (gb) or German (d)\n";
 
 namespace {
 
@@ -52,6 +55,9 @@ ParsedReportOptions ParseReportOptions(const std::vector<std::string>& arguments
       const auto seconds = to_seconds(value);
       if (!seconds) return fail("not a time: " + value);
       (option == "--from" ? options.from_ms : options.to_ms) = *seconds * 1000;
+    } else if (option == "--language") {
+      options.language = record::ReportLanguageNamed(value);
+      if (!options.language) return fail("not a language (nl, gb or d): " + value);
     } else if (option == "--format") {
       if (value == "text") {
         options.format = ReportOptions::Format::Text;
@@ -69,6 +75,8 @@ ParsedReportOptions ParseReportOptions(const std::vector<std::string>& arguments
   if (options.run_id && options.program) return fail("give --run or --program, not both");
   if (options.task == ReportOptions::Task::Audit && options.format == ReportOptions::Format::Html)
     return fail("the audit trail is listed as text or csv");
+  if (options.language && options.task != ReportOptions::Task::Audit)
+    return fail("--language is for the audit trail");
   if (options.task != ReportOptions::Task::Report && (options.run_id || options.program))
     return fail("--run and --program choose runs for a report");
   return {options, ""};

@@ -3,17 +3,22 @@
 //   zelo-report [--db FILE] [--run ID | --program NN] [--from TIME] [--to TIME]
 //               [--format text|csv|html] [--output FILE]
 //   zelo-report [--db FILE] --audit [--from TIME] [--to TIME] [--format text|csv]
+//               [--language nl|gb|d]
 //   zelo-report [--db FILE] --verify
 //
 // TIME is local time (2024-03-05, 2024-03-05T14:07, 2024-03-05T14:07:09);
 // runs are chosen by their start, audit entries by their time. NN is the
-// program number as the console shows it (01 to 90).
+// program number as the console shows it (01 to 90). The audit trail is
+// listed in the console's language (the one save.vxw beside the database
+// names) unless --language chooses one.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "record/audit_vocabulary.h"
 
 namespace app {
 
@@ -28,6 +33,7 @@ struct ReportOptions {
   std::optional<int> program;  // zero-based
   int64_t from_ms = INT64_MIN;
   int64_t to_ms = INT64_MAX;
+  std::optional<record::ReportLanguage> language;  // none: the console's
 };
 
 struct ParsedReportOptions {

@@ -6,12 +6,14 @@
 // (at all, or in part: a damaged page or a missing table ends the report
 // with the reason, never with a shorter report that looks whole); 3 the
 // audit trail's chain is broken (--verify).
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/console_files.h"
 #include "formats/switches.h"
 #include "platform/command_help.h"
 #include "app/report_command_line.h"
@@ -48,6 +50,18 @@ bool Write(const app::ReportOptions& options, const std::string& text) {
     return false;
   }
   return true;
+}
+
+// The console's language, as the save file beside the database names its
+// message file; Dutch, the console's own, when there is none.
+record::ReportLanguage ConsoleLanguage(const std::string& database_path) {
+  const std::size_t slash = database_path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : database_path.substr(0, slash);
+  const auto bytes = platform::ReadFileBytes(directory + "/save.vxw", formats::SaveRecord::kSize);
+  if (!bytes) return record::ReportLanguage::Dutch;
+  formats::SaveRecord save;
+  std::copy_n(bytes->begin(), std::min(bytes->size(), save.bytes().size()), save.bytes().begin());
+  return record::ReportLanguageOfMessageFile(save.LanguageFileName());
 }
 
 // A read that failed part-way: nothing is written, the reason is.
@@ -120,8 +134,9 @@ int main(int argc, char** argv) {
     case app::ReportOptions::Task::Audit: {
       const auto entries = trail.Entries(options.from_ms, options.to_ms);
       if (!trail.ReadError().empty()) return ReadFailed(trail.ReadError());
-      return Write(options, options.format == app::ReportOptions::Format::Csv ? record::AuditCsv(entries)
-                                                                               : record::AuditText(entries))
+      const record::ReportLanguage language = options.language ? *options.language : ConsoleLanguage(path);
+      return Write(options, options.format == app::ReportOptions::Format::Csv ? record::AuditCsv(entries, language)
+                                                                               : record::AuditText(entries, language))
                  ? 0
                  : 1;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "record/audit_trail.h"
+#include "record/audit_vocabulary.h"
 #include "record/production_store.h"
 #include "record/run_statistics.h"
 
@@ -64,9 +65,10 @@ std::string ReportRules(const ProductionReport& report);
 std::string ReportCsv(const ProductionReport& report);
 std::string ReportHtml(const ProductionReport& report);
 
-// The audit trail as text and as CSV (one line per changed field).
-std::string AuditText(const std::vector<AuditEntry>& entries);
-std::string AuditCsv(const std::vector<AuditEntry>& entries);
+// The audit trail as text and as CSV (one line per changed field), its
+// words in one language.
+std::string AuditText(const std::vector<AuditEntry>& entries, ReportLanguage language);
+std::string AuditCsv(const std::vector<AuditEntry>& entries, ReportLanguage language);
 
 // Local time of calendar milliseconds, "2024-03-05 14:07:09".
 std::string ReportTime(int64_t time_ms);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/outside_text.h"
+#include "record/histogram_axis.h"
 #include "record/production_report.h"
 #include "record/report_format.h"
 
@@ -39,38 +40,27 @@ constexpr int kBottom = 280;
 constexpr int kTop = 20;
 constexpr int kMostClasses = 400;
 
-struct Mark {
-  double weight_g;
-  const char* label;
-  const char* colour;
-};
-
 std::string Histogram(const ProductionReport& report) {
   const auto& histogram = report.total.histogram;
   if (histogram.empty()) return "<p>No weighed packs.</p>\n";
-  std::vector<Mark> marks;
+  std::vector<AxisMark> limits;
   if (report.common_nominal_g && !report.runs.front().run.accumulation) {
     const double nominal = static_cast<double>(*report.common_nominal_g);
     const double tne = static_cast<double>(TolerableNegativeErrorTenths(*report.common_nominal_g)) / 10.0;
-    marks = {{nominal, "nominal", "#1a7f37"}, {nominal - tne, "T1", "#d4a017"}, {nominal - 2 * tne, "T2", "#cf222e"}};
+    limits = {{nominal, "nominal", "#1a7f37"}, {nominal - tne, "T1", "#d4a017"}, {nominal - 2 * tne, "T2", "#cf222e"}};
   }
-  double low = static_cast<double>(histogram.begin()->first);
-  double high = static_cast<double>(histogram.rbegin()->first);
-  for (const Mark& mark : marks) {
-    low = std::min(low, mark.weight_g - 1);
-    high = std::max(high, mark.weight_g + 1);
-  }
-  // Classes of 1 g, or wider when the range would not fit the picture.
-  const auto span = static_cast<int64_t>(high - low) + 1;
-  const int64_t width_g = std::max<int64_t>(1, (span + kMostClasses - 1) / kMostClasses);
-  const auto first = static_cast<int64_t>(low);
-  const int64_t classes = span / width_g + 1;
-  std::vector<int64_t> counts(static_cast<std::size_t>(classes), 0);
-  for (const auto& [weight, count] : histogram) counts[static_cast<std::size_t>((weight - first) / width_g)] += count;
+  const HistogramAxis axis =
+      FitHistogramAxis(histogram.begin()->first, histogram.rbegin()->first, limits, kMostClasses);
+  std::vector<int64_t> counts(static_cast<std::size_t>(axis.classes), 0);
+  for (const auto& [weight, count] : histogram)
+    counts[static_cast<std::size_t>((weight - axis.first_g) / axis.class_g)] += count;
   const int64_t tallest = *std::max_element(counts.begin(), counts.end());
   const double plot_width = kWidth - kLeft - 20;
-  const double class_px = plot_width / static_cast<double>(classes);
-  const auto x_of = [&](double weight) { return kLeft + (weight - static_cast<double>(first)) / static_cast<double>(width_g) * class_px; };
+  const double class_px = plot_width / static_cast<double>(axis.classes);
+  // A weight's place: the middle of its class.
+  const auto x_of = [&](double weight) {
+    return kLeft + ((weight - static_cast<double>(axis.first_g)) / static_cast<double>(axis.class_g) + 0.5) * class_px;
+  };
 
   std::string svg = ReportFormat("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n",
                            kWidth, kHeight, kWidth, kHeight);
@@ -82,12 +72,17 @@ std::string Histogram(const ProductionReport& report) {
                   kLeft + static_cast<double>(i) * class_px, kBottom - h, std::max(1.0, class_px - 0.5), h);
   }
   svg += ReportFormat("<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#000\"/>\n", kLeft, kBottom, kWidth - 20, kBottom);
-  svg += ReportFormat("<text x=\"%d\" y=\"%d\" font-size=\"12\">%lld g</text>\n", kLeft, kBottom + 16, static_cast<long long>(first));
-  svg += ReportFormat("<text x=\"%d\" y=\"%d\" font-size=\"12\" text-anchor=\"end\">%lld g</text>\n", kWidth - 20, kBottom + 16,
-                static_cast<long long>(first + classes * width_g - 1));
+  for (const int64_t tick : AxisTicks(axis)) {
+    const double x = x_of(static_cast<double>(tick));
+    svg += ReportFormat("<line class=\"tick\" x1=\"%.2f\" y1=\"%d\" x2=\"%.2f\" y2=\"%d\" stroke=\"#000\"/>\n", x, kBottom,
+                        x, kBottom + 4);
+    svg += ReportFormat("<text class=\"tick\" x=\"%.2f\" y=\"%d\" font-size=\"12\" text-anchor=\"middle\">%lld</text>\n", x,
+                        kBottom + 16, static_cast<long long>(tick));
+  }
+  svg += ReportFormat("<text x=\"%d\" y=\"%d\" font-size=\"12\" text-anchor=\"end\">g</text>\n", kWidth - 4, kBottom + 16);
   svg += ReportFormat("<text x=\"4\" y=\"%d\" font-size=\"12\">%lld</text>\n", kTop + 10, static_cast<long long>(tallest));
-  for (const Mark& mark : marks) {
-    const double x = x_of(mark.weight_g + 0.5 * static_cast<double>(width_g));
+  for (const AxisMark& mark : axis.on_axis) {
+    const double x = x_of(mark.weight_g);
     svg += ReportFormat("<line class=\"mark\" x1=\"%.2f\" y1=\"%d\" x2=\"%.2f\" y2=\"%d\" stroke=\"%s\" stroke-width=\"2\" "
                   "stroke-dasharray=\"6 3\"/>\n",
                   x, kTop, x, kBottom, mark.colour);
@@ -95,8 +90,14 @@ std::string Histogram(const ProductionReport& report) {
                   kBottom + 32, mark.colour, mark.label, mark.weight_g);
   }
   svg += ReportFormat("<text x=\"%d\" y=\"%d\" font-size=\"11\">classes of %lld g</text>\n", kWidth - 140, kTop,
-                static_cast<long long>(width_g));
-  return svg + "</svg>\n";
+                static_cast<long long>(axis.class_g));
+  svg += "</svg>\n";
+  // The limits no pack came near, with their weights, below the picture.
+  std::string beside;
+  for (const AxisMark& mark : axis.off_axis)
+    beside += ReportFormat("%s%s %.1f g", beside.empty() ? "" : ", ", mark.label, mark.weight_g);
+  if (!beside.empty()) svg += "<p class=\"off-axis\">Not drawn, no pack near: " + beside + ".</p>\n";
+  return svg;
 }
 
 std::string Incomplete(const Verdicts& v) {

@@ -252,29 +252,50 @@ std::string ReportCsv(const ProductionReport& report) {
   return text;
 }
 
-std::string AuditText(const std::vector<AuditEntry>& entries) {
+namespace {
+
+// A changed value as the listing shows it: the remote sessions' Unix
+// seconds as local date and time ("-" for a time not reached yet, such as
+// the end of a session that has only started), other values as stored.
+std::string AuditValue(const std::string& field, const std::string& value, ReportLanguage language) {
+  if (IsUnixSecondsField(field) && !value.empty() &&
+      value.find_first_not_of("0123456789") == std::string::npos && value.size() <= 12) {
+    const long long seconds = std::stoll(value);
+    return seconds == 0 ? "-" : ReportTime(seconds * 1000);
+  }
+  return AuditWord(value, language);
+}
+
+}  // namespace
+
+std::string AuditText(const std::vector<AuditEntry>& entries, ReportLanguage language) {
   std::string text;
   for (const AuditEntry& entry : entries) {
     text += ReportFormat("%lld  %s  %-16s  %s", static_cast<long long>(entry.seq), ReportTime(entry.time_ms).c_str(),
-                   Visible(entry.access).c_str(), Visible(entry.action).c_str());
-    if (!entry.subject.empty()) text += "  " + Visible(entry.subject);
+                         Visible(AuditWord(entry.access, language)).c_str(),
+                         Visible(AuditWord(entry.action, language)).c_str());
+    if (!entry.subject.empty()) text += "  " + Visible(AuditWord(entry.subject, language));
     text += "\n";
     for (const auto& change : entry.changes)
-      text += "    " + Visible(change.field) + ": \"" + Visible(change.old_value) + "\" -> \"" + Visible(change.new_value) +
-              "\"\n";
+      text += "    " + Visible(AuditWord(change.field, language)) + ": \"" +
+              Visible(AuditValue(change.field, change.old_value, language)) + "\" -> \"" +
+              Visible(AuditValue(change.field, change.new_value, language)) + "\"\n";
   }
   return text;
 }
 
-std::string AuditCsv(const std::vector<AuditEntry>& entries) {
+std::string AuditCsv(const std::vector<AuditEntry>& entries, ReportLanguage language) {
   std::string text = "seq,time,access,action,subject,field,old_value,new_value,hash\n";
   for (const AuditEntry& entry : entries) {
     const std::string head = std::to_string(entry.seq) + "," + ReportTime(entry.time_ms) + "," +
-                             CsvText(entry.access) + "," + CsvText(entry.action) + "," + CsvText(entry.subject) + ",";
+                             CsvText(AuditWord(entry.access, language)) + "," +
+                             CsvText(AuditWord(entry.action, language)) + "," +
+                             CsvText(AuditWord(entry.subject, language)) + ",";
     if (entry.changes.empty()) text += head + ",,," + entry.hash + "\n";
     for (const auto& change : entry.changes)
-      text += head + CsvText(change.field) + "," + CsvText(change.old_value) + "," + CsvText(change.new_value) + "," +
-              entry.hash + "\n";
+      text += head + CsvText(AuditWord(change.field, language)) + "," +
+              CsvText(AuditValue(change.field, change.old_value, language)) + "," +
+              CsvText(AuditValue(change.field, change.new_value, language)) + "," + entry.hash + "\n";
   }
   return text;
 }

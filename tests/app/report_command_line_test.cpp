@@ -31,9 +31,10 @@ TEST(ReportCommandLine, TakesEveryOption) {
   EXPECT_EQ(o.format, ReportOptions::Format::Html);
   EXPECT_EQ(o.output, "r.html");
 
-  const auto audit = ParseReportOptions({"--audit", "--format", "csv"}, FakeTime);
+  const auto audit = ParseReportOptions({"--audit", "--format", "csv", "--language", "d"}, FakeTime);
   ASSERT_TRUE(audit.options) << audit.error;
   EXPECT_EQ(audit.options->task, ReportOptions::Task::Audit);
+  EXPECT_EQ(audit.options->language, record::ReportLanguage::German);
   const auto verify = ParseReportOptions({"--verify"}, FakeTime);
   ASSERT_TRUE(verify.options);
   EXPECT_EQ(verify.options->task, ReportOptions::Task::Verify);
@@ -47,6 +48,7 @@ TEST(ReportCommandLine, RefusesWhatItCannotUse) {
       {"--program", "0"},      {"--program", "91"},        {"--program", "x"},     {"--run", "0"},
       {"--from", "yesterday"}, {"--format", "pdf"},        {"--frobnicate", "1"},  {"--db"},
       {"--run", "3", "--program", "2"}, {"--audit", "--format", "html"}, {"--verify", "--run", "2"},
+      {"--audit", "--language", "en"}, {"--language", "gb"},
   };
   for (const auto& arguments : bad) {
     const auto parsed = ParseReportOptions(arguments, FakeTime);

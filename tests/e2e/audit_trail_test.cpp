@@ -73,14 +73,20 @@ TEST(AuditTrailE2E, AProgramEditACountResetAndAConfigurationSaveAreKeptWithOldAn
   EXPECT_EQ(check.entries, static_cast<int64_t>(entries.size()));
   db.reset();
 
-  // zelo-report lists the trail and finds its chain whole.
+  // zelo-report lists the trail and finds its chain whole, in the console's
+  // language (Dutch here, as no other was chosen) or the one asked for.
   const ReportRun listed = RunZeloReport(session, {"--audit"});
   ASSERT_EQ(listed.exit_code, 0) << listed.errors;
-  EXPECT_NE(listed.output.find("service password  configuration saved  mach.cfg\n    Banen: \"10\" -> \"12\""),
+  EXPECT_NE(listed.output.find("servicewachtwoord  configuratie opgeslagen  mach.cfg\n    Banen: \"10\" -> \"12\""),
             std::string::npos)
       << listed.output;
   EXPECT_NE(listed.output.find("    buttonText: \"Bonen\" -> \"Xonen\""), std::string::npos);
-  const ReportRun csv = RunZeloReport(session, {"--audit", "--format", "csv"});
+  EXPECT_EQ(listed.output.find("operator"), std::string::npos) << listed.output;
+  const ReportRun english = RunZeloReport(session, {"--audit", "--language", "gb"});
+  EXPECT_NE(english.output.find("service password  configuration saved  mach.cfg\n    Banen: \"10\" -> \"12\""),
+            std::string::npos)
+      << english.output;
+  const ReportRun csv = RunZeloReport(session, {"--audit", "--format", "csv", "--language", "gb"});
   EXPECT_NE(csv.output.find(",counts reset,,Verpakt A,37,0,"), std::string::npos) << csv.output;
   const ReportRun intact = RunZeloReport(session, {"--verify"});
   EXPECT_EQ(intact.exit_code, 0);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,11 +151,15 @@ TEST(RemoteViewE2E, PageShowsTheScreenPixelForPixelAndItsKeysOpenTheInfoWindow) 
   EXPECT_EQ(session.Finish().exit_code, 1);
   // Who typed from where is in the audit trail: the session started with the
   // key and ended when the view stopped with the console.
-  const ReportRun audit = RunZeloReport(session, {"--audit"});
+  // Its times are local date and time, not the seconds the trail keeps.
+  const ReportRun audit = RunZeloReport(session, {"--audit", "--language", "gb"});
   EXPECT_EQ(audit.exit_code, 0) << audit.errors;
   EXPECT_NE(audit.output.find("remote key session started"), std::string::npos) << audit.output;
   EXPECT_NE(audit.output.find("remote key session ended"), std::string::npos) << audit.output;
   EXPECT_NE(audit.output.find("127.0.0.1"), std::string::npos) << audit.output;
+  EXPECT_TRUE(std::regex_search(audit.output, std::regex("    started: \"\" -> \"20[0-9]{2}-[0-9]{2}-[0-9]{2} "
+                                                         "[0-9]{2}:[0-9]{2}:[0-9]{2}\"\n")))
+      << audit.output;
 }
 
 // ------------------------------------------------------- refused keys

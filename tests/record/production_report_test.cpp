@@ -314,7 +314,7 @@ TEST(ReportTexts, ANameFromTheRecordIsNeverAFormulaAControlSequenceOrBadUtf8) {
   // In the audit trail's CSV a value that is a plain number stays one.
   const std::vector<AuditEntry> entries = {
       {1, 1000, "operator", "program saved", "@SUM(A1)", {{"+cmd", "-5", "=HYPERLINK(\"x\")"}}, "", "ab"}};
-  const std::string audit = AuditCsv(entries);
+  const std::string audit = AuditCsv(entries, ReportLanguage::English);
   EXPECT_NE(audit.find(",'@SUM(A1),'+cmd,-5,\"'=HYPERLINK(\"\"x\"\")\",ab\n"), std::string::npos) << audit;
 }
 
