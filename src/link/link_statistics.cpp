@@ -15,6 +15,20 @@ std::string LinkStatisticsText(const LinkCounters& counters) {
   return text;
 }
 
-void LinkStatisticsStop() { platform::ErrorStop(LinkStatisticsText(ConsoleLink().serial.counters())); }
+// The stop's lines are the original's, which service staff know; the words
+// before them say that this is the normal way out and what is counted.
+constexpr const char* kOperatorEndExplained =
+    "zelo: ended on request ('@', Ctrl-C, Ctrl-Break or a stop signal): the normal way out, not a fault.\n"
+    "zelo: the counters below are the faults the serial link saw since the start:\n"
+    "        line  receiver line errors (framing, parity, overrun)\n"
+    "        time  replies cut off by silence at another length than 133 or 134 bytes\n"
+    "        chck  replies with a bad checksum\n"
+    "        stat  replies that were not the status page asked for\n"
+    "        min1  replies one byte short (133 bytes)\n"
+    "        full  whole replies of 134 bytes, taken only after the silence\n";
+
+void LinkStatisticsStop() {
+  platform::ErrorStop(LinkStatisticsText(ConsoleLink().serial.counters()), kOperatorEndExplained);
+}
 
 }  // namespace unit_link

@@ -31,6 +31,14 @@ void ExitConsole(int code) {
   std::exit(code);
 }
 
+void ErrorStop(const std::string& text, const std::string& explanation) {
+  platform::StopDisplay();
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s", explanation.c_str());
+  std::fflush(stderr);
+  ErrorStop(text);
+}
+
 void ErrorStop(const std::string& text) {
   platform::StopDisplay();
   std::printf("\n\n%s\n", text.c_str());

@@ -22,4 +22,8 @@ void RegisterExitFunction(ExitFunction function);
 // the remaining duties still run.
 [[noreturn]] void ErrorStop(const std::string& text);
 
+// The same, with words for the person at the console first, on standard
+// error, so that the stop's own lines on standard output stay as they are.
+[[noreturn]] void ErrorStop(const std::string& text, const std::string& explanation);
+
 }  // namespace platform
