@@ -14,6 +14,10 @@ namespace {
 
 std::unique_ptr<record::ProductionRecord> production_record;
 
+// "Productieregistratie gestoord; de machine werkt door" in the console's
+// language.
+constexpr int kRecordDisturbedMessage = 480;
+
 void StopProductionRecord() {
   if (!production_record) return;
   machine_events::Unsubscribe(*production_record);
@@ -24,7 +28,7 @@ void StopProductionRecord() {
 // reason goes to the error output for the service engineer.
 void TellOperator(const std::string& reason) {
   std::fprintf(stderr, "production record: %s\n", reason.c_str());
-  ui::PostNotice("Productieregistratie gestoord; de machine werkt door");
+  ui::PostMessageNotice(kRecordDisturbedMessage);
 }
 
 }  // namespace

@@ -15,23 +15,25 @@ constexpr int64_t kCredentialsRetryMs = 60000;
 struct FailureRow {
   MqttFailure failure;
   const char* notice;
-  int message = 0;  // its number in the message files; 0: Dutch only
+  int message = 0;  // its number in the message files, the text the operator reads
 };
-// The system's own words, as the operator reads them on the main screen.
+// The Dutch words go to the error output; the main screen shows the message
+// of the console's language.
 constexpr FailureRow kFailures[] = {
-    {MqttFailure::Unreachable, "MQTT-broker weigert de verbinding of is onbereikbaar"},
-    {MqttFailure::NotFound, "MQTT-broker: naam onbekend"},
-    {MqttFailure::Closed, "MQTT-broker heeft de verbinding verbroken"},
-    {MqttFailure::Garbage, "MQTT-broker geeft een ongeldig antwoord"},
-    {MqttFailure::Tls, "MQTT-broker: TLS mislukt, certificaat niet vertrouwd"},
+    {MqttFailure::Unreachable, "MQTT-broker weigert de verbinding of is onbereikbaar", 491},
+    {MqttFailure::NotFound, "MQTT-broker: naam onbekend", 492},
+    {MqttFailure::Closed, "MQTT-broker heeft de verbinding verbroken", 493},
+    {MqttFailure::Garbage, "MQTT-broker geeft een ongeldig antwoord", 494},
+    {MqttFailure::Tls, "MQTT-broker: TLS mislukt, certificaat niet vertrouwd", 495},
     // Mosquitto answers a wrong password with "not authorised": both are
     // the credentials as far as the operator can tell.
-    {MqttFailure::BadCredentials, "MQTT-broker weigert gebruikersnaam of wachtwoord"},
-    {MqttFailure::NotAuthorised, "MQTT-broker weigert gebruikersnaam of wachtwoord"},
-    {MqttFailure::Rejected, "MQTT-broker weigert de verbinding"},
-    {MqttFailure::NoAnswer, "MQTT-broker antwoordt niet"},
+    {MqttFailure::BadCredentials, "MQTT-broker weigert gebruikersnaam of wachtwoord", 496},
+    {MqttFailure::NotAuthorised, "MQTT-broker weigert gebruikersnaam of wachtwoord", 496},
+    {MqttFailure::Rejected, "MQTT-broker weigert de verbinding", 497},
+    {MqttFailure::NoAnswer, "MQTT-broker antwoordt niet", 498},
     {MqttFailure::NotAcknowledging, "MQTT-broker bevestigt niets; opnieuw verbinden", 490},
 };
+constexpr int kOtherFailureMessage = 499;
 
 bool IsCredentials(MqttFailure failure) {
   return failure == MqttFailure::BadCredentials || failure == MqttFailure::NotAuthorised;
@@ -54,7 +56,7 @@ const char* FailureNotice(MqttFailure failure) {
 int FailureMessage(MqttFailure failure) {
   for (const FailureRow& row : kFailures)
     if (row.failure == failure) return row.message;
-  return 0;
+  return kOtherFailureMessage;
 }
 
 void FailureReports::Connected() {

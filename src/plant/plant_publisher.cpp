@@ -28,6 +28,10 @@ constexpr int64_t kRetainedIntervalMs = 1000;
 constexpr int64_t kReopenMs = 5000;
 // On the way out, the goodbye gets this long to be acknowledged.
 constexpr int64_t kGoodbyeMs = 1000;
+// The operator's words for the outbox's troubles, by number in the message
+// files (the Dutch ones go to the error output).
+constexpr int kOutboxUnwritableMessage = 481;
+constexpr int kEventsLostMessage = 482;
 
 bool IsPack(const OutboxRow& row) { return row.kind == kPackKind; }
 
@@ -85,7 +89,7 @@ struct PlantPublisher::Worker {
   void TellOutboxFailure(const std::string& error) {
     if (outbox_failure_told) return;
     outbox_failure_told = true;
-    Tell("MQTT-wachtrij in de productiedatabase niet te schrijven", "outbox: " + error);
+    Tell("MQTT-wachtrij in de productiedatabase niet te schrijven", "outbox: " + error, kOutboxUnwritableMessage);
   }
 
   // Takes the handed-over events and stores them; kept in memory while the
@@ -95,7 +99,7 @@ struct PlantPublisher::Worker {
     if (taken.lost != 0 && !loss_told) {
       loss_told = true;
       Tell("MQTT: meldingen verloren, de wachtrij liep vol",
-           "hand-over full: " + std::to_string(taken.lost) + " events lost");
+           "hand-over full: " + std::to_string(taken.lost) + " events lost", kEventsLostMessage);
     }
     for (const machine_events::Event& event : taken.events)
       if (auto item = OutboxItemOf(event)) unstored.push_back({std::move(item->kind), std::move(item->body)});

@@ -98,7 +98,19 @@ constexpr BuiltInNotice kNoticeDefaults[] = {
     // 460-479: the program announcement and the live values
 
     // 480-499: the production record and the plant's broker (from 490)
+    {480, "Productieregistratie gestoord; de machine werkt door"},
+    {481, "MQTT-wachtrij in de productiedatabase niet te schrijven"},
+    {482, "MQTT: meldingen verloren, de wachtrij liep vol"},
     {490, "MQTT-broker bevestigt niets; opnieuw verbinden"},
+    {491, "MQTT-broker weigert de verbinding of is onbereikbaar"},
+    {492, "MQTT-broker: naam onbekend"},
+    {493, "MQTT-broker heeft de verbinding verbroken"},
+    {494, "MQTT-broker geeft een ongeldig antwoord"},
+    {495, "MQTT-broker: TLS mislukt, certificaat niet vertrouwd"},
+    {496, "MQTT-broker weigert gebruikersnaam of wachtwoord"},
+    {497, "MQTT-broker weigert de verbinding"},
+    {498, "MQTT-broker antwoordt niet"},
+    {499, "MQTT-broker: verbinding mislukt"},
 };
 
 constexpr std::size_t kNoticeCount = kLastNotice - kFirstNotice + 1;

@@ -102,13 +102,21 @@ void ConsoleSession::WriteMachineConfig(const MachineSettings& machine) const {
   test_support::WriteFileBytes(VxworkFile("mach.cfg"), file);
 }
 
-void ConsoleSession::WriteSaveFile(const std::string& program_file, bool selected, int log_slot) const {
+void ConsoleSession::WriteSaveFile(const std::string& program_file, bool selected, int log_slot,
+                                   const std::string& language_file) const {
   std::vector<unsigned char> record(512, 0);
   for (std::size_t i = 0; i < program_file.size(); ++i) record[i] = static_cast<unsigned char>(program_file[i]);
+  for (std::size_t i = 0; i < language_file.size(); ++i) record[20 + i] = static_cast<unsigned char>(language_file[i]);
   record[13] = selected ? 1 : 0;
   record[33] = static_cast<unsigned char>(log_slot);
   record[34] = static_cast<unsigned char>(log_slot >> 8);
   test_support::WriteFileBytes(VxworkFile("save.vxw"), record);
+}
+
+void ConsoleSession::InstallMessageFile(const std::string& name) const {
+  const std::vector<unsigned char> file = test_support::ReadFileBytes(std::string(ZELO_MESSAGE_FILES_DIR) + "/" + name);
+  if (file.empty()) throw std::runtime_error("no message file " + name + " in " + ZELO_MESSAGE_FILES_DIR);
+  test_support::WriteFileBytes(VxworkFile(name), file);
 }
 
 void ConsoleSession::WriteScript(const std::string& script) {

@@ -72,9 +72,13 @@ class ConsoleSession {
 
   // mach.cfg of version "05.07" (97 bytes, written here byte by byte).
   void WriteMachineConfig(const MachineSettings& machine) const;
-  // save.vxw naming a program file, selected (to be restored) or not, and
-  // the slot of the next weighing-log record.
-  void WriteSaveFile(const std::string& program_file, bool selected, int log_slot = 0) const;
+  // save.vxw naming a program file, selected (to be restored) or not, the
+  // slot of the next weighing-log record and the language's message file.
+  void WriteSaveFile(const std::string& program_file, bool selected, int log_slot = 0,
+                     const std::string& language_file = "") const;
+  // One of the message files the build made (ZELO_GB.MSG, ...), put where
+  // the console looks for it.
+  void InstallMessageFile(const std::string& name) const;
 
   // Starts the console with the script (script paths in "dump", "await" and
   // "snap" are names in the session's directory).

@@ -237,22 +237,34 @@ TEST(ProductionRecordE2E, AKilledConsoleNeverLeavesTheDatabaseUnsound) {
 }
 
 // The database's place is taken by a directory: the console tells the
-// operator once, in a box over the main screen, and goes on polling and
-// showing the packs.
+// operator once, in a box over the main screen and in the console's
+// language, and goes on polling and showing the packs.
 TEST(ProductionRecordE2E, ADatabaseThatCannotBeOpenedStopsNothing) {
-  ConsoleSession session(FastPacking("2"));
-  PrepareRunningProgram(session);
-  std::filesystem::create_directories(session.VxworkFile("production.db"));
-  session.Start("wait 2500\ndump notice\nEnter\nwait 300\ndump closed\nwait 1500\ndump later\nquit\n");
-  const ScreenDump notice = session.WaitForDump("notice");
-  const ScreenDump closed = session.WaitForDump("closed");
-  const ScreenDump later = session.WaitForDump("later");
-  const auto run = session.Finish();
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_TRUE(notice.Shows("Productieregistratie gestoord; de machine werkt door"));
-  EXPECT_FALSE(later.Shows("Productieregistratie gestoord; de machine werkt door"));
-  EXPECT_GT(std::atoi(later.Find(kCountA).text.c_str()), std::atoi(closed.Find(kCountA).text.c_str()));
-  EXPECT_NE(run.output.find("production record:"), std::string::npos);
+  struct Case {
+    const char* language_file;  // empty: the built-in Dutch
+    const char* notice;
+  };
+  for (const Case& c : {Case{"", "Productieregistratie gestoord; de machine werkt door"},
+                        Case{"ZELO_GB.MSG", "Production record disturbed; the machine goes on"}}) {
+    SCOPED_TRACE(c.notice);
+    ConsoleSession session(FastPacking("2"));
+    PrepareRunningProgram(session);
+    if (*c.language_file != '\0') {
+      session.WriteSaveFile("PRG_04.USR", true, 0, c.language_file);
+      session.InstallMessageFile(c.language_file);
+    }
+    std::filesystem::create_directories(session.VxworkFile("production.db"));
+    session.Start("wait 2500\ndump notice\nEnter\nwait 300\ndump closed\nwait 1500\ndump later\nquit\n");
+    const ScreenDump notice = session.WaitForDump("notice");
+    const ScreenDump closed = session.WaitForDump("closed");
+    const ScreenDump later = session.WaitForDump("later");
+    const auto run = session.Finish();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(notice.Shows(c.notice));
+    EXPECT_FALSE(later.Shows(c.notice));
+    EXPECT_GT(std::atoi(later.Find(kCountA).text.c_str()), std::atoi(closed.Find(kCountA).text.c_str()));
+    EXPECT_NE(run.output.find("production record:"), std::string::npos);
+  }
 }
 
 }  // namespace
