@@ -99,6 +99,12 @@ constexpr BuiltInNotice kNoticeDefaults[] = {
 
     // 480-499: the production record and the plant's broker (from 490)
     {490, "MQTT-broker bevestigt niets; opnieuw verbinden"},
+
+    // 700-719: languages and backup
+    {700, "Geen taalbestand:"},
+    {701, "Gezocht in:"},
+    {702, "Geen taal te kiezen:\ngeen taalbestand (*.MSG) in"},
+    {703, "Kies eerst een taal\nmet Enter, dan F4"},
 };
 
 constexpr std::size_t kNoticeCount = kLastNotice - kFirstNotice + 1;
