@@ -253,6 +253,7 @@ TEST(LanguageTabE2E, LanguagesWithoutAFileAreGreyedWithTheReasonAndNamesMatchInA
     bool directory_line;
     const char* box;  // a line of the box the keys dump as "box", or nullptr
     const char* f3_after;
+    const char* fault_rate;  // of the simulated unit's replies, or nullptr
   };
   const std::vector<std::string> none_dutch = {
       "Geen taalbestand: ZELO_NL.MSG", "Geen taalbestand: ZELO_GB.MSG", "Geen taalbestand: ZELO_D.MSG",
@@ -260,7 +261,7 @@ TEST(LanguageTabE2E, LanguagesWithoutAFileAreGreyedWithTheReasonAndNamesMatchInA
   const Case cases[] = {
       {"no message files", {}, "", {"F4", "dump box", "Enter"},
        {kGreyButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton}, none_dutch, true,
-       "Geen taal te kiezen:", "F3 Annuleren"},
+       "Geen taal te kiezen:", "F3 Annuleren", nullptr},
       {"English as zelo_gb.msg",
        {{"ZELO_NL.MSG", "ZELO_NL.MSG"}, {"ZELO_GB.MSG", "zelo_gb.msg"}},
        "ZELO_NL.MSG",
@@ -268,16 +269,18 @@ TEST(LanguageTabE2E, LanguagesWithoutAFileAreGreyedWithTheReasonAndNamesMatchInA
        {kButton, kButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton},
        {"ZELO_NL.MSG", "zelo_gb.msg", "No language file: ZELO_D.MSG", "No language file: ZELO_F.MSG",
         "No language file: ZELO_E.MSG", "No language file: ZELO_PL.MSG"},
-       true, nullptr, "F3 Cancel"},
+       true, nullptr, "F3 Cancel", "0.15"},
       {"English pressed after start-up took zelo_gb.msg", {{"ZELO_GB.MSG", "zelo_gb.msg"}}, "", {"Enter", "F4"},
        {kGreyButton, kButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton},
        {"No language file: ZELO_NL.MSG", "zelo_gb.msg", "No language file: ZELO_D.MSG",
         "No language file: ZELO_F.MSG", "No language file: ZELO_E.MSG", "No language file: ZELO_PL.MSG"},
-       true, nullptr, "F3 Cancel"},
+       true, nullptr, "F3 Cancel", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConsoleSession session;
+    std::vector<std::string> simulator = {"--production", "off", "--baud-pace"};
+    if (c.fault_rate != nullptr) simulator.insert(simulator.end(), {"--fault-rate", c.fault_rate, "--seed", "7"});
+    ConsoleSession session(simulator);
     for (const auto& [built, name] : c.files) {
       const std::vector<unsigned char> file =
           test_support::ReadFileBytes(std::string(ZELO_MESSAGE_FILES_DIR) + "/" + built);
