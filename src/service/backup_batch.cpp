@@ -118,7 +118,7 @@ void TellHowTheBatchFileIsCarriedOut(const char* action_name, bool usb_on) {
                "zelo: zelo-session carries that file out (drive %s is $%s) and starts the console again;\n"
                "zelo: this console was not started by zelo-session, so nothing was carried out. Start\n"
                "zelo:   %s=DIRECTORY %s/zelo-session [options]\n"
-               "zelo: and choose \"%s\" again (README, \"The session runner\").\n",
+               "zelo: and choose \"%s\" again (README: \"The session runner and the weighing log\").\n",
                action_name, TempBatPath().c_str(), kBatchExitCode, drive, drive_variable, drive_variable,
                platform::OwnProgramDirectory().c_str(), action_name);
   std::fflush(stderr);
