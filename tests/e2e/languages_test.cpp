@@ -238,7 +238,8 @@ TEST(LanguageTabE2E, LanguagesWithoutTheirFileCannotBeReached) {
 
 // What the "Taal" tab shows of the message files: a language without its
 // file is greyed (type 26) with the reason beside it and the directory
-// searched under the buttons; F4 with nothing to choose says why. A file
+// searched under the buttons; F4 with nothing to choose, or no language
+// pressed, says why. A file
 // named in lower case is found as start-up finds it, and can be chosen.
 TEST(LanguageTabE2E, LanguagesWithoutAFileAreGreyedWithTheReasonAndNamesMatchInAnyCase) {
   constexpr int kButton = 0;
@@ -251,7 +252,9 @@ TEST(LanguageTabE2E, LanguagesWithoutAFileAreGreyedWithTheReasonAndNamesMatchInA
     std::vector<int> types;
     std::vector<std::string> file_lines_after;
     bool directory_line;
-    const char* box;  // a line of the box the keys dump as "box", or nullptr
+    // The lines of the box the keys dump as "box" ("DIR" for the directory
+    // searched); none when they dump no box.
+    std::vector<std::string> box;
     const char* f3_after;
     const char* fault_rate;  // of the simulated unit's replies, or nullptr
   };
@@ -261,7 +264,7 @@ TEST(LanguageTabE2E, LanguagesWithoutAFileAreGreyedWithTheReasonAndNamesMatchInA
   const Case cases[] = {
       {"no message files", {}, "", {"F4", "dump box", "Enter"},
        {kGreyButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton}, none_dutch, true,
-       "Geen taal te kiezen:", "F3 Annuleren", nullptr},
+       {"Geen taal te kiezen:", "geen taalbestand (*.MSG) in", "DIR"}, "F3 Annuleren", nullptr},
       {"English as zelo_gb.msg",
        {{"ZELO_NL.MSG", "ZELO_NL.MSG"}, {"ZELO_GB.MSG", "zelo_gb.msg"}},
        "ZELO_NL.MSG",
@@ -269,12 +272,20 @@ TEST(LanguageTabE2E, LanguagesWithoutAFileAreGreyedWithTheReasonAndNamesMatchInA
        {kButton, kButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton},
        {"ZELO_NL.MSG", "zelo_gb.msg", "No language file: ZELO_D.MSG", "No language file: ZELO_F.MSG",
         "No language file: ZELO_E.MSG", "No language file: ZELO_PL.MSG"},
-       true, nullptr, "F3 Cancel", "0.15"},
+       true, {}, "F3 Cancel", "0.15"},
       {"English pressed after start-up took zelo_gb.msg", {{"ZELO_GB.MSG", "zelo_gb.msg"}}, "", {"Enter", "F4"},
        {kGreyButton, kButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton},
        {"No language file: ZELO_NL.MSG", "zelo_gb.msg", "No language file: ZELO_D.MSG",
         "No language file: ZELO_F.MSG", "No language file: ZELO_E.MSG", "No language file: ZELO_PL.MSG"},
-       true, nullptr, "F3 Cancel", nullptr},
+       true, {}, "F3 Cancel", nullptr},
+      {"files there, none pressed",
+       {{"ZELO_NL.MSG", "ZELO_NL.MSG"}, {"ZELO_NL.MSG", "ZELO_X.MSG"}},
+       "ZELO_X.MSG",
+       {"F4", "dump box", "Enter"},
+       {kButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton},
+       {"ZELO_NL.MSG", "Geen taalbestand: ZELO_GB.MSG", "Geen taalbestand: ZELO_D.MSG",
+        "Geen taalbestand: ZELO_F.MSG", "Geen taalbestand: ZELO_E.MSG", "Geen taalbestand: ZELO_PL.MSG"},
+       true, {"Kies eerst een taal", "met Enter, dan F4"}, "F3 Annuleren", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,7 +302,7 @@ TEST(LanguageTabE2E, LanguagesWithoutAFileAreGreyedWithTheReasonAndNamesMatchInA
     std::string script = WithLanguageTab({}, {"dump tab"}) + Script(c.keys) + Script({"dump after", "quit"});
     session.Start(script);
     const ScreenDump tab = session.WaitForDump("tab");
-    const ScreenDump box = c.box != nullptr ? session.WaitForDump("box") : ScreenDump{};
+    const ScreenDump box = !c.box.empty() ? session.WaitForDump("box") : ScreenDump{};
     const ScreenDump after = session.WaitForDump("after");
     const test_support::ConsoleRun run = session.Finish();
     EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;
@@ -308,11 +319,7 @@ TEST(LanguageTabE2E, LanguagesWithoutAFileAreGreyedWithTheReasonAndNamesMatchInA
     }
     const std::string directory = session.RootFile("vxwork");
     EXPECT_EQ(tab.Find(173).text.find(directory) != std::string::npos, c.directory_line) << tab.Find(173).text;
-    if (c.box != nullptr) {
-      EXPECT_TRUE(box.Shows(c.box));
-      EXPECT_TRUE(box.Shows("geen taalbestand (*.MSG) in"));
-      EXPECT_TRUE(box.Shows(directory));
-    }
+    for (const std::string& line : c.box) EXPECT_TRUE(box.Shows(line == "DIR" ? directory : line)) << line;
     EXPECT_EQ(Trimmed(after.Find(203).text), c.f3_after);
   }
 }
