@@ -239,8 +239,8 @@ TEST(LanguageTabE2E, LanguagesWithoutTheirFileCannotBeReached) {
 // What the "Taal" tab shows of the message files: a language without its
 // file is greyed (type 26) with the reason beside it and the directory
 // searched under the buttons; F4 with nothing to choose, or no language
-// pressed, says why. A file
-// named in lower case is found as start-up finds it, and can be chosen.
+// pressed, says why. A file named in lower case is found as start-up finds
+// it, and can be chosen.
 TEST(LanguageTabE2E, LanguagesWithoutAFileAreGreyedWithTheReasonAndNamesMatchInAnyCase) {
   constexpr int kButton = 0;
   constexpr int kGreyButton = 26;
