@@ -111,9 +111,9 @@ void PrepareButtons(ScreenTable& table) {
   }
   ScreenObject& directory = table[kDirectoryLineIndex];
   const std::string label = MessageText(MSG_SEARCHED_IN) + " ";
-  CopyText(directory.text, kMaxText,
-           any_missing ? label + DirectorySearched(kDirectoryLineChars - std::min(label.size(), kDirectoryLineChars - 10))
-                       : std::string());
+  // At least a few characters of the directory, however long the label.
+  const std::size_t room = kDirectoryLineChars - std::min(label.size(), kDirectoryLineChars - 10);
+  CopyText(directory.text, kMaxText, any_missing ? label + DirectorySearched(room) : std::string());
   directory.redraw = 1;
 }
 
