@@ -344,7 +344,8 @@ int RunSession(const std::vector<std::string>& console_arguments) {
   };
   SessionEnvironment environment;
   for (;;) {
-    std::map<std::string, std::optional<std::string>> changes;
+    // The console knows by this that a batch file it writes is carried out.
+    std::map<std::string, std::optional<std::string>> changes = {{service::kSessionVariable, "1"}};
     if (environment.usb) changes["USB"] = environment.usb;
     const platform::ProgramEnd end = platform::RunProgramAndWait(console, console_arguments, changes);
     if (!end.error.empty()) {

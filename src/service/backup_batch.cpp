@@ -1,11 +1,14 @@
 #include "service/backup_batch.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <span>
 
 #include "platform/error_stop.h"
 #include "link/machine_events.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace service {
 namespace {
@@ -100,6 +103,27 @@ void CheckWritten(const std::string& error) {
   if (!error.empty()) platform::ErrorStop(kTempBatError);
 }
 
+void CommitTempBat() { CheckWritten(TempBat().Commit()); }
+
+// On the DOS PC the start-up batch file ran Temp.bat after exit code 19; here
+// zelo-session does, and tells the console so through ZELO_SESSION. A
+// console started by hand says on its error output what it wrote and how to
+// have it carried out, for nothing else will.
+void TellHowTheBatchFileIsCarriedOut(const char* action_name, bool usb_on) {
+  if (const char* session = std::getenv(kSessionVariable); session != nullptr && *session != '\0') return;
+  const char* drive = usb_on ? "D:" : "A:";
+  const char* drive_variable = usb_on ? "ZELO_DRIVE_D" : "ZELO_DRIVE_A";
+  std::fprintf(stderr,
+               "zelo: \"%s\" wrote %s (C:\\BIN\\Temp.bat) and ends with exit code %d.\n"
+               "zelo: zelo-session carries that file out (drive %s is $%s) and starts the console again;\n"
+               "zelo: this console was not started by zelo-session, so nothing was carried out. Start\n"
+               "zelo:   %s=DIRECTORY %s/zelo-session [options]\n"
+               "zelo: and choose \"%s\" again (README: \"The session runner and the weighing log\").\n",
+               action_name, TempBatPath().c_str(), kBatchExitCode, drive, drive_variable, drive_variable,
+               platform::OwnProgramDirectory().c_str(), action_name);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 std::vector<std::string> BatchLines(BackupAction action, bool usb_on) {
@@ -134,7 +158,7 @@ void WriteTempBatLine(std::string_view text) {
 }
 
 void EndWithTempBat() {
-  CheckWritten(TempBat().Commit());
+  CommitTempBat();
   platform::ExitConsole(kBatchExitCode);
 }
 
@@ -153,8 +177,11 @@ void WriteBatchFileAndEnd(BackupAction action, bool usb_on) {
       usb_on ? "D:" : "A:", {{"actie", "", kActionNames[static_cast<int>(action)]}}});
   OpenTempBat();
   for (const std::string& line : BatchLines(action, usb_on)) WriteTempBatLine(line);
-  if (action == BackupAction::UpdateFirmware) EndWithTempBat();
-  FinishTempBat();
+  if (action != BackupAction::UpdateFirmware)
+    for (const std::string& line : TrailerLines()) WriteTempBatLine(line);
+  CommitTempBat();
+  TellHowTheBatchFileIsCarriedOut(kActionNames[static_cast<int>(action)], usb_on);
+  platform::ExitConsole(kBatchExitCode);
 }
 
 }  // namespace service

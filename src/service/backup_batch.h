@@ -23,6 +23,10 @@ enum class BackupAction {
 
 // The exit code that tells the starter to carry out the batch file.
 constexpr int kBatchExitCode = 19;
+// Set (to 1) by zelo-session for the console it starts. Without it the
+// console, ending with kBatchExitCode, says on its error output where the
+// batch file is and that zelo-session carries it out.
+constexpr const char* kSessionVariable = "ZELO_SESSION";
 
 // The action's own lines: to the floppy drive A: normally, to the USB stick
 // D: when it is active.
@@ -45,7 +49,8 @@ void WriteTempBatLine(std::string_view text);
 // The file as it stands (no trailer), then the end with exit code 19.
 [[noreturn]] void EndWithTempBat();
 
-// Writes the whole file of an action and ends the console.
+// Writes the whole file of an action and ends the console (started by hand,
+// after saying so on the error output).
 [[noreturn]] void WriteBatchFileAndEnd(BackupAction action, bool usb_on);
 
 }  // namespace service

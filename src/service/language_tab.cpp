@@ -1,5 +1,7 @@
 #include "service/language_tab.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "formats/console_files.h"
@@ -11,6 +13,8 @@
 #include "service/screen_hooks.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
+#include "ui/message_box.h"
+#include "ui/message_texts.h"
 #include "ui/render.h"
 #include "ui/tab_menu.h"
 
@@ -22,27 +26,51 @@ namespace {
 
 // A language button whose message file is there.
 constexpr int16_t kAvailable = 171;
+// Beside each language button: the file found, or why it cannot be chosen.
+constexpr int16_t kFileLine = 172;
+// Under the buttons while a language has no file: the directory searched.
+constexpr int16_t kDirectoryLine = 173;
+
+constexpr int MSG_NO_LANGUAGE_FILE = 700;
+constexpr int MSG_SEARCHED_IN = 701;
+constexpr int MSG_NO_LANGUAGE_TO_CHOOSE = 702;
+constexpr int MSG_CHOOSE_WITH_ENTER_FIRST = 703;
+
+constexpr int16_t kLanguageCount = static_cast<int16_t>(kLanguages.size());
+// The table: the six language buttons first, then the F-buttons, then a
+// file line for each language and the directory line.
+constexpr int16_t kFirstFileLine = kLanguageCount + 4;
+constexpr int16_t kDirectoryLineIndex = kFirstFileLine + kLanguageCount;
+// Characters of the directory line from its x to the right edge.
+constexpr std::size_t kDirectoryLineChars = 72;
 
 ScreenTable BuildLanguageTabTable() {
   std::vector<ScreenObject> rows;
   // The six language buttons; their names are written on every visit.
-  for (int16_t k = 0; k < static_cast<int16_t>(kLanguages.size()); ++k)
+  for (int16_t k = 0; k < kLanguageCount; ++k)
     rows.push_back(ScreenObject(0, OBJ_BUTTON, 260, static_cast<int16_t>(60 + 30 * k), 120, 20));
   rows.push_back(ScreenObject(201, OBJ_BUTTON, 52, 396, 122, 24, KEY_F1, "F1 Help"));
   rows.push_back(ScreenObject(202, OBJ_BUTTON, 190, 396, 122, 24, KEY_F2, "F2 Ok"));
   rows.push_back(ScreenObject(203, OBJ_BUTTON, 328, 396, 122, 24, KEY_F3, "F3 Annuleren"));
   rows.push_back(ScreenObject(204, OBJ_BUTTON, 466, 396, 122, 24, KEY_F4, "F4 Toepassen"));
+  // Wide enough that a shorter text covers a longer one drawn before.
+  for (int16_t k = 0; k < kLanguageCount; ++k)
+    rows.push_back(ScreenObject(kFileLine, OBJ_LABEL, 390, static_cast<int16_t>(66 + 30 * k), 240, 0));
+  rows.push_back(ScreenObject(kDirectoryLine, OBJ_LABEL, 52, 250, 578, 0));
   return ScreenTable(rows);
 }
 
-const Language* LanguageNamed(std::string_view name) {
-  for (const Language& language : kLanguages)
-    if (name == language.name) return &language;
-  return nullptr;
+// The language of a button of the table, by its place; nullptr for the
+// other objects.
+const Language* LanguageAt(int16_t index) {
+  return index >= 0 && index < kLanguageCount ? &kLanguages[static_cast<std::size_t>(index)] : nullptr;
 }
 
-const Language* LanguageOf(const ScreenObject& object) {
-  return object.type == OBJ_BUTTON ? LanguageNamed(TextOf(object)) : nullptr;
+// The working directory, shortened at its start to what fits the line.
+std::string DirectorySearched(std::size_t room) {
+  std::string directory = platform::DriveRoot() + "/vxwork";
+  if (directory.size() > room) directory = "..." + directory.substr(directory.size() - (room - 3));
+  return directory;
 }
 
 // The table index of the button with the cursor, -1 when no language is
@@ -53,44 +81,59 @@ void ShowCursor(ScreenTable& table) {
   if (cursor >= 0) DrawFocusFrame(table[cursor]);
 }
 
-// Names, availability by file, the language in use pressed; the cursor on
-// the first available one.
+// Names, availability by file (a language without its file greyed, with the
+// reason beside it), the language in use pressed; the cursor on the first
+// available one.
 void PrepareButtons(ScreenTable& table) {
-  for (std::size_t k = 0; k < kLanguages.size(); ++k)
-    CopyText(table[static_cast<int16_t>(k)].text, kMaxText, kLanguages[k].name);
-  const std::string in_use = formats::save_record.LanguageFileName();
+  // The file in use as it is found, whatever the letter case of its name in
+  // the save record or on disk.
+  const std::string saved = formats::save_record.LanguageFileName();
+  const std::string in_use = saved.empty() ? std::string() : MessageFileOnDisk(saved);
   cursor = -1;
-  for (int16_t i = 0; i < table.size(); ++i) {
-    ScreenObject& object = table[i];
-    object.redraw = 1;
-    const Language* language = LanguageOf(object);
-    if (language == nullptr) continue;
+  bool any_missing = false;
+  for (int16_t i = 0; i < kLanguageCount; ++i) {
+    const Language& language = *LanguageAt(i);
+    ScreenObject& button = table[i];
+    CopyText(button.text, kMaxText, language.name);
+    button.redraw = 1;
     // A language whose file went away since the last visit is no longer
     // reachable.
-    object.id = platform::FileExists(language->file) ? kAvailable : 0;
-    if (object.id == kAvailable && cursor < 0) cursor = i;
-    object.highlight = in_use == language->file ? 2 : 0;
+    const std::string on_disk = MessageFileOnDisk(language.file);
+    const bool available = !on_disk.empty();
+    button.id = available ? kAvailable : 0;
+    button.type = available ? OBJ_BUTTON : OBJ_BUTTON_GREY;
+    if (available && cursor < 0) cursor = i;
+    button.highlight = available && on_disk == in_use ? 2 : 0;
+    any_missing = any_missing || !available;
+    ScreenObject& line = table[static_cast<int16_t>(kFirstFileLine + i)];
+    CopyText(line.text, kMaxText, available ? on_disk : MessageText(MSG_NO_LANGUAGE_FILE) + " " + language.file);
+    line.redraw = 1;
   }
+  ScreenObject& directory = table[kDirectoryLineIndex];
+  const std::string label = MessageText(MSG_SEARCHED_IN) + " ";
+  // At least a few characters of the directory, however long the label.
+  const std::size_t room = kDirectoryLineChars - std::min(label.size(), kDirectoryLineChars - 10);
+  CopyText(directory.text, kMaxText, any_missing ? label + DirectorySearched(room) : std::string());
+  directory.redraw = 1;
 }
 
 void MoveCursor(ScreenTable& table, int step) {
   if (cursor < 0) return;
   table[cursor].redraw = 1;
   DrawTable(table);
-  const int16_t count = table.size();
   int16_t i = cursor;
   do {
-    i = static_cast<int16_t>((i + step + count) % count);
+    i = static_cast<int16_t>((i + step + kLanguageCount) % kLanguageCount);
   } while (table[i].id != kAvailable);
   cursor = i;
   ShowCursor(table);
 }
 
 void MarkChosen(ScreenTable& table) {
-  for (ScreenObject& object : table) {
-    if (LanguageOf(object) == nullptr || object.highlight != 2) continue;
-    object.highlight = 0;
-    object.redraw = 1;
+  for (int16_t i = 0; i < kLanguageCount; ++i) {
+    if (table[i].highlight != 2) continue;
+    table[i].highlight = 0;
+    table[i].redraw = 1;
   }
   if (cursor >= 0) {
     table[cursor].highlight = 2;
@@ -101,23 +144,23 @@ void MarkChosen(ScreenTable& table) {
 }
 
 // The pressed language button, looked for from the cursor on, round the
-// table.
+// buttons.
 const Language* ChosenLanguage(ScreenTable& table) {
-  const int16_t count = table.size();
   const int16_t start = cursor >= 0 ? cursor : 0;
-  for (int16_t n = 0; n < count; ++n) {
-    const ScreenObject& object = table[static_cast<int16_t>((start + n) % count)];
-    if (object.highlight == 2 && LanguageOf(object) != nullptr) return LanguageOf(object);
+  for (int16_t n = 0; n < kLanguageCount; ++n) {
+    const auto i = static_cast<int16_t>((start + n) % kLanguageCount);
+    if (table[i].highlight == 2 && table[i].id == kAvailable) return LanguageAt(i);
   }
   return nullptr;
 }
 
 // Loads the pressed language and keeps it in the save record. The tab names
-// may have changed with it, so the bar is drawn again with the page.
-void ApplyChosen(ScreenTable& table) {
+// may have changed with it, so the bar is drawn again with the page. False
+// when no language was pressed.
+bool ApplyChosen(ScreenTable& table) {
   CloseMessageFile();
   const Language* language = ChosenLanguage(table);
-  if (language == nullptr) return;
+  if (language == nullptr) return false;
   const std::string before = formats::save_record.LanguageFileName();
   LoadLanguage(language->file);
   formats::save_record.SetLanguageFileName(language->file);
@@ -128,7 +171,21 @@ void ApplyChosen(ScreenTable& table) {
                                                            {{"taal", before, language->file}}});
   formats::save_changed = 1;
   DrawTabBar(OptionsMenu());
+  // The file lines in the new language; the cursor stays where it was.
+  const int16_t kept = cursor;
+  PrepareButtons(table);
+  if (kept >= 0 && table[kept].id == kAvailable) cursor = kept;
   RedrawTable(table);
+  ShowCursor(table);
+  return true;
+}
+
+// F4 with nothing to apply says why: no message file at all (and where they
+// were looked for), or no language pressed with Enter yet.
+void ExplainNothingApplied(ScreenTable& table) {
+  const std::string body = cursor < 0 ? MessageText(MSG_NO_LANGUAGE_TO_CHOOSE) + "\n" + DirectorySearched(70)
+                                      : MessageText(MSG_CHOOSE_WITH_ENTER_FIRST);
+  ShowMessageBox(table, MessageText(MSG_ATTENTION), body, BOX_OK);
   ShowCursor(table);
 }
 
@@ -168,7 +225,7 @@ int16_t RunLanguageTab(int16_t /*entry_index*/) {
         MarkChosen(table);
         break;
       case KEY_F4:
-        ApplyChosen(table);
+        if (!ApplyChosen(table)) ExplainNothingApplied(table);
         break;
       case KEY_F2:
         ApplyChosen(table);

@@ -51,7 +51,7 @@ void AddScreenLanguage(ScreenLanguage screen);
 // the test value names), the places of service's own kind (the separator, a
 // fault text, the USB stick entry), then the bucket state and unit error
 // tables (48..127) and the message table (256..317, and the console's own
-// notices 400..499).
+// notices 400..799).
 // Each place takes as much of the text as it holds; a format is taken only
 // when its conversions fit.
 void ApplyLanguageMessage(uint16_t number, std::string_view text);

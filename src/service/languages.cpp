@@ -1,5 +1,6 @@
 #include "service/languages.h"
 
+#include <cctype>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -44,12 +45,31 @@ void RunLanguageHooks(LanguageStage stage, char old_separator) {
     if (at == stage) hook(old_separator);
 }
 
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
 }  // namespace
+
+std::vector<std::string> MessageFilesPresent() { return platform::ListFilesWithExtension(".", ".MSG"); }
+
+std::string MessageFileOnDisk(std::string_view name) {
+  std::string found;
+  for (const std::string& present : MessageFilesPresent()) {
+    if (present == name) return present;
+    if (found.empty() && SameNameIgnoringCase(present, name)) found = present;
+  }
+  return found;
+}
 
 bool LoadLanguage(const std::string& file_name) {
   ResetUsbStickEntryText();
   // Message files are looked up in the working directory: no prefix.
-  if (OpenMessageFile(file_name) != 0) {
+  const std::string on_disk = MessageFileOnDisk(file_name);
+  if (OpenMessageFile(on_disk.empty() ? file_name : on_disk) != 0) {
     ReportNotFound(file_name);
     return false;
   }
@@ -78,7 +98,7 @@ void ChooseStartupLanguage() {
     LoadLanguage(stored);
     return;
   }
-  for (const std::string& name : platform::ListFilesWithExtension(".", ".MSG")) {
+  for (const std::string& name : MessageFilesPresent()) {
     // A longer name would not come back from the save record whole.
     if (name.size() > kLanguageNameMax) continue;
     LoadLanguage(name);

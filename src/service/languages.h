@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace service {
 
@@ -22,7 +24,18 @@ constexpr std::array<Language, 6> kLanguages = {{
     {"Polski", "ZELO_PL.MSG"},
 }};
 
-// Loads a message file from the working directory: sets the backup menu's
+// The message files in the working directory, as DOS lists *.MSG: any
+// letter case of the extension, sorted by name (byte order).
+std::vector<std::string> MessageFilesPresent();
+// The name under which a message file is in the working directory, its name
+// compared without regard to letter case as DOS compares names
+// ("zelo_gb.msg" for ZELO_GB.MSG; the name as given when that file is
+// there). Empty when there is none. Start-up, the "Taal" tab and every load
+// look files up through it.
+std::string MessageFileOnDisk(std::string_view name);
+
+// Loads a message file from the working directory (found by
+// MessageFileOnDisk): sets the backup menu's
 // USB stick entry, opens the file (it stays open) and writes every message
 // it holds into its places, then the steps the screens registered and the
 // weight format.

@@ -111,6 +111,12 @@ constexpr BuiltInNotice kNoticeDefaults[] = {
     {497, "MQTT-broker weigert de verbinding"},
     {498, "MQTT-broker antwoordt niet"},
     {499, "MQTT-broker: verbinding mislukt"},
+
+    // 700-719: languages and backup
+    {700, "Geen taalbestand:"},
+    {701, "Gezocht in:"},
+    {702, "Geen taal te kiezen:\ngeen taalbestand (*.MSG) in"},
+    {703, "Kies eerst een taal\nmet Enter, dan F4"},
 };
 
 constexpr std::size_t kNoticeCount = kLastNotice - kFirstNotice + 1;

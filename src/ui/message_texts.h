@@ -16,10 +16,10 @@ constexpr int kLastMessage = 317;
 
 // The console's own notices (what a screen tells the operator beyond the
 // original texts: a value not read yet, a write refused, ...), numbers 400
-// to 499. Only the numbers with a built-in text are in use; a language file
-// replaces them by number as it does the messages above.
+// to 799 in blocks of twenty. Only the numbers with a built-in text are in
+// use; a language file replaces them by number as it does the messages above.
 constexpr int kFirstNotice = 400;
-constexpr int kLastNotice = 499;
+constexpr int kLastNotice = 799;
 // The notice numbers in use, ascending.
 std::vector<int> NoticeNumbers();
 

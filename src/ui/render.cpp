@@ -21,6 +21,7 @@ constexpr int kPurple = 5;
 constexpr int kYellow = 6;
 constexpr int kWhite = 7;
 constexpr int kBlack = 8;
+constexpr int kMidGrey = 0;
 constexpr int kLightGrey = 15;
 
 constexpr char kCheckMark = static_cast<char>(251);
@@ -41,6 +42,7 @@ struct Face {
   FaceStyle style = FaceStyle::Normal;
   int pressed_colour = kGreen;
   int normal_colour = kLightGrey;
+  bool greyed = false;  // a button that cannot be chosen
   std::string line1;
   std::string line2;
 };
@@ -120,7 +122,11 @@ void DrawFace(const Face& face, FaceKind kind, int text_colour = kBlack) {
   const int th = gfx::TextHeight("H");
   switch (kind) {
     case FaceKind::Button:
-      if (face.line2.empty()) {
+      if (face.greyed) {
+        // Engraved: a light copy one pixel lower and to the right.
+        TextAt(face.x + 7, face.y + face.h / 2 - th / 2 + 1, face.line1, kWhite);
+        TextAt(face.x + 6, face.y + face.h / 2 - th / 2, face.line1, kMidGrey);
+      } else if (face.line2.empty()) {
         TextAt(face.x + 6, face.y + face.h / 2 - th / 2, face.line1, kBlack);
       } else {
         DrawTwoEngravedLines(face, kWhite);
@@ -205,6 +211,7 @@ void DrawButtonLike(ScreenTable& table, ScreenObject& object, int fill_colour) {
   Face face = FaceOf(object);
   face.pressed_colour = kGreen;
   face.normal_colour = fill_colour;
+  face.greyed = object.type == OBJ_BUTTON_GREY;
   SplitLines(std::string(TextOf(object)), face.line1, face.line2);
   DrawFace(face, FaceKind::Button);
 }
@@ -325,6 +332,7 @@ void DrawEngraved(const ScreenObject& object) {
 void DrawObject(ScreenTable& table, ScreenObject& object) {
   switch (object.type) {
     case OBJ_BUTTON:
+    case OBJ_BUTTON_GREY:
     case OBJ_PANEL:
       DrawButtonLike(table, object, kLightGrey);
       break;

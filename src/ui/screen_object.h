@@ -40,6 +40,9 @@ constexpr int16_t OBJ_HIDDEN = 22;
 constexpr int16_t OBJ_PANEL = 23;
 constexpr int16_t OBJ_PANEL_PURPLE = 24;
 constexpr int16_t OBJ_SPARE_LINE = 25;
+// A button that cannot be chosen now: its text engraved in grey. The cursor
+// passes it over, as it looks for OBJ_BUTTON.
+constexpr int16_t OBJ_BUTTON_GREY = 26;
 
 constexpr int16_t kEndOfTable = -1;
 constexpr std::size_t kMaxText = 80;    // characters of an object's text

@@ -51,6 +51,12 @@ std::string Downs(int count) {
   return keys;
 }
 
+// The directory of the console and the programs built with it.
+std::string BinaryDirectory() {
+  const std::string console = ZELO_BINARY;
+  return console.substr(0, console.rfind('/'));
+}
+
 // The entries in their order with -u and -s, as they stand on the tab.
 int EntryIndex(const std::string& text) {
   const std::vector<std::string> entries = {"Backup system",       "Backup programma's", "Restore programma's",
@@ -71,7 +77,15 @@ TEST(BackupTabE2E, EveryActionWritesItsBatchFileByteForByteAndEndsWithCode19) {
                   {"-n", "-u", "-s"});
     const TabRun run = Finished(session);
     EXPECT_EQ(run.exit_code, 19) << run.output;
-    EXPECT_EQ(run.output, "");
+    // Started by hand, the console says what it wrote and who carries it out.
+    const std::string drive = expected.usb_on ? "ZELO_DRIVE_D" : "ZELO_DRIVE_A";
+    for (const std::string& part : std::vector<std::string>{
+             "zelo: \"" + std::string(expected.action) + "\" wrote " + session.RootFile("BIN/Temp.bat") +
+              " (C:\\BIN\\Temp.bat) and ends with exit code 19.\n",
+             std::string("nothing was carried out"),
+             "zelo:   " + drive + "=DIRECTORY " + BinaryDirectory() + "/zelo-session [options]\n",
+             "and choose \"" + std::string(expected.action) + "\" again"})
+      EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
     ASSERT_TRUE(run.has_batch);
     EXPECT_EQ(run.batch, test_support::ExpectedBatchText(expected));
   }

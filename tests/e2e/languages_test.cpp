@@ -236,6 +236,94 @@ TEST(LanguageTabE2E, LanguagesWithoutTheirFileCannotBeReached) {
   EXPECT_EQ(SavedLanguage(session), "ZELO_X.MSG");
 }
 
+// What the "Taal" tab shows of the message files: a language without its
+// file is greyed (type 26) with the reason beside it and the directory
+// searched under the buttons; F4 with nothing to choose, or no language
+// pressed, says why. A file named in lower case is found as start-up finds
+// it, and can be chosen.
+TEST(LanguageTabE2E, LanguagesWithoutAFileAreGreyedWithTheReasonAndNamesMatchInAnyCase) {
+  constexpr int kButton = 0;
+  constexpr int kGreyButton = 26;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // built file, name in vxwork
+    const char* saved;
+    std::initializer_list<std::string> keys;  // on the tab, after "dump tab"
+    std::vector<int> types;
+    std::vector<std::string> file_lines_after;
+    bool directory_line;
+    // The lines of the box the keys dump as "box" ("DIR" for the directory
+    // searched); none when they dump no box.
+    std::vector<std::string> box;
+    const char* f3_after;
+    const char* fault_rate;  // of the simulated unit's replies, or nullptr
+  };
+  const std::vector<std::string> none_dutch = {
+      "Geen taalbestand: ZELO_NL.MSG", "Geen taalbestand: ZELO_GB.MSG", "Geen taalbestand: ZELO_D.MSG",
+      "Geen taalbestand: ZELO_F.MSG",  "Geen taalbestand: ZELO_E.MSG",  "Geen taalbestand: ZELO_PL.MSG"};
+  const Case cases[] = {
+      {"no message files", {}, "", {"F4", "dump box", "Enter"},
+       {kGreyButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton}, none_dutch, true,
+       {"Geen taal te kiezen:", "geen taalbestand (*.MSG) in", "DIR"}, "F3 Annuleren", nullptr},
+      {"English as zelo_gb.msg",
+       {{"ZELO_NL.MSG", "ZELO_NL.MSG"}, {"ZELO_GB.MSG", "zelo_gb.msg"}},
+       "ZELO_NL.MSG",
+       {"Down", "Enter", "F4"},
+       {kButton, kButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton},
+       {"ZELO_NL.MSG", "zelo_gb.msg", "No language file: ZELO_D.MSG", "No language file: ZELO_F.MSG",
+        "No language file: ZELO_E.MSG", "No language file: ZELO_PL.MSG"},
+       true, {}, "F3 Cancel", "0.15"},
+      {"English pressed after start-up took zelo_gb.msg", {{"ZELO_GB.MSG", "zelo_gb.msg"}}, "", {"Enter", "F4"},
+       {kGreyButton, kButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton},
+       {"No language file: ZELO_NL.MSG", "zelo_gb.msg", "No language file: ZELO_D.MSG",
+        "No language file: ZELO_F.MSG", "No language file: ZELO_E.MSG", "No language file: ZELO_PL.MSG"},
+       true, {}, "F3 Cancel", nullptr},
+      {"files there, none pressed",
+       {{"ZELO_NL.MSG", "ZELO_NL.MSG"}, {"ZELO_NL.MSG", "ZELO_X.MSG"}},
+       "ZELO_X.MSG",
+       {"F4", "dump box", "Enter"},
+       {kButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton, kGreyButton},
+       {"ZELO_NL.MSG", "Geen taalbestand: ZELO_GB.MSG", "Geen taalbestand: ZELO_D.MSG",
+        "Geen taalbestand: ZELO_F.MSG", "Geen taalbestand: ZELO_E.MSG", "Geen taalbestand: ZELO_PL.MSG"},
+       true, {"Kies eerst een taal", "met Enter, dan F4"}, "F3 Annuleren", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> simulator = {"--production", "off", "--baud-pace"};
+    if (c.fault_rate != nullptr) simulator.insert(simulator.end(), {"--fault-rate", c.fault_rate, "--seed", "7"});
+    ConsoleSession session(simulator);
+    for (const auto& [built, name] : c.files) {
+      const std::vector<unsigned char> file =
+          test_support::ReadFileBytes(std::string(ZELO_MESSAGE_FILES_DIR) + "/" + built);
+      ASSERT_FALSE(file.empty()) << built;
+      test_support::WriteFileBytes(session.VxworkFile(name), file);
+    }
+    if (*c.saved != '\0') WriteSavedLanguage(session, c.saved);
+    std::string script = WithLanguageTab({}, {"dump tab"}) + Script(c.keys) + Script({"dump after", "quit"});
+    session.Start(script);
+    const ScreenDump tab = session.WaitForDump("tab");
+    const ScreenDump box = !c.box.empty() ? session.WaitForDump("box") : ScreenDump{};
+    const ScreenDump after = session.WaitForDump("after");
+    const test_support::ConsoleRun run = session.Finish();
+    EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;
+    for (std::size_t k = 0; k < 6; ++k) {
+      EXPECT_EQ(tab.objects.at(k).type, c.types[k]) << k;
+      EXPECT_EQ(tab.objects.at(k).id, c.types[k] == kButton ? kAvailable : 0) << k;
+      // The reason (or the file found) beside each button, in the language
+      // of the tab after the keys.
+      EXPECT_EQ(Trimmed(after.objects.at(10 + k).text), c.file_lines_after[k]) << k;
+    }
+    // Start-up's language is the one pressed, whatever the case of its name.
+    if (std::string(c.name) == "English pressed after start-up took zelo_gb.msg") {
+      EXPECT_EQ(tab.objects.at(1).highlight, 2);
+    }
+    const std::string directory = session.RootFile("vxwork");
+    EXPECT_EQ(tab.Find(173).text.find(directory) != std::string::npos, c.directory_line) << tab.Find(173).text;
+    for (const std::string& line : c.box) EXPECT_TRUE(box.Shows(line == "DIR" ? directory : line)) << line;
+    EXPECT_EQ(Trimmed(after.Find(203).text), c.f3_after);
+  }
+}
+
 // ---------------------------------------------- a file of one message: 184
 
 // Every object of two dumps, the second being the first with each decimal
