@@ -1,5 +1,6 @@
 #include "service/language_tab.h"
 
+#include <string>
 #include <string_view>
 
 #include "formats/console_files.h"
@@ -11,6 +12,7 @@
 #include "service/screen_hooks.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
+#include "ui/message_texts.h"
 #include "ui/render.h"
 #include "ui/tab_menu.h"
 
@@ -22,12 +24,18 @@ namespace {
 
 // A language button whose message file is there.
 constexpr int16_t kAvailable = 171;
+// The line under the buttons that tells what F4 loaded.
+constexpr int16_t kOutcomeLine = 351;
+// Every text of the line is drawn to this width, so that a shorter one
+// covers all of the one before.
+constexpr std::size_t kOutcomeLineWidth = 70;
 
 ScreenTable BuildLanguageTabTable() {
   std::vector<ScreenObject> rows;
   // The six language buttons; their names are written on every visit.
   for (int16_t k = 0; k < static_cast<int16_t>(kLanguages.size()); ++k)
     rows.push_back(ScreenObject(0, OBJ_BUTTON, 260, static_cast<int16_t>(60 + 30 * k), 120, 20));
+  rows.push_back(ScreenObject(kOutcomeLine, OBJ_LABEL, 17, 260, 0, 0, 0, ""));
   rows.push_back(ScreenObject(201, OBJ_BUTTON, 52, 396, 122, 24, KEY_F1, "F1 Help"));
   rows.push_back(ScreenObject(202, OBJ_BUTTON, 190, 396, 122, 24, KEY_F2, "F2 Ok"));
   rows.push_back(ScreenObject(203, OBJ_BUTTON, 328, 396, 122, 24, KEY_F3, "F3 Annuleren"));
@@ -48,6 +56,12 @@ const Language* LanguageOf(const ScreenObject& object) {
 // The table index of the button with the cursor, -1 when no language is
 // available.
 int16_t cursor = -1;
+
+void SetOutcomeLine(ScreenTable& table, std::string_view text) {
+  std::string line(text.substr(0, kOutcomeLineWidth));
+  line.resize(kOutcomeLineWidth, ' ');
+  SetObjectText(table, kOutcomeLine, line);
+}
 
 void ShowCursor(ScreenTable& table) {
   if (cursor >= 0) DrawFocusFrame(table[cursor]);
@@ -119,7 +133,11 @@ void ApplyChosen(ScreenTable& table) {
   const Language* language = ChosenLanguage(table);
   if (language == nullptr) return;
   const std::string before = formats::save_record.LanguageFileName();
-  LoadLanguage(language->file);
+  // The line is set after the load, in the language now in use; a file that
+  // could not be loaded has had its box, and the texts shown stay.
+  const bool loaded = LoadLanguage(language->file);
+  SetOutcomeLine(table, FormatMessage(loaded ? MSG_LANGUAGE_LOADED : MSG_LANGUAGE_NOT_LOADED,
+                                      {std::string(language->name)}));
   formats::save_record.SetLanguageFileName(language->file);
   if (before != language->file)
     machine_events::Announce(machine_events::ServiceAction{platform::CalendarMs(),
@@ -146,6 +164,7 @@ ScreenLanguage LanguageTabLanguage() {
 
 int16_t RunLanguageTab(int16_t /*entry_index*/) {
   ScreenTable& table = LanguageTabTable();
+  SetOutcomeLine(table, "");
   PrepareButtons(table);
   DrawTable(table);
   ShowCursor(table);
