@@ -5,6 +5,7 @@
 // configuration save made from it.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -89,8 +90,17 @@ void RunCase(const FeedbackCase& c) {
                 "dump then\nquit\n");
   WaitUntilLive(session);
   session.Go("go");
-  ExpectShown(session.WaitForDump("told", 40000), c.told, true);
-  const ScreenDump then = session.WaitForDump("then", 40000);
+  // A dump not written is a text that never came (the script waits for it).
+  const auto dump = [&](const std::string& name, const std::vector<std::string>& texts) {
+    try {
+      return session.WaitForDump(name, 40000);
+    } catch (const std::runtime_error&) {
+      ADD_FAILURE() << "the screen never showed \"" << texts.front() << "\" (" << name << ")";
+      return ScreenDump{};
+    }
+  };
+  ExpectShown(dump("told", c.told), c.told, true);
+  const ScreenDump then = dump("then", c.then_shown.empty() ? c.told : c.then_shown);
   ExpectShown(then, c.then_shown, true);
   ExpectShown(then, c.then_gone, false);
   session.Finish();
