@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "screens/main_screen.h"
 #include "screens/options_menu.h"
 #include "service/info_window.h"
 #include "formats/machine_config.h"
@@ -11,6 +12,7 @@
 #include "ui/form.h"
 #include "ui/key_codes.h"
 #include "ui/message_box.h"
+#include "ui/message_texts.h"
 #include "ui/render.h"
 #include "ui/tab_menu.h"
 
@@ -116,8 +118,13 @@ int16_t AskServicePassword() {
   const std::string password = ServicePassword();
   FindObject(PasswordTable(), kPasswordField).Format(std::string(std::max<std::size_t>(6, password.size()), '*'));
   const PromptResult result = RunPrompt(PasswordTable(), kPasswordField);
+  const bool given = result.confirmed && result.text == password;
+  // A password confirmed that is not the one is said so before the Info
+  // window comes back; a prompt cancelled says nothing.
+  if (result.confirmed && !given)
+    ShowMessageBox(MainScreenTable(), MessageText(MSG_ERROR_TITLE), MessageText(MSG_WRONG_PASSWORD), BOX_OK);
   RedrawTable(service::InfoWindowTable());
-  return result.confirmed && result.text == password ? 1 : 0;
+  return given ? 1 : 0;
 }
 
 int16_t AskAccessCode() {

@@ -22,8 +22,9 @@ service::ScreenLanguage AccessCodeLanguage();
 // the built-in one. It is never shown, logged or written anywhere.
 std::string ServicePassword();
 
-// 1 when the password was given (in any letter case), 0 otherwise. The Info
-// window is drawn again afterwards.
+// 1 when the password was given (in any letter case), 0 otherwise; a wrong
+// one confirmed is told in a box ("Wachtwoord onjuist") the operator closes.
+// The Info window is drawn again afterwards.
 int16_t AskServicePassword();
 
 // Shows the code to give (the machine number) in a notice, then asks for it.

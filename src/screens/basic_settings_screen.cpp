@@ -60,7 +60,8 @@ constexpr int kLastProgramFileWithSettings = 90;
 
 bool Pounds() { return formats::machine_config.Lbs != 0; }
 
-// The line under the fields that says why the values are not there yet.
+// The line under the fields that says why the values are not there yet, and
+// what F4 did with them.
 constexpr int16_t kReadLine = 351;
 
 ScreenTable BuildBasicSettingsTable() {
@@ -253,8 +254,19 @@ void Apply(ScreenTable& table) {
     SetReadLine(table, MessageText(403));
     return;
   }
-  // Changed ones as typed, the others exactly as the unit gave them.
-  if (SendBasicSettings() != 0) ApplyBasicSettingsToPrograms(ValuesToStore(table));
+  // Changed ones as typed, the others exactly as the unit gave them. The
+  // line says how it went: a value the unit did not take has had its box.
+  if (SendBasicSettings() == 0) {
+    SetReadLine(table, MessageText(MSG_NOT_ALL_APPLIED));
+    return;
+  }
+  ApplyBasicSettingsToPrograms(ValuesToStore(table));
+  SetReadLine(table, MessageText(MSG_APPLIED));
+}
+
+// What the line said of the last F4 no longer holds once a value is typed.
+void ClearOutcomeOnEdit(ScreenTable& table) {
+  if (TextOf(FindObject(table, kReadLine)).find_first_not_of(' ') != std::string_view::npos) SetReadLine(table, "");
 }
 
 int16_t LeaveMenu() {
@@ -375,7 +387,10 @@ int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
   // Moving through fields that have no value yet, or typing into them, would
   // be overwritten by the unit's value, or sent beside values nobody has seen.
   form.fields_open = [] { return visit.known; };
-  form.field_changed = [](int16_t) { edited = true; };
+  form.field_changed = [&table](int16_t) {
+    edited = true;
+    ClearOutcomeOnEdit(table);
+  };
   const int16_t key = RunForm(form);
   if (key == KEY_TAB || key == KEY_SHIFT_TAB) return key;
   return LeaveMenu();

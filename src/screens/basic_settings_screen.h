@@ -3,7 +3,9 @@
 // They are read from the unit on every opening, and shown only once this
 // opening's read has come in; "F4 Toepassen" and "F2 Ok" write the values the
 // operator changed back value by value and copy the six into every program
-// file. Nothing is written before the values are known, nor when none changed.
+// file; F4 says on the line under the fields whether every changed value
+// went out. Nothing is written before the values are known, nor when none
+// changed.
 #pragma once
 
 #include <array>

@@ -30,6 +30,7 @@ constexpr int16_t kTitle = 327;
 constexpr int16_t kLanesField = 361;           // Banen, Config (1)
 constexpr int16_t kNominalBucketsField = 362;  // B Nominaal, Config (1)
 constexpr int16_t kPoundsBox = 445;            // Lbs, Config (3)
+constexpr int kFewestNominalBuckets = 3;
 
 using PageTable = ScreenTable& (*)();
 constexpr PageTable kPages[] = {ConfigPage1, ConfigPage2, ConfigPage3};
@@ -51,18 +52,27 @@ bool NominalBucketsAboveShownLanes() {
 }
 
 bool NominalBucketsOutOfRange() {
-  return NominalBucketsAboveShownLanes() || ShownOnFirstPage(kNominalBucketsField) < 3;
+  return NominalBucketsAboveShownLanes() || ShownOnFirstPage(kNominalBucketsField) < kFewestNominalBuckets;
+}
+
+// The refusal names the buckets a discharge may take with the lanes shown.
+void ShowNominalBucketsRefused(ScreenTable& page) {
+  const int highest = ShownOnFirstPage(kLanesField) - 3;
+  const std::string text =
+      highest >= kFewestNominalBuckets ? InvalidInputText(std::to_string(kFewestNominalBuckets), std::to_string(highest))
+                                       : MessageText(MSG_INVALID_INPUT);
+  ShowMessageBox(page, MessageText(MSG_ERROR_TITLE), text, BOX_OK);
 }
 
 void RefuseNominalBuckets(ScreenTable& page, EditState& edit) {
-  ShowMessageBox(page, MessageText(MSG_ERROR_TITLE), MessageText(MSG_INVALID_INPUT), BOX_OK);
+  ShowNominalBucketsRefused(page);
   edit.cursor = 0;
 }
 
 // Beyond its own limits, B Nominaal is left only within the lanes shown.
 bool NominalBucketsWithinShownLanes(ScreenTable& page, int16_t index) {
   if (page[index].id != kNominalBucketsField || !NominalBucketsAboveShownLanes()) return true;
-  ShowMessageBox(page, MessageText(MSG_ERROR_TITLE), MessageText(MSG_INVALID_INPUT), BOX_OK);
+  ShowNominalBucketsRefused(page);
   return false;
 }
 

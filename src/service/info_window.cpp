@@ -5,6 +5,7 @@
 
 #include "link/live_values.h"
 #include "link/status_poll.h"
+#include "service/apply_config.h"
 #include "service/config_pages.h"
 #include "service/machine_config.h"
 #include "service/screen_hooks.h"
@@ -24,6 +25,8 @@ constexpr int16_t kSoftwareDateId = 150;
 constexpr int16_t kConfiguredNumberId = 151;
 constexpr int16_t kCalibrationCheckId = 152;
 constexpr int16_t kCalibrationCounterId = 153;
+constexpr int16_t kReferenceWeightId = 154;
+constexpr int16_t kLanesId = 155;
 constexpr int16_t kUnitNumberId = 156;  // only when it differs from the configured one
 constexpr int16_t kVariantId = 494;
 constexpr int16_t kConsoleVersionId = 497;
@@ -50,17 +53,28 @@ void PresentSystemValues(const unit_link::LiveValues& values, unit_link::LiveCha
   ui::SetObjectText(info, kCalibrationCounterId, std::to_string(values.calibration_counter.value));
 }
 
+// The machine configuration's values: on opening, and after every load of
+// the configuration (a save on the pages opened from here reloads it), so
+// that the window shows what was saved without being opened again.
+void ShowConfiguredValues() {
+  ui::ScreenTable& table = InfoWindowTable();
+  ui::SetObjectText(table, kReferenceWeightId, formats::ReferenceWeightText(formats::machine_config, ui::DecimalSeparator()));
+  ui::SetObjectText(table, kLanesId, std::to_string(formats::machine_config.Banen));
+}
+
 }  // namespace
 
-void RegisterInfoWindowPresenter() { unit_link::AddLivePresenter(PresentSystemValues); }
+void RegisterInfoWindowPresenter() {
+  unit_link::AddLivePresenter(PresentSystemValues);
+  AddConfigHook(ConfigStage::AfterMachineNumber, ShowConfiguredValues);
+}
 
 int16_t RunInfoWindow() {
   ui::ScreenTable& table = InfoWindowTable();
   // The unit's system values, in turns with the live page that keeps
   // counting and weighing the packs while the window is open.
   unit_link::RequestPageOneBesideLive();
-  ui::SetObjectText(table, 154, formats::ReferenceWeightText(formats::machine_config, ui::DecimalSeparator()));
-  ui::SetObjectText(table, 155, std::to_string(formats::machine_config.Banen));
+  ShowConfiguredValues();
   ui::RedrawTable(table);
   for (;;) {
     // The poll writes the unit's values into the window; they are drawn

@@ -27,7 +27,8 @@ int16_t RunInfoWindow();
 // The console's version line ("05.07/<protocol>/<buckets>"), set at start-up.
 void ShowConsoleVersion(const std::string& text);
 
-// Registers the presenter of the unit's system values (start-up).
+// Registers the presenter of the unit's system values and the window's step
+// of every configuration load, its reference weight and lanes (start-up).
 void RegisterInfoWindowPresenter();
 
 }  // namespace service

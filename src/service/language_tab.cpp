@@ -43,6 +43,11 @@ constexpr int16_t kFirstFileLine = kLanguageCount + 4;
 constexpr int16_t kDirectoryLineIndex = kFirstFileLine + kLanguageCount;
 // Characters of the directory line from its x to the right edge.
 constexpr std::size_t kDirectoryLineChars = 72;
+// The line under the directory line that tells what F4 loaded.
+constexpr int16_t kOutcomeLine = 351;
+// Every text of the line is drawn to this width, so that a shorter one
+// covers all of the one before.
+constexpr std::size_t kOutcomeLineWidth = 70;
 
 ScreenTable BuildLanguageTabTable() {
   std::vector<ScreenObject> rows;
@@ -57,7 +62,14 @@ ScreenTable BuildLanguageTabTable() {
   for (int16_t k = 0; k < kLanguageCount; ++k)
     rows.push_back(ScreenObject(kFileLine, OBJ_LABEL, 390, static_cast<int16_t>(66 + 30 * k), 240, 0));
   rows.push_back(ScreenObject(kDirectoryLine, OBJ_LABEL, 52, 250, 578, 0));
+  rows.push_back(ScreenObject(kOutcomeLine, OBJ_LABEL, 52, 270, 0, 0, 0, ""));
   return ScreenTable(rows);
+}
+
+void SetOutcomeLine(ScreenTable& table, std::string_view text) {
+  std::string line(text.substr(0, kOutcomeLineWidth));
+  line.resize(kOutcomeLineWidth, ' ');
+  SetObjectText(table, kOutcomeLine, line);
 }
 
 // The language of a button of the table, by its place; nullptr for the
@@ -162,7 +174,11 @@ bool ApplyChosen(ScreenTable& table) {
   const Language* language = ChosenLanguage(table);
   if (language == nullptr) return false;
   const std::string before = formats::save_record.LanguageFileName();
-  LoadLanguage(language->file);
+  // The line is set after the load, in the language now in use; a file that
+  // could not be loaded has had its box, and the texts shown stay.
+  const bool loaded = LoadLanguage(language->file);
+  SetOutcomeLine(table, FormatMessage(loaded ? MSG_LANGUAGE_LOADED : MSG_LANGUAGE_NOT_LOADED,
+                                      {std::string(language->name)}));
   formats::save_record.SetLanguageFileName(language->file);
   if (before != language->file)
     machine_events::Announce(machine_events::ServiceAction{platform::CalendarMs(),
@@ -203,6 +219,7 @@ ScreenLanguage LanguageTabLanguage() {
 
 int16_t RunLanguageTab(int16_t /*entry_index*/) {
   ScreenTable& table = LanguageTabTable();
+  SetOutcomeLine(table, "");
   PrepareButtons(table);
   DrawTable(table);
   ShowCursor(table);

@@ -1,6 +1,7 @@
 // The "Taal" tab of the options menu: six language buttons, of which those
 // whose message file is in the working directory can be reached; Enter marks
-// one, F4 loads it and stays, F2 loads it and leaves.
+// one, F4 loads it and stays, saying under the buttons which language was
+// loaded (or that it was not), F2 loads it and leaves.
 #pragma once
 
 #include <cstdint>

@@ -90,6 +90,12 @@ constexpr BuiltInNotice kNoticeDefaults[] = {
     {406, "Aantal verpakt A nulstellen?"},
 
     // 420-439: forms and what a save writes
+    {420, "Wachtwoord onjuist"},
+    {421, "Toegestaan: %s .. %s"},
+    {422, "Toegepast: gewijzigde waarden geschreven"},
+    {423, "Afgebroken: niet alle waarden geschreven"},
+    {424, "Taal geladen: %s"},
+    {425, "Taal niet geladen: %s"},
 
     // 440-459: calibration, program editing and ending the console
     {440, "Programma %02d opgeslagen:\nde machine staat nu\nin handbediening"},
@@ -177,6 +183,11 @@ std::string FormatMessage(int number, std::initializer_list<FormatArgument> argu
   if (IsNotice(number)) return SafeFormat(MessageText(number), arguments, NoticeDefault(number));
   if (number < kFirstMessage || number > kLastMessage) return {};
   return SafeFormat(MessageText(number), arguments, kDefaults[static_cast<std::size_t>(number - kFirstMessage)]);
+}
+
+std::string InvalidInputText(std::string_view lowest, std::string_view highest) {
+  return MessageText(MSG_INVALID_INPUT) + "\n" +
+         FormatMessage(MSG_ALLOWED_RANGE, {std::string(lowest), std::string(highest)});
 }
 
 void PrepareMessageTable() {

@@ -36,6 +36,10 @@ void PrepareMessageTable();
 // built-in text is used.
 std::string FormatMessage(int number, std::initializer_list<FormatArgument> arguments);
 
+// "Invoer niet geldig" with, on a second line, the lowest and the highest
+// value allowed, as the field writes them.
+std::string InvalidInputText(std::string_view lowest, std::string_view highest);
+
 // Numbers the code refers to by name.
 constexpr int MSG_OK = 256;
 constexpr int MSG_CANCEL = 257;
@@ -50,6 +54,17 @@ constexpr int MSG_OVERWEIGHT_LINE = 304;
 constexpr int MSG_LANE = 305;
 constexpr int MSG_HAND_ONLY = 308;
 constexpr int MSG_DELETE_PROGRAM = 309;
+// The service password typed was not the password.
+constexpr int MSG_WRONG_PASSWORD = 420;
+// Under MSG_INVALID_INPUT: the lowest and highest value the field takes.
+constexpr int MSG_ALLOWED_RANGE = 421;
+// A screen's "Toepassen": every changed value went out, or the sequence
+// stopped at a value that did not.
+constexpr int MSG_APPLIED = 422;
+constexpr int MSG_NOT_ALL_APPLIED = 423;
+// The "Taal" tab's "Toepassen": the language's name, loaded or not.
+constexpr int MSG_LANGUAGE_LOADED = 424;
+constexpr int MSG_LANGUAGE_NOT_LOADED = 425;
 constexpr int MSG_SAVED_NOW_HAND = 440;
 constexpr int MSG_END_LOSES_EDITS = 441;
 

@@ -348,10 +348,56 @@ int16_t ValidateObject(ScreenTable& table, int16_t index) {
   if (validator == nullptr) return 1;
   const int16_t result = validator(index);
   if (result == 0) {
-    ShowMessageBox(table, MessageText(MSG_ERROR_TITLE), MessageText(MSG_INVALID_INPUT), 1);
+    ShowMessageBox(table, MessageText(MSG_ERROR_TITLE), RefusedInputText(table[index]), 1);
     return 0;
   }
   return result;
+}
+
+namespace {
+
+// The places the mask has after its decimal separator (a mask carries the
+// separator of the language it was set in, so either counts).
+int MaskDecimals(const ScreenObject& field) {
+  const std::string_view mask(field.format);
+  const std::size_t separator = mask.find_last_of(",.");
+  if (separator == std::string_view::npos) return 0;
+  return static_cast<int>(std::count(mask.begin() + static_cast<std::ptrdiff_t>(separator), mask.end(), '#'));
+}
+
+// A limit in units of the field's last place: the lowest (rounded up) or
+// highest (rounded down) value the field can show that the check takes. A
+// number the field can show that reads back as the limit's own float (132.277
+// for 132.277f, a little less than 132.277) is the limit itself, which the
+// check takes.
+long LimitInPlaces(float limit, int decimals, bool lowest) {
+  const double places = std::pow(10.0, decimals);
+  const double scaled = static_cast<double>(limit) * places;
+  const double nearest = std::round(scaled);
+  if (static_cast<float>(nearest / places) == limit) return static_cast<long>(nearest);
+  return static_cast<long>(lowest ? std::ceil(scaled) : std::floor(scaled));
+}
+
+std::string DecimalLimitText(float limit, int decimals, bool lowest) {
+  const long places = LimitInPlaces(limit, decimals, lowest);
+  if (decimals == 0) return std::to_string(places);
+  return FormatObjectFloat(static_cast<float>(places / std::pow(10.0, decimals)), static_cast<int16_t>(decimals));
+}
+
+}  // namespace
+
+std::string RefusedInputText(const ScreenObject& field) {
+  if (field.validator == ValidateIntRange) {
+    // The check compares whole numbers with the limits cut to whole numbers.
+    return InvalidInputText(std::to_string(static_cast<int>(std::trunc(field.min))),
+                            std::to_string(static_cast<int>(std::trunc(field.max))));
+  }
+  if (field.validator == ValidateFloatRange) {
+    // The console writes at most three decimals.
+    const int decimals = std::min(MaskDecimals(field), 3);
+    return InvalidInputText(DecimalLimitText(field.min, decimals, true), DecimalLimitText(field.max, decimals, false));
+  }
+  return MessageText(MSG_INVALID_INPUT);
 }
 
 int16_t ValidateIntRange(int16_t index) {

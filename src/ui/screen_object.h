@@ -150,9 +150,17 @@ int16_t GetObjectFlag(ScreenTable& table, int16_t id);
 void SetObjectFormat(ScreenTable& table, int16_t id, std::string_view format, float min, float max);
 void InvalidateObject(ScreenTable& table, int16_t id);
 
+// Runs the field's check; a value it refuses is told in a box, with the
+// range the field takes when its check is one of the two range checks.
 int16_t ValidateObject(ScreenTable& table, int16_t index);
 int16_t ValidateIntRange(int16_t index);
 int16_t ValidateFloatRange(int16_t index);
+
+// What the box says of a value the field's check refused: "Invoer niet
+// geldig", and for the range checks the values allowed as the field writes
+// them (whole numbers for ValidateIntRange; for ValidateFloatRange the
+// decimals of the mask and the language's separator).
+std::string RefusedInputText(const ScreenObject& field);
 
 // Text of a float with the console's rounding (2 or 3 decimals, else one).
 std::string FormatObjectFloat(float value, int16_t decimals);

@@ -156,6 +156,7 @@ TEST(BasicSettingsE2E, TheUnitsSettingsAreShownWrittenBackAndCopiedIntoTheProgra
   session.Go("go-applied");
   const ScreenDump applied = session.WaitForDump("applied");
   EXPECT_TRUE(applied.Shows("Basisinstellingen (vast)")) << "F4 stays on the screen";
+  EXPECT_TRUE(applied.Shows("Toegepast: gewijzigde waarden geschreven"));
   EXPECT_EQ(Shown(applied, kBucketCloseTime), "0,45");
   EXPECT_EQ(ValueWritesReceived(session), WriteLines({{3, 450}}));
   for (std::size_t i = 0; i < kProgramFiles.size(); ++i)
@@ -277,6 +278,7 @@ TEST(BasicSettingsE2E, ASettingTheUnitDidNotTakeIsNamedAndEndsTheSequence) {
   const ScreenDump closed = session.WaitForDump("closed");
   EXPECT_FALSE(closed.Shows("niet geschreven naar WEEGUNIT"));
   EXPECT_TRUE(closed.Shows("Basisinstellingen (vast)")) << "the screen stays after F4";
+  EXPECT_TRUE(closed.Shows("Afgebroken: niet alle waarden geschreven"));
   session.Finish();
   // The first write never went out (the poll sends it only once the unit
   // answers), or went out unanswered; nothing after it was sent.

@@ -10,8 +10,17 @@
 namespace e2e {
 
 // The last words of a console ended by '@', Ctrl-C or a signal while the
-// link has not counted a single fault.
+// link has not counted a single fault: on standard error that this is the
+// normal end and what the counters count, then the stop on standard output.
 inline constexpr const char* kStatisticsStop =
+    "zelo: ended on request ('@', Ctrl-C, Ctrl-Break or a stop signal): the normal way out, not a fault.\n"
+    "zelo: the counters below are the faults the serial link saw since the start:\n"
+    "        line  receiver line errors (framing, parity, overrun)\n"
+    "        time  replies cut off by silence at another length than 133 or 134 bytes\n"
+    "        chck  replies with a bad checksum\n"
+    "        stat  replies that were not the status page asked for\n"
+    "        min1  replies one byte short (133 bytes)\n"
+    "        full  whole replies of 134 bytes, taken only after the silence\n"
     "\n\n@ line:0  time:0 chck:0 stat:0 min1:0 full:0\n\nERROR STOP\n\n";
 
 // Keys from the main screen to the "Backup" tab: F6 opens the options menu

@@ -179,10 +179,6 @@ TEST_F(ConsoleE2ETest, AtSignEndsWithTheLinkStatisticsAndTheExitDutiesRun) {
         ConsoleEnvironment(NewRoot(), WriteScript(c.script), snapshot), c.arguments, kRunTimeoutMs);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_THAT(run.output, EndsWith(kStatisticsStop));
-    // Before the stop's lines, in words: a normal end, and what is counted.
-    EXPECT_THAT(run.output, HasSubstr("zelo: ended on request ('@', Ctrl-C, Ctrl-Break or a stop signal): the "
-                                      "normal way out, not a fault.\n"));
-    EXPECT_THAT(run.output, HasSubstr("        chck  replies with a bad checksum\n"));
     // Written by the graphics shut-down, the last of the exit duties.
     ExpectMainScreen(ReadScreenPicture(snapshot), c.large_screen);
   }

@@ -154,7 +154,10 @@ TEST(ServicePasswordE2E, OpensThePagesOnlyForThePassword) {
     WriteConfig(session, {{offset::kDroogTest, c.dry_test ? 1 : 0}});
     std::string script = "await go\nF3\nF5\n";
     if (!c.typed.empty()) script += "type " + c.typed + "\ndump typed\n";
-    script += "Enter\ndump after\n";
+    script += "Enter\n";
+    // A wrong password is told in a box, closed before the Info window is back.
+    if (!c.opens) script += "dump wrong\nEnter\n";
+    script += "dump after\n";
     // From the pages Esc leads back to the Info window, where F5 asks again.
     if (c.opens) script += "Esc\n";
     script += "F5\ndump again\nEsc\n";
@@ -168,6 +171,11 @@ TEST(ServicePasswordE2E, OpensThePagesOnlyForThePassword) {
       const ScreenDump typed = session.WaitForDump("typed");
       EXPECT_EQ(Trimmed(typed.Find(kTitle).text), "VXM - Wachtwoord");
       EXPECT_EQ(typed.Find(kPasswordField).text, std::string(c.typed.size(), '*'));
+    }
+    if (!c.opens) {
+      const ScreenDump wrong = session.WaitForDump("wrong");
+      EXPECT_TRUE(wrong.Shows("Fout"));
+      EXPECT_TRUE(wrong.Shows("Wachtwoord onjuist"));
     }
     const ScreenDump after = session.WaitForDump("after");
     EXPECT_EQ(Trimmed(after.Find(kTitle).text), c.opens ? "Config (1)" : "Info");
@@ -283,6 +291,10 @@ TEST(ConfigPagesE2E, ValuesOutsideTheirLimitsAreRefused) {
     EXPECT_TRUE(dump.Shows("Fout"));
     EXPECT_TRUE(dump.Shows("Invoer niet geldig"));
   }
+  // Banen takes 9 to 16; B Nominaal 3 to the lanes shown less three.
+  EXPECT_TRUE(session.WaitForDump("lanes-box").Shows("Toegestaan: 9 .. 16"));
+  EXPECT_TRUE(session.WaitForDump("nominal-box").Shows("Toegestaan: 3 .. 7"));
+  EXPECT_TRUE(session.WaitForDump("save-box").Shows("Toegestaan: 3 .. 6"));
   const ScreenDump kept = session.WaitForDump("lanes-kept");
   EXPECT_EQ(kept.Find(kLanesField).highlight, 2);
   EXPECT_EQ(kept.Find(kLanesField).text, "20");

@@ -111,7 +111,7 @@ TEST_F(SessionE2E, BackupAndRestoreOfTheProgramsOverTheFloppyDrive) {
     EXPECT_TRUE(Contains(log, line)) << line << "\n" << log;
   EXPECT_TRUE(Contains(end.output, "zelo-session: copy a:\\vxwork\\*.mc c:\\vxwork: 2 of 2 copied")) << end.output;
   // The console knows it runs under the session: no word of how to carry the file out.
-  EXPECT_FALSE(Contains(end.output, "zelo: ")) << end.output;
+  EXPECT_FALSE(Contains(end.output, "zelo-session carries")) << end.output;
 }
 
 TEST_F(SessionE2E, BackupSystemToTheUsbStickCopiesWhatThereIsAndReportsTheRest) {

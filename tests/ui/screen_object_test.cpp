@@ -173,6 +173,37 @@ TEST(Validators, LimitsOfIntegerFieldsAreTruncated) {
   EXPECT_EQ(ValidateObject(table, 0), 1);
 }
 
+// The range under "Invoer niet geldig" is what the check takes, written as
+// the field writes numbers: the integer check's limits cut to whole numbers,
+// the decimal check's limits in the mask's places (the lowest rounded up, the
+// highest down, a float's error aside) with the language's separator.
+TEST(Validators, ARefusalNamesTheRangeAsTheFieldWritesNumbers) {
+  struct Case {
+    Validator check;
+    const char* mask;
+    float low;
+    float high;
+    char separator;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {ValidateIntRange, "###", 0.0f, 500.0f, ',', "Invoer niet geldig\nToegestaan: 0 .. 500"},
+      {ValidateIntRange, "#,###", 0.1f, 5.0f, ',', "Invoer niet geldig\nToegestaan: 0 .. 5"},
+      {ValidateFloatRange, "#,###", 0.1f, 5.0f, ',', "Invoer niet geldig\nToegestaan: 0,100 .. 5,000"},
+      {ValidateFloatRange, "###.###", 0.1f, 132.277f, '.', "Invoer niet geldig\nToegestaan: 0.100 .. 132.277"},
+      {ValidateFloatRange, "#,##", 0.0f, 2.0f, ',', "Invoer niet geldig\nToegestaan: 0,00 .. 2,00"},
+      {ValidateFloatRange, "##,#", 0.95f, 9.96f, ',', "Invoer niet geldig\nToegestaan: 1,0 .. 9,9"},
+      {ValidateFloatRange, "##", 0.1f, 9.9f, ',', "Invoer niet geldig\nToegestaan: 1 .. 9"},
+      {nullptr, "##", 0.0f, 9.0f, ',', "Invoer niet geldig"},
+  };
+  for (const Case& c : cases) {
+    SetDecimalSeparator(c.separator);
+    const ScreenObject field = ScreenObject(1, OBJ_EDIT, 0, 0).Format(c.mask).Check(c.check, c.low, c.high);
+    EXPECT_EQ(RefusedInputText(field), c.expected) << c.mask << " " << c.low << " " << c.high;
+  }
+  SetDecimalSeparator(',');
+}
+
 TEST(ObjectFormat, AMaskLongerThanTheFieldIsRefused) {
   ScreenTable table{ScreenObject(1, OBJ_EDIT, 0, 0).Format("##")};
   SetObjectFormat(table, 1, std::string(39, '#'), 0, 9);
