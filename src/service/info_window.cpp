@@ -54,6 +54,7 @@ void PresentSystemValues(const unit_link::LiveValues& values, unit_link::LiveCha
 void RegisterInfoWindowPresenter() { unit_link::AddLivePresenter(PresentSystemValues); }
 
 int16_t RunInfoWindow() {
+  const ui::HelpScope help(&InfoWindowHelp());
   ui::ScreenTable& table = InfoWindowTable();
   // The unit's system values, in turns with the live page that keeps
   // counting and weighing the packs while the window is open.
