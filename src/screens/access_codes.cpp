@@ -65,7 +65,6 @@ PromptResult RunPrompt(ScreenTable& table, int16_t field_id, const ui::HelpTopic
       {KEY_F2, FieldFirst::Checked, confirm},
       {KEY_ESC, FieldFirst::AsItStands, cancel},
       {KEY_F3, FieldFirst::AsItStands, cancel},
-      {KEY_F1, FieldFirst::AsItStands, nullptr},
   };
   RunForm(form);
   return result;

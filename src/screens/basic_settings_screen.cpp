@@ -387,7 +387,6 @@ int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
       // is not kept, the next visit reads the unit again.
       {KEY_TAB, FieldFirst::AsItStands, leave_menu},
       {KEY_SHIFT_TAB, FieldFirst::AsItStands, leave_menu},
-      {KEY_F1, FieldFirst::AsItStands, nullptr},
   };
   form.wait_hundredths = [] { return visit.known ? int16_t{0} : kRetryLookHundredths; };
   form.before_key = [&] { AskAgainWhenDue(table); };

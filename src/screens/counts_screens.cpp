@@ -225,7 +225,6 @@ int16_t CountsScreen() {
          CloseOverMainScreen();
          return FormStep::Leave;
        }},
-      {KEY_F1, FieldFirst::AsItStands, nullptr},
   };
   form.wait_hundredths = [] { return counts_visit.known ? int16_t{0} : kLookHundredths; };
   form.before_key = [&] {

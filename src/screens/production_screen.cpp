@@ -504,7 +504,6 @@ int16_t ProductionScreen(int16_t /*entry_index*/) {
          apply();
          return leave_menu();
        }},
-      {KEY_F1, FieldFirst::AsItStands, nullptr},
   };
   // A second at most between looks at the record: it commits once a second.
   form.wait_hundredths = [] { return int16_t{100}; };

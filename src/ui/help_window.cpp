@@ -1,5 +1,6 @@
 #include "ui/help_window.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -14,14 +15,16 @@ namespace {
 
 constexpr const char* kClosingLineBuiltIn = "Esc of F1: terug naar het scherm";
 
-// One window for every help, the same size on every screen, so that a box
-// opened over it (the question of '@') lies inside it.
+// The window stands in the middle of the screen, as high as its lines need
+// but never lower than a message box, so that a box opened over it (the
+// question of '@') lies inside it.
 constexpr int16_t kLeft = 20;
-constexpr int16_t kTop = 30;
 constexpr int16_t kWidth = 600;
-constexpr int16_t kHeight = 420;
-constexpr int16_t kFirstLineY = 62;
+constexpr int16_t kMinHeight = 260;
+constexpr int16_t kFirstLineOffset = 32;  // below the top: the title bar
 constexpr int16_t kLineStep = 12;
+constexpr int16_t kMessageGap = 4;        // between the lines of two messages
+constexpr int16_t kClosingOffset = 24;    // above the bottom: the closing line
 constexpr int16_t kTitleIndex = 1;
 constexpr int16_t kFirstLineIndex = 2;
 constexpr int16_t kClosingIndex = kFirstLineIndex + static_cast<int16_t>(kHelpLines);
@@ -35,20 +38,40 @@ std::map<uint16_t, std::string>& LanguageTexts() {
 }
 
 ScreenTable BuildWindow() {
-  std::vector<ScreenObject> rows{
-      ScreenObject(0, OBJ_PANEL, kLeft, kTop, kWidth, kHeight),
-      ScreenObject(0, OBJ_TITLE, kLeft + 3, kTop + 3, kWidth - 6, 16),
-  };
-  for (std::size_t i = 0; i <= kHelpLines; ++i) {
-    const auto y = static_cast<int16_t>(i < kHelpLines ? kFirstLineY + kLineStep * i : kTop + kHeight - 24);
-    rows.push_back(ScreenObject(0, OBJ_SPARE_LINE, kLeft + 12, y));
-  }
+  std::vector<ScreenObject> rows{ScreenObject(0, OBJ_PANEL, kLeft, 0, kWidth, 0),
+                                 ScreenObject(0, OBJ_TITLE, kLeft + 3, 0, kWidth - 6, 16)};
+  for (std::size_t i = 0; i <= kHelpLines; ++i) rows.push_back(ScreenObject(0, OBJ_SPARE_LINE, kLeft + 12, 0));
   return ScreenTable(std::move(rows));
 }
 
-// Splits at the line breaks of the text, then between words, so that no
-// line is longer than the window holds (a longer word is cut).
-void AppendWrapped(std::vector<std::string>& lines, std::string_view text) {
+// The lines of the topic's messages, each with whether it starts a message.
+struct HelpLine {
+  std::string text;
+  bool starts_message = false;
+};
+std::vector<HelpLine> TopicLines(const HelpTopic& topic) {
+  std::vector<HelpLine> lines;
+  for (uint16_t number = static_cast<uint16_t>(topic.first + 1); number <= topic.last(); ++number) {
+    bool first = true;
+    for (std::string& line : WrapHelpText(HelpText(topic, number))) {
+      lines.push_back({std::move(line), first});
+      first = false;
+    }
+  }
+  if (lines.size() > kHelpLines) lines.resize(kHelpLines);
+  return lines;
+}
+
+void PutText(ScreenObject& object, std::string_view text, int16_t type) {
+  CopyText(object.text, kMaxText, text);
+  object.type = type;
+  object.redraw = 1;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapHelpText(std::string_view text) {
+  std::vector<std::string> lines;
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = text.find('\n', start);
@@ -60,22 +83,17 @@ void AppendWrapped(std::vector<std::string>& lines, std::string_view text) {
       }
       std::size_t cut = paragraph.rfind(' ', kHelpLineChars);
       if (cut == std::string_view::npos || cut == 0) cut = kHelpLineChars;
-      lines.emplace_back(paragraph.substr(0, cut));
+      std::size_t line_end = cut;
+      while (line_end > 0 && paragraph[line_end - 1] == ' ') --line_end;
+      lines.emplace_back(paragraph.substr(0, line_end));
       paragraph.remove_prefix(cut);
       while (!paragraph.empty() && paragraph.front() == ' ') paragraph.remove_prefix(1);
     } while (!paragraph.empty());
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
+  return lines;
 }
-
-void PutText(ScreenObject& object, std::string_view text, int16_t type) {
-  CopyText(object.text, kMaxText, text);
-  object.type = type;
-  object.redraw = 1;
-}
-
-}  // namespace
 
 HelpScope::HelpScope(const HelpTopic* topic) : hidden_(scope_topic) { scope_topic = topic; }
 HelpScope::~HelpScope() { scope_topic = hidden_; }
@@ -92,30 +110,33 @@ std::string HelpText(const HelpTopic& topic, uint16_t number) {
   return topic.built_in[number - topic.first];
 }
 
-void ResetHelpTexts() { LanguageTexts().clear(); }
-
-std::vector<std::string> HelpWindowLines(const HelpTopic& topic) {
-  std::vector<std::string> lines;
-  for (uint16_t number = static_cast<uint16_t>(topic.first + 1); number <= topic.last(); ++number)
-    AppendWrapped(lines, HelpText(topic, number));
-  if (lines.size() > kHelpLines) lines.resize(kHelpLines);
-  return lines;
-}
-
 ScreenTable& HelpWindowTable() {
   static ScreenTable table = BuildWindow();
   return table;
 }
 
-bool HelpWindowOpen() { return window_open; }
-
 void ShowHelpWindow(const HelpTopic& topic) {
   ScreenTable& window = HelpWindowTable();
   window = BuildWindow();
-  PutText(window[kTitleIndex], HelpText(topic, topic.first), OBJ_TITLE);
-  const std::vector<std::string> lines = HelpWindowLines(topic);
+  const std::vector<HelpLine> lines = TopicLines(topic);
+  int lines_height = 0;
   for (std::size_t i = 0; i < lines.size(); ++i)
-    PutText(window[static_cast<int16_t>(kFirstLineIndex + i)], lines[i], OBJ_LABEL);
+    lines_height += kLineStep + (i > 0 && lines[i].starts_message ? kMessageGap : 0);
+  const auto height = static_cast<int16_t>(std::max<int>(kMinHeight, kFirstLineOffset + lines_height + kClosingOffset + 12));
+  const auto top = static_cast<int16_t>((480 - height) / 2);
+  window[0].y = top;
+  window[0].h = height;
+  window[kTitleIndex].y = static_cast<int16_t>(top + 3);
+  PutText(window[kTitleIndex], HelpText(topic, topic.first), OBJ_TITLE);
+  int y = top + kFirstLineOffset;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0 && lines[i].starts_message) y += kMessageGap;
+    ScreenObject& line = window[static_cast<int16_t>(kFirstLineIndex + i)];
+    line.y = static_cast<int16_t>(y);
+    PutText(line, lines[i].text, OBJ_LABEL);
+    y += kLineStep;
+  }
+  window[kClosingIndex].y = static_cast<int16_t>(top + height - kClosingOffset);
   PutText(window[kClosingIndex], HelpText(topic, kHelpClosingLine), OBJ_LABEL_BLUE);
 
   // A box over the window (the question before '@' ends the console) is
@@ -132,8 +153,8 @@ void ShowHelpWindow(const HelpTopic& topic) {
 
   ScreenTable* shown = CurrentTable();
   const int left = Scaled(kLeft);
-  const int top = Scaled(kTop);
-  const gfx::Image saved = gfx::GetImage(left, top, left + Scaled(kWidth), top + Scaled(kHeight));
+  const int top_pixel = Scaled(top);
+  const gfx::Image saved = gfx::GetImage(left, top_pixel, left + Scaled(kWidth), top_pixel + Scaled(height));
   window_open = true;
   RedrawTable(window);
   for (;;) {

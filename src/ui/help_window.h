@@ -51,8 +51,6 @@ class HelpScope {
 void SetHelpText(uint16_t number, std::string_view text);
 // The text shown for a number of the topic: the language's, else built in.
 std::string HelpText(const HelpTopic& topic, uint16_t number);
-// Every help text back to its built-in one.
-void ResetHelpTexts();
 
 // The topic's window: title, the lines wrapped to the window's width, the
 // closing line. Waits for Esc or F1, then puts back what it covered.
@@ -61,13 +59,13 @@ void ShowHelpWindow(const HelpTopic& topic);
 // answers true, or answers false (no scope with a topic, or the window is
 // already open, where F1 closes it).
 bool OpenHelpOfScreen();
-bool HelpWindowOpen();
 
-// The lines the window shows for the topic, wrapped, without the title and
-// the closing line; at most kHelpLines.
+// A help message as the window shows it: split at its line breaks, then
+// between words into lines of at most kHelpLineChars (a longer word is cut).
 constexpr std::size_t kHelpLineChars = 70;
-constexpr std::size_t kHelpLines = 28;
-std::vector<std::string> HelpWindowLines(const HelpTopic& topic);
+std::vector<std::string> WrapHelpText(std::string_view text);
+// The most lines of a topic the window shows (the rest is not shown).
+constexpr std::size_t kHelpLines = 26;
 // The window's table (title, lines, closing line), as it was last shown.
 ScreenTable& HelpWindowTable();
 

@@ -2,8 +2,8 @@
 // service engineer reach, F1 opens a window with the screen's help, and Esc
 // closes it with every pixel and every object of the screen as it was; the
 // same in English with ZELO_GB.MSG loaded. A field being typed into keeps
-// its text and its cursor, and on the "Nulstellen" pop-up F1 stays the key
-// that zeroes lane A.
+// its text and its cursor. (On the "Nulstellen" pop-up F1 stays the key that
+// zeroes lane A: ValuesNotReadE2E.FOneInTheResetPopUpAsksBeforeZeroingLaneA.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,9 +76,6 @@ constexpr const char* kTypingScript =
     "F4\nuntil not -----\ntype 1\nF1\nEsc\ntype 2\ndump typed-with-help\nEsc\n"
     "F4\nuntil not -----\ntype 1\ntype 2\ndump typed-plain\nEsc\n";
 
-// On "Nulstellen" F1 asks whether lane A is to be zeroed; Esc says no.
-constexpr const char* kResetCountsScript = "F5\nF1\ndump reset-f1\nEsc\nF4\n";
-
 // The script goes on once the console has taken the unit's first two answers
 // to the live page (it asks again only once an answer is in), so that the
 // main screen shows the unit's values and keeps them while nothing changes.
@@ -116,7 +113,6 @@ void RunHelpTour(ConsoleSession& session, bool english) {
   std::string script;
   for (const HelpCase& c : kCases) script += CaseScript(c);
   script += kTypingScript;
-  script += kResetCountsScript;
   StartWhenLive(session, script + "quit\n");
   for (const HelpCase& c : kCases) ExpectHelpShownAndScreenRestored(session, c, english);
 
@@ -124,10 +120,6 @@ void RunHelpTour(ConsoleSession& session, bool english) {
   const ScreenDump plain = session.WaitForDump("typed-plain");
   EXPECT_EQ(with_help.Find(kCountA).text, plain.Find(kCountA).text) << "the field and its cursor as they were";
   EXPECT_NE(Trimmed(plain.Find(kCountA).text), "-----");
-
-  const ScreenDump reset = session.WaitForDump("reset-f1");
-  EXPECT_TRUE(reset.Shows(english ? "Reset packed count A?" : "Aantal verpakt A nulstellen?"))
-      << DumpText(reset);
   session.Finish();
 }
 
