@@ -33,7 +33,10 @@ const HelpCase kCases[] = {
     {"main", "", "", 530, "Help: hoofdscherm", "Help: main screen"},
     {"counts", "F4\nuntil not -----\n", "Esc\n", 540, "Help: aantallen instellen", "Help: set counts"},
     {"info", "F3\nuntil not V0.000\n", "Esc\n", 550, "Help: Info", "Help: Info"},
+    {"config-page", "F3\nuntil not V0.000\nF5\ntype trelok\nEnter\n", "Esc\nEsc\n", 560, "Help: configuratie",
+     "Help: configuration"},
     {"program-edit", "F6\n", "Esc\n", 590, "Help: programma wijzigen", "Help: edit programs"},
+    {"test", "F6\nTab\n", "Esc\n", 600, "Help: testen", "Help: test"},
     {"language", "F6\nTab\nTab\nTab\n", "Esc\n", 630, "Help: taal", "Help: language"},
     {"backup", "F6\nTab\nTab\nTab\nTab\nTab\n", "Esc\n", 650, "Help: backup", "Help: backup"},
 };
