@@ -10,6 +10,7 @@
 #include "formats/machine_config.h"
 #include "ui/field_edit.h"
 #include "ui/form.h"
+#include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
@@ -42,7 +43,8 @@ struct PromptResult {
 
 // The key loop both prompts share. The typed text is erased from the field
 // whatever the outcome, so it never stays in a table.
-PromptResult RunPrompt(ScreenTable& table, int16_t field_id) {
+PromptResult RunPrompt(ScreenTable& table, int16_t field_id, const ui::HelpTopic& help_topic) {
+  const ui::HelpScope help(&help_topic);
   for (ScreenObject& object : table) object.redraw = 1;
   EditState edit;
   FocusFirstField(table, edit);
@@ -65,7 +67,6 @@ PromptResult RunPrompt(ScreenTable& table, int16_t field_id) {
       {KEY_F2, FieldFirst::Checked, confirm},
       {KEY_ESC, FieldFirst::AsItStands, cancel},
       {KEY_F3, FieldFirst::AsItStands, cancel},
-      {KEY_F1, FieldFirst::AsItStands, nullptr},
   };
   RunForm(form);
   return result;
@@ -97,12 +98,40 @@ ScreenTable& AccessCodeTable() {
   return table;
 }
 
+namespace {
+
+// F1: what the screen is for and what its keys do (messages 570-572).
+const ui::HelpTopic& PasswordHelp() {
+  static const ui::HelpTopic topic{
+      570,
+      {
+          "Help: VXM - Wachtwoord",
+          "De configuratie is voor de servicemonteur: typ het VXM-wachtwoord.",
+          "F2 Ok of Enter: bevestigen. F3 Annuleren of Esc: terug zonder configuratie.",
+      }};
+  return topic;
+}
+
+// F1: what the screen is for and what its keys do (messages 580-582).
+const ui::HelpTopic& AccessCodeHelp() {
+  static const ui::HelpTopic topic{
+      580,
+      {
+          "Help: toegangscode",
+          "Gain 1, versterking en ijken vragen eenmaal per bezoek de toegangscode.",
+          "F2 Ok of Enter: bevestigen. F3 Annuleren of Esc: terug zonder de actie.",
+      }};
+  return topic;
+}
+
+}  // namespace
+
 service::ScreenLanguage PasswordLanguage() {
-  return {"password", PasswordTable, {{212, 213, {327, 409}}, {8, 8, {202}}, {25, 25, {203}}}, {}};
+  return {"password", PasswordTable, {{212, 213, {327, 409}}, {8, 8, {202}}, {25, 25, {203}}}, {service::HelpPlace(PasswordHelp())}};
 }
 
 service::ScreenLanguage AccessCodeLanguage() {
-  return {"access code", AccessCodeTable, {{167, 168, {327, 330}}, {8, 8, {202}}, {25, 25, {203}}}, {}};
+  return {"access code", AccessCodeTable, {{167, 168, {327, 330}}, {8, 8, {202}}, {25, 25, {203}}}, {service::HelpPlace(AccessCodeHelp())}};
 }
 
 std::string ServicePassword() {
@@ -117,7 +146,7 @@ int16_t AskServicePassword() {
   // gets a place for each of its characters, so that it can be typed.
   const std::string password = ServicePassword();
   FindObject(PasswordTable(), kPasswordField).Format(std::string(std::max<std::size_t>(6, password.size()), '*'));
-  const PromptResult result = RunPrompt(PasswordTable(), kPasswordField);
+  const PromptResult result = RunPrompt(PasswordTable(), kPasswordField, PasswordHelp());
   const bool given = result.confirmed && result.text == password;
   // A password confirmed that is not the one is said so before the Info
   // window comes back; a prompt cancelled says nothing.
@@ -134,7 +163,7 @@ int16_t AskAccessCode() {
   // shows it.
   const std::string expected = std::to_string(formats::machine_config.MachNr);
   ShowKeyPopup("Code = " + expected);
-  const PromptResult result = RunPrompt(AccessCodeTable(), kCodeField);
+  const PromptResult result = RunPrompt(AccessCodeTable(), kCodeField, AccessCodeHelp());
   DrawTabBar(OptionsMenu());
   if (underneath != nullptr) RedrawTable(*underneath);
   return result.confirmed && result.text == expected ? 1 : 0;

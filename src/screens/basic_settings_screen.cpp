@@ -17,6 +17,7 @@
 #include "formats/machine_config.h"
 #include "ui/field_edit.h"
 #include "ui/form.h"
+#include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/message_box.h"
@@ -281,6 +282,23 @@ ScreenTable& BasicSettingsTable() {
   return table;
 }
 
+namespace {
+
+// F1: what the screen is for and what its keys do (messages 640-643).
+const ui::HelpTopic& BasicSettingsHelp() {
+  static const ui::HelpTopic topic{
+      640,
+      {
+          "Help: basis",
+          "De basisinstellingen van de weegunit; ze gelden voor alle programma's.",
+          "Pijl omhoog / omlaag of Enter: volgend veld. F4 Toepassen: naar de weegunit schrijven. F2 Ok: schrijven en menu verlaten.",
+          "F3 Annuleren of Esc: menu verlaten zonder te schrijven. Tab / Shift+Tab: volgend / vorig tabblad.",
+      }};
+  return topic;
+}
+
+}  // namespace
+
 service::ScreenLanguage BasicSettingsLanguage() {
   return {"basic settings",
           BasicSettingsTable,
@@ -293,7 +311,7 @@ service::ScreenLanguage BasicSettingsLanguage() {
               {25, 25, {203}},
               {26, 26, {204}},
           },
-          {}};
+          {service::HelpPlace(BasicSettingsHelp())}};
 }
 
 int16_t SendBasicSettings() {
@@ -346,6 +364,7 @@ void ApplyConfigToBasicSettingsScreen(bool pounds) {
 }
 
 int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
+  const ui::HelpScope help(&BasicSettingsHelp());
   ScreenTable& table = BasicSettingsTable();
   // The values are the unit's: they are read again on every opening, and
   // the fields show none until this visit's block has come in.
@@ -380,7 +399,6 @@ int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
       // is not kept, the next visit reads the unit again.
       {KEY_TAB, FieldFirst::AsItStands, leave_menu},
       {KEY_SHIFT_TAB, FieldFirst::AsItStands, leave_menu},
-      {KEY_F1, FieldFirst::AsItStands, nullptr},
   };
   form.wait_hundredths = [] { return visit.known ? int16_t{0} : kRetryLookHundredths; };
   form.before_key = [&] { AskAgainWhenDue(table); };

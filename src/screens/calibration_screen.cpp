@@ -13,6 +13,7 @@
 #include "screens/access_codes.h"
 #include "screens/bucket_rows.h"
 #include "screens/bucket_screen_presenter.h"
+#include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "screens/hand_mode_guard.h"
@@ -249,6 +250,25 @@ ScreenTable& CalibrationTable() {
   return table;
 }
 
+namespace {
+
+// F1: what the screen is for and what its keys do (messages 610-615).
+const ui::HelpTopic& CalibrationHelp() {
+  static const ui::HelpTopic topic{
+      610,
+      {
+          "Help: ijken",
+          "De weegbakken ijken; acties alleen in handbediening. F5, F7 en F8 vragen de toegangscode.",
+          "Pijl omhoog / omlaag of Alt + cijfer: weegbak kiezen. F4 Reset: de machine resetten.",
+          "F5 Gain 1: gain op 1. F6 Nulpunt: kaartnulpunt met lege bak. F7 Versterking: kaartgain met volle bak.",
+          "F8 IJken: ijkcyclus met het ijkgewicht; Esc breekt hem af.",
+          "Esc: menu verlaten. Tab / Shift+Tab: volgend / vorig tabblad.",
+      }};
+  return topic;
+}
+
+}  // namespace
+
 service::ScreenLanguage CalibrationLanguage() {
   return {"calibration",
           CalibrationTable,
@@ -261,12 +281,13 @@ service::ScreenLanguage CalibrationLanguage() {
               {44, 44, {204}},
               {152, 155, {205, 206, 207, 208}},
           },
-          {}};
+          {service::HelpPlace(CalibrationHelp())}};
 }
 
 void ShowCalibrationBuckets(int visible) { ShowBucketRows(Table(), kLook, visible); }
 
 int16_t CalibrationScreen(int16_t /*entry_index*/) {
+  const ui::HelpScope help(&CalibrationHelp());
   ScreenTable& table = Table();
   RegisterBucketScreen(table, unit_link::BucketValueView::ConverterCounts);
   visit = Visit{};

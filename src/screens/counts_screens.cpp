@@ -12,6 +12,7 @@
 #include "screens/main_screen.h"
 #include "ui/field_edit.h"
 #include "ui/form.h"
+#include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/message_box.h"
@@ -154,11 +155,28 @@ ScreenTable& ResetCountsTable() {
   return table;
 }
 
+namespace {
+
+// F1: what the screen is for and what its keys do (messages 540-543).
+const ui::HelpTopic& CountsHelp() {
+  static const ui::HelpTopic topic{
+      540,
+      {
+          "Help: aantallen instellen",
+          "Hoeveel verpakkingen baan A en baan B moeten maken. De velden tonen de aantallen zodra de weegunit ze heeft gemeld.",
+          "Cijfers: aantal typen. Pijl omhoog / omlaag of Enter: naar het andere veld.",
+          "F2 Ok: aantallen naar de weegunit sturen en sluiten. F3 Annuleren of Esc: sluiten zonder iets te veranderen.",
+      }};
+  return topic;
+}
+
+}  // namespace
+
 service::ScreenLanguage CountsLanguage() {
   return {"count setting",
           CountsTable,
           {{156, 158, {327, 328, 329}}, {6, 6, {201}}, {8, 8, {202}}, {25, 25, {203}}},
-          {}};
+          {service::HelpPlace(CountsHelp())}};
 }
 
 service::ScreenLanguage ResetCountsLanguage() {
@@ -175,6 +193,7 @@ bool CountsHoldUnsavedEdits() { return counts_edited; }
 int16_t CountsScreen() {
   ScreenTable& table = CountsTable();
   const EditsOfVisit visit(counts_edited);
+  const HelpScope help(&CountsHelp());
   for (ScreenObject& object : table) object.redraw = 1;
   // The counts are the unit's: until its first live reply the console has
   // none, and the fields say so rather than show a 0 that F2 would send.
@@ -206,7 +225,6 @@ int16_t CountsScreen() {
          CloseOverMainScreen();
          return FormStep::Leave;
        }},
-      {KEY_F1, FieldFirst::AsItStands, nullptr},
   };
   form.wait_hundredths = [] { return counts_visit.known ? int16_t{0} : kLookHundredths; };
   form.before_key = [&] {
@@ -222,6 +240,8 @@ int16_t CountsScreen() {
 
 int16_t ResetCountsScreen() {
   ScreenTable& table = ResetCountsTable();
+  // F1 zeroes lane A here: the key stays the pop-up's, no help opens.
+  const HelpScope no_help(nullptr);
   RedrawTable(table);
   for (;;) {
     const int16_t key = ReadKey(0);

@@ -17,6 +17,7 @@
 #include "screens/options_menu.h"
 #include "formats/weighing_program.h"
 #include "service/info_window.h"
+#include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "platform/clock.h"
@@ -295,6 +296,7 @@ void RefreshModeButtons() {
 int16_t RunMainScreen() {
   MainScreenState& state = main_screen_state;
   ScreenTable& table = Table();
+  const HelpScope help(&MainScreenHelp());
   if (state.program_page == -1) {
     std::string label;
     GetObjectText(table, kPageLabel, label);

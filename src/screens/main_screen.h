@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "service/language_targets.h"
+#include "ui/help_window.h"
 #include "ui/screen_object.h"
 
 namespace screens {
@@ -42,6 +43,8 @@ void SetDeliveryNoteText(int message, std::string_view text);
 // The screen's objects and places that take language messages: the page
 // caption's format, the over-weight caption, the delivery notes.
 service::ScreenLanguage MainScreenLanguage();
+// The main screen's help (F1).
+const ui::HelpTopic& MainScreenHelp();
 // What every configuration load sets here: without discharge to lane B the
 // screen shows lane A only.
 void ApplyConfigToMainScreen();

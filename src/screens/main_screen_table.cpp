@@ -121,6 +121,24 @@ void SetDeliveryNote(uint16_t number, std::string_view text) { SetDeliveryNoteTe
 
 }  // namespace
 
+// F1: what the screen is for and what its keys do (messages 530-538).
+const ui::HelpTopic& MainScreenHelp() {
+  static const ui::HelpTopic topic{
+      530,
+      {
+          "Help: hoofdscherm",
+          "Het hoofdscherm toont het lopende programma, de productie van baan A en B en de programma's, tien per pagina.",
+          "Alt + twee cijfers (01-90): programma opstarten. Pijl omhoog / omlaag en Enter: programma in de lijst kiezen. PgUp / PgDown: vorige / volgende pagina.",
+          "F2 Hand / Auto: wisselt tussen handbediening en automatisch bedrijf.",
+          "F3 Info: gegevens van de machine en de weegunit; daar opent F5 de configuratie.",
+          "F4 Aantallen: het aantal te verpakken van baan A en B instellen.",
+          "F5 Nulstellen: het aantal verpakt van baan A, B of beide op nul zetten.",
+          "F6 Opties: programma's wijzigen, testen, ijken, taal, basis, backup en productie.",
+          "F7 Legen: de machine leegmaken (nogmaals: stoppen). F8 Reset: de machine resetten.",
+      }};
+  return topic;
+}
+
 ScreenTable& MainScreenTable() {
   static ScreenTable table = BuildMainScreenTable();
   return table;
@@ -147,6 +165,7 @@ service::ScreenLanguage MainScreenLanguage() {
               {15, 15, SetPageLabel, kPageLabelMax},
               {23, 23, SetOverweightCaption, kMaxText},
               {318, 319, SetDeliveryNote, kDeliveryNoteMax},
+              service::HelpPlace(MainScreenHelp()),
           }};
 }
 

@@ -6,6 +6,7 @@
 #include "link/live_values.h"
 #include "link/status_poll.h"
 #include "screens/options_menu.h"
+#include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/message_texts.h"
@@ -112,11 +113,27 @@ ScreenTable& OverweightStatisticsTable() {
   return table;
 }
 
+namespace {
+
+// F1: what the screen is for and what its keys do (messages 620-622).
+const ui::HelpTopic& OverweightStatisticsHelp() {
+  static const ui::HelpTopic topic{
+      620,
+      {
+          "Help: overgewicht statistiek",
+          "Hoe vaak elk overgewicht voorkwam, als grafiek of als tabel.",
+          "F3 Tekst: tabel, PgUp / PgDown: andere pagina. F4 Grafisch: grafiek. F2 Ok of Esc: terug naar testen.",
+      }};
+  return topic;
+}
+
+}  // namespace
+
 service::ScreenLanguage OverweightStatisticsLanguage() {
   return {"statistics",
           OverweightStatisticsTable,
           {{173, 175, {327, 203, 204}}, {6, 6, {201}}, {8, 8, {202}}},
-          {}};
+          {service::HelpPlace(OverweightStatisticsHelp())}};
 }
 
 int OverweightBarHeight(uint32_t count, uint32_t largest) {
@@ -142,6 +159,7 @@ std::array<std::string, kStatisticsLinesPerPage> OverweightTextPage(const unit_l
 bool OverweightPageHasClasses(int page) { return page >= 0 && page * kStatisticsLinesPerPage < TabledClassCount(); }
 
 int16_t OverweightStatisticsScreen() {
+  const ui::HelpScope help(&OverweightStatisticsHelp());
   ScreenTable& table = OverweightStatisticsTable();
   ScreenTable* underneath = CurrentTable();
   Mode mode = Mode::Chart;

@@ -14,6 +14,7 @@
 #include "screens/production_figures.h"
 #include "ui/field_edit.h"
 #include "ui/form.h"
+#include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/render.h"
@@ -391,6 +392,23 @@ void SetNoteOfLanguage(uint16_t number, std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// F1: what the screen is for and what its keys do (messages 660-663).
+const ui::HelpTopic& ProductionHelp() {
+  static const ui::HelpTopic topic{
+      660,
+      {
+          "Help: productie",
+          "De run van het lopende programma: aantallen, gemiddelde, spreiding, histogram met nominaal, T1 en T2, oordelen en weggegeven gewicht.",
+          "Nominaal (g): de nominale hoeveelheid van het lopende programma. F4 Toepassen: vastleggen. F2 Ok: vastleggen en menu verlaten.",
+          "PgUp / PgDown: de laatste runs. F3 Annuleren of Esc: menu verlaten. Tab / Shift+Tab: volgend / vorig tabblad.",
+      }};
+  return topic;
+}
+
+}  // namespace
+
 service::ScreenLanguage ProductionLanguage() {
   return {"Productie tab",
           ProductionTable,
@@ -410,6 +428,7 @@ service::ScreenLanguage ProductionLanguage() {
               {338, 338, SetCaptionOfLanguage, kMaxText},
               {339, 339, SetGiveAwayOfLanguage, kMaxText},
               {351, 355, SetNoteOfLanguage, kMaxText},
+              service::HelpPlace(ProductionHelp()),
           }};
 }
 
@@ -435,6 +454,7 @@ void ShowProductionSnapshot(const record::RecordSnapshot& snapshot, int runs_pag
 }
 
 int16_t ProductionScreen(int16_t /*entry_index*/) {
+  const ui::HelpScope help(&ProductionHelp());
   ScreenTable& table = ProductionTable();
   record::RecordSnapshot snapshot = TakeSnapshot();
   int page = 0;
@@ -484,7 +504,6 @@ int16_t ProductionScreen(int16_t /*entry_index*/) {
          apply();
          return leave_menu();
        }},
-      {KEY_F1, FieldFirst::AsItStands, nullptr},
   };
   // A second at most between looks at the record: it commits once a second.
   form.wait_hundredths = [] { return int16_t{100}; };

@@ -12,6 +12,7 @@
 #include "formats/machine_config.h"
 #include "ui/field_edit.h"
 #include "ui/form.h"
+#include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/message_box.h"
@@ -390,6 +391,24 @@ ScreenTable& ProgramEditTable() {
 
 // Messages 37 and 38 would name objects 192 and 193, which this screen does
 // not have.
+namespace {
+
+// F1: what the screen is for and what its keys do (messages 590-594).
+const ui::HelpTopic& ProgramEditHelp() {
+  static const ui::HelpTopic topic{
+      590,
+      {
+          "Help: programma wijzigen",
+          "De instellingen van een programma: knoptekst, gewicht, toleranties, tijden en snelheden.",
+          "Lijst: pijl omhoog / omlaag en Enter of Alt + twee cijfers: programma openen. PgUp / PgDown: andere pagina. F5 Wissen: programma wissen.",
+          "Open programma: pijl omhoog / omlaag of Enter: volgend veld. F4 Opslaan: opslaan, terug naar de lijst. F2 Ok: opslaan en menu verlaten. F3 Annuleren: terug zonder opslaan.",
+          "Esc: menu verlaten. Tab / Shift+Tab: volgend / vorig tabblad.",
+      }};
+  return topic;
+}
+
+}  // namespace
+
 service::ScreenLanguage ProgramEditLanguage() {
   return {"program edit",
           ProgramEditTable,
@@ -409,7 +428,7 @@ service::ScreenLanguage ProgramEditLanguage() {
               {41, 41, {204}},
               {251, 251, {205}},
           },
-          {}};
+          {service::HelpPlace(ProgramEditHelp())}};
 }
 
 int16_t LoadProgramIntoForm(int16_t button_key, int16_t page) {
@@ -450,6 +469,7 @@ int16_t ReadProgramRecord(int16_t button_key, int16_t page) {
 }
 
 int16_t ProgramEditScreen(int16_t /*entry_index*/) {
+  const ui::HelpScope help(&ProgramEditHelp());
   const int16_t running = main_screen_state.running_program;
   screen = EditScreenState{};
   ShowPage(running >= 0 ? running / 10 : 0);

@@ -12,6 +12,7 @@
 #include "screens/bucket_screen_presenter.h"
 #include "screens/overweight_statistics_screen.h"
 #include "formats/machine_config.h"
+#include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "screens/hand_mode_guard.h"
@@ -243,6 +244,25 @@ ScreenTable& TestTable() {
   return table;
 }
 
+namespace {
+
+// F1: what the screen is for and what its keys do (messages 600-605).
+const ui::HelpTopic& TestScreenHelp() {
+  static const ui::HelpTopic topic{
+      600,
+      {
+          "Help: testen",
+          "De weegbakken testen: waarden, in- en uitschakelen, lossen en tarreren; acties alleen in handbediening.",
+          "Pijl omhoog / omlaag of Alt + cijfer: weegbak kiezen. F5 Aan / F6 Uit: weegbak in- of uitschakelen, Alt+F5 / Alt+F6: alle weegbakken.",
+          "F7 Lossen: weegbak lossen. F8 Tarreren: weegbak tarreren. F3 Flap A/B: flap omzetten.",
+          "F9 / F10: baan A / B lossen. F11 / F12: continu A / B aan of uit.",
+          "F4 Statistiek: overgewicht statistiek. F2 Ok of Esc: menu verlaten. Tab / Shift+Tab: volgend / vorig tabblad.",
+      }};
+  return topic;
+}
+
+}  // namespace
+
 service::ScreenLanguage TestScreenLanguage() {
   return {"test",
           TestTable,
@@ -254,7 +274,7 @@ service::ScreenLanguage TestScreenLanguage() {
               {142, 147, {203, 204, 205, 206, 207, 208}},
               {208, 211, {209, 210, 211, 212}},
           },
-          {{192, 207, SetTestValueOfLanguage, kTestValueNameMax}}};
+          {{192, 207, SetTestValueOfLanguage, kTestValueNameMax}, service::HelpPlace(TestScreenHelp())}};
 }
 
 void ShowTestBuckets(int visible) { ShowBucketRows(Table(), kLook, visible); }
@@ -287,6 +307,7 @@ const std::string& TestValueName(int index) {
 }
 
 int16_t TestScreen(int16_t /*entry_index*/) {
+  const ui::HelpScope help(&TestScreenHelp());
   ScreenTable& table = Table();
   RegisterBucketScreen(table, unit_link::BucketValueView::Weights);
   SetTestValueIsWeight(true);

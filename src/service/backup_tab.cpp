@@ -3,6 +3,7 @@
 #include "formats/switches.h"
 #include "service/backup_batch.h"
 #include "service/screen_hooks.h"
+#include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/message_box.h"
@@ -114,6 +115,23 @@ ScreenTable& BackupTable() {
 }
 
 // The entries in order, and the function keys the other tabs share.
+namespace {
+
+// F1: what the screen is for and what its keys do (messages 650-653).
+const ui::HelpTopic& BackupTabHelp() {
+  static const ui::HelpTopic topic{
+      650,
+      {
+          "Help: backup",
+          "Systeem of programma's bewaren, programma's terugzetten, een diskette installeren, de CPU-software bijwerken, de USB stick aan- of uitzetten.",
+          "Pijl omhoog / omlaag: actie kiezen. Enter of F2: uitvoeren; voor een backup sluit de console af.",
+          "F3 of Esc: menu verlaten. Tab / Shift+Tab: volgend / vorig tabblad.",
+      }};
+  return topic;
+}
+
+}  // namespace
+
 ScreenLanguage BackupTabLanguage() {
   return {"backup menu",
           BackupTable,
@@ -125,7 +143,7 @@ ScreenLanguage BackupTabLanguage() {
               {169, 172, {kBackupSystem, kBackupPrograms, kRestorePrograms, kInstallDiskette}},
               {191, 191, {kUpdateFirmware}},
           },
-          {}};
+          {HelpPlace(BackupTabHelp())}};
 }
 
 void ShowUsbStickEntry(std::string_view text) { SetObjectText(BackupTable(), kUsbStick, text); }
@@ -141,6 +159,7 @@ void ApplyBackupEntryVisibility() {
 }
 
 int16_t RunBackupTab(int16_t /*entry_index*/) {
+  const ui::HelpScope help(&BackupTabHelp());
   ScreenTable& table = BackupTable();
   DrawTable(table);
   int16_t cursor = MoveCursor(-1, true);

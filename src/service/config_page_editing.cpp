@@ -198,6 +198,7 @@ bool ConfigPagesHoldUnsavedEdits() { return pages_edited; }
 
 void RunConfigPages() {
   if (AskServicePassword() == 0) return;
+  const ui::HelpScope help(&ConfigPagesHelp());
   const EditsOfVisit visit(pages_edited);
   LoadMachineConfig();
   if (GetObjectFlag(ConfigPage3(), kPoundsBox) != 0) {

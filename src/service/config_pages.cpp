@@ -3,6 +3,7 @@
 // configuration go through these objects.
 #include "service/config_pages.h"
 
+#include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/render.h"
 #include "ui/screen_hooks.h"
@@ -164,6 +165,20 @@ ScreenTable& ConfigPage3() {
 }
 
 // Each page's title and caption of its fields, and the two buttons they share.
+// F1: what the screen is for and what its keys do (messages 560-564).
+const ui::HelpTopic& ConfigPagesHelp() {
+  static const ui::HelpTopic topic{
+      560,
+      {
+          "Help: configuratie",
+          "De configuratie van de machine op drie pagina's, voor de servicemonteur. Opgeslagen in mach.cfg.",
+          "Pijl omhoog / omlaag of Enter: volgend veld. PgUp / PgDown: andere pagina.",
+          "F2 Ok: opslaan en sluiten. Ctrl+F1: opslaan en naar de weegunit sturen.",
+          "F3 Annuleren of Esc: sluiten zonder op te slaan.",
+      }};
+  return topic;
+}
+
 std::vector<ScreenLanguage> ConfigPagesLanguage() {
   return {
       {"Config (1)",
@@ -179,7 +194,7 @@ std::vector<ScreenLanguage> ConfigPagesLanguage() {
            {8, 8, {202}},
            {25, 25, {203}},
        },
-       {}},
+       {HelpPlace(ConfigPagesHelp())}},
       {"Config (2)",
        ConfigPage2,
        {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "service/language_targets.h"
+#include "ui/help_window.h"
 #include "ui/screen_object.h"
 
 namespace service {
@@ -14,6 +15,8 @@ ui::ScreenTable& ConfigPage3();
 bool IsConfigPage(const ui::ScreenTable& table);
 // The pages' objects that take language messages, one entry a page.
 std::vector<ScreenLanguage> ConfigPagesLanguage();
+// The pages' help (F1), shown on all three.
+const ui::HelpTopic& ConfigPagesHelp();
 // A configuration page under a pop-up is drawn again without a tab bar.
 void ConnectConfigPagesToUi();
 // Whether the open pages hold values typed since they opened or were last

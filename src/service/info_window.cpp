@@ -70,6 +70,7 @@ void RegisterInfoWindowPresenter() {
 }
 
 int16_t RunInfoWindow() {
+  const ui::HelpScope help(&InfoWindowHelp());
   ui::ScreenTable& table = InfoWindowTable();
   // The unit's system values, in turns with the live page that keeps
   // counting and weighing the packs while the window is open.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "service/language_targets.h"
+#include "ui/help_window.h"
 #include "ui/screen_object.h"
 
 namespace service {
@@ -16,6 +17,8 @@ namespace service {
 ui::ScreenTable& InfoWindowTable();
 // The window's objects that take language messages.
 ScreenLanguage InfoWindowLanguage();
+// The Info window's help (F1).
+const ui::HelpTopic& InfoWindowHelp();
 
 }  // namespace service
 

@@ -1,6 +1,7 @@
 // The Info window's table, row by row as the window shows it.
 #include "service/info_window.h"
 
+#include "ui/help_window.h"
 #include "ui/key_codes.h"
 
 namespace service {
@@ -60,6 +61,19 @@ ScreenTable& InfoWindowTable() {
 
 // The supplier's lines, the captions of the unit's values, the title and the
 // buttons.
+// F1: what the screen is for and what its keys do (messages 550-553).
+const ui::HelpTopic& InfoWindowHelp() {
+  static const ui::HelpTopic topic{
+      550,
+      {
+          "Help: Info",
+          "Gegevens van de machine: versies, machinenummer, ijkgewicht, aantal banen en de waarden van de weegunit.",
+          "F2 Ok of Esc: terug naar het hoofdscherm.",
+          "F5 Setup: de configuratie van de machine (met het VXM-wachtwoord).",
+      }};
+  return topic;
+}
+
 ScreenLanguage InfoWindowLanguage() {
   return {"Info",
           InfoWindowTable,
@@ -77,7 +91,7 @@ ScreenLanguage InfoWindowLanguage() {
               {8, 8, {202}},
               {42, 42, {205}},
           },
-          {}};
+          {HelpPlace(InfoWindowHelp())}};
 }
 
 }  // namespace service

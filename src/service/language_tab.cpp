@@ -11,6 +11,7 @@
 #include "service/languages.h"
 #include "service/message_file.h"
 #include "service/screen_hooks.h"
+#include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/message_box.h"
@@ -213,11 +214,29 @@ ScreenTable& LanguageTabTable() {
 }
 
 // The function keys the other tabs share.
+namespace {
+
+// F1: what the screen is for and what its keys do (messages 630-633).
+const ui::HelpTopic& LanguageTabHelp() {
+  static const ui::HelpTopic topic{
+      630,
+      {
+          "Help: taal",
+          "De taal van alle schermen.",
+          "Pijl omhoog / omlaag: taal aanwijzen. Enter: taal kiezen. F4 Toepassen: gekozen taal laden. F2 Ok: laden en menu verlaten.",
+          "F3 Annuleren of Esc: menu verlaten. Tab / Shift+Tab: volgend / vorig tabblad.",
+      }};
+  return topic;
+}
+
+}  // namespace
+
 ScreenLanguage LanguageTabLanguage() {
-  return {"Taal tab", LanguageTabTable, {{6, 6, {201}}, {8, 8, {202}}, {25, 25, {203}}, {26, 26, {204}}}, {}};
+  return {"Taal tab", LanguageTabTable, {{6, 6, {201}}, {8, 8, {202}}, {25, 25, {203}}, {26, 26, {204}}}, {HelpPlace(LanguageTabHelp())}};
 }
 
 int16_t RunLanguageTab(int16_t /*entry_index*/) {
+  const ui::HelpScope help(&LanguageTabHelp());
   ScreenTable& table = LanguageTabTable();
   SetOutcomeLine(table, "");
   PrepareButtons(table);

@@ -23,11 +23,16 @@ ScreenLanguage KeyPromptLanguage() {
   return {"key prompt pop-up", ui::KeyPopupTable, {{166, 166, {ui::kKeyPromptText}}}, {}};
 }
 
+// The help window is ui's; its closing line takes message 520.
+ScreenLanguage HelpWindowLanguage() {
+  return {"help window", nullptr, {}, {{ui::kHelpClosingLine, ui::kHelpClosingLine, ui::SetHelpText, ui::kMaxHelpText}}};
+}
+
 // Every screen with places, service's own first, then those the screens add
 // at start-up.
 std::vector<ScreenLanguage>& Screens() {
   static std::vector<ScreenLanguage> screens = [] {
-    std::vector<ScreenLanguage> own = {LanguageTabLanguage(), KeyPromptLanguage(), InfoWindowLanguage()};
+    std::vector<ScreenLanguage> own = {LanguageTabLanguage(), KeyPromptLanguage(), HelpWindowLanguage(), InfoWindowLanguage()};
     for (ScreenLanguage& page : ConfigPagesLanguage()) own.push_back(std::move(page));
     own.push_back(BackupTabLanguage());
     return own;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/help_window.h"
 #include "ui/screen_object.h"
 
 namespace service {
@@ -35,6 +36,11 @@ struct OwnPlace {
   void (*apply)(uint16_t number, std::string_view text) = nullptr;
   std::size_t limit = 0;
 };
+
+// The messages of a screen's help (F1), up to 255 characters each.
+inline OwnPlace HelpPlace(const ui::HelpTopic& topic) {
+  return {topic.first, topic.last(), ui::SetHelpText, ui::kMaxHelpText};
+}
 
 struct ScreenLanguage {
   std::string name;

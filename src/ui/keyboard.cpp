@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/keyboard.h"
+#include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
@@ -88,40 +89,45 @@ int16_t ReadKey(int16_t timeout_hundredths) {
     start_minute = now.minute;
   }
   for (;;) {
-    poll_hook();
-    if (services.break_requested()) services.break_stop();
-    if (services.key_waiting()) break;
-    if (alt_pending && !services.alt_held()) {
-      // The single Alt+digit held back while waiting for a second one.
-      alt_pending = false;
-      return alt_number == 0 ? KEY_ALT_0 : static_cast<int16_t>(519 + alt_number);
+    for (;;) {
+      poll_hook();
+      if (services.break_requested()) services.break_stop();
+      if (services.key_waiting()) break;
+      if (alt_pending && !services.alt_held()) {
+        // The single Alt+digit held back while waiting for a second one.
+        alt_pending = false;
+        return alt_number == 0 ? KEY_ALT_0 : static_cast<int16_t>(519 + alt_number);
+      }
+      int wait_ms = kNoTimeOut;
+      if (timeout_hundredths != 0) {
+        const platform::TimeOfDay now = services.time_of_day();
+        if (HundredthsOfMinute(now) > deadline || now.minute != start_minute) return KEY_NONE;
+        wait_ms = MsUntilTimeOut(now, deadline);
+      }
+      services.wait_for_input(wait_ms);
     }
-    int wait_ms = kNoTimeOut;
-    if (timeout_hundredths != 0) {
-      const platform::TimeOfDay now = services.time_of_day();
-      if (HundredthsOfMinute(now) > deadline || now.minute != start_minute) return KEY_NONE;
-      wait_ms = MsUntilTimeOut(now, deadline);
-    }
-    services.wait_for_input(wait_ms);
-  }
 
-  const int16_t key = services.take_key();
-  if (key >= KEY_ALT_1 && key <= KEY_ALT_0) {
-    const int16_t digit = static_cast<int16_t>((key - 519) % 10);
-    if (!alt_pending) {
-      alt_number = digit;
-      alt_pending = true;
-      return KEY_NONE;
+    const int16_t key = services.take_key();
+    // F1 opens the help of the screen shown; the screen never sees the key,
+    // and the wait goes on (until its time-out) once the help is closed.
+    if (key == KEY_F1 && OpenHelpOfScreen()) continue;
+    if (key >= KEY_ALT_1 && key <= KEY_ALT_0) {
+      const int16_t digit = static_cast<int16_t>((key - 519) % 10);
+      if (!alt_pending) {
+        alt_number = digit;
+        alt_pending = true;
+        return KEY_NONE;
+      }
+      alt_number = static_cast<int16_t>(alt_number * 10 + digit);
+      alt_pending = false;
+      return KEY_ALT_PAIR;
     }
-    alt_number = static_cast<int16_t>(alt_number * 10 + digit);
-    alt_pending = false;
-    return KEY_ALT_PAIR;
+    if (key == KEY_AT) {
+      if (!AtMayEnd()) return KEY_NONE;
+      services.break_stop();
+    }
+    return key;
   }
-  if (key == KEY_AT) {
-    if (!AtMayEnd()) return KEY_NONE;
-    services.break_stop();
-  }
-  return key;
 }
 
 void FlushKeys() { services.discard_typed_keys(); }

@@ -17,6 +17,8 @@ void SetPollHook(PollHook hook);
 // Waits for a key, at most timeout hundredths of a second (0 = no limit).
 // Returns the KeyCode, 0 on a time-out or while the first of two Alt+digits
 // is pending, 998 for an Alt+digit pair (the number is in AltNumber).
+// F1 opens the help of the screen shown (help_window.h) and is not
+// returned, unless no help is named or the help window itself waits.
 int16_t ReadKey(int16_t timeout_hundredths);
 
 // Reads and discards every key waiting in the keyboard buffer.

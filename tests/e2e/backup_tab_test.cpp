@@ -194,15 +194,17 @@ TEST(BackupTabE2E, KeysThatLeaveTheTabAndKeysThatDoNothing) {
   ConsoleSession session;
   session.SetEnvironment("USB", "ON");
   // Up from the first entry goes round to the last, the USB stick's, whose
-  // question is cancelled; F4 and F1 leave the tab as it is; Tab goes on to
+  // question is cancelled; F4 leaves the tab as it is, and so do F1 and Esc
+  // (the tab's help shown and closed); Tab goes on to
   // "Productie", the last tab, and Shift+Tab back; F3 leaves the menu for the
   // main screen; Shift+Tab goes back tab by tab to "Wijzig" (it stays on the
   // first one).
-  session.Start(std::string(kToBackupTab) + "Up\nEnter\ndump question\nEsc\nF4\nF1\ndump stays\nTab\n"
+  session.Start(std::string(kToBackupTab) + "Up\nEnter\ndump question\nEsc\nF4\nF1\ndump help\nEsc\ndump stays\nTab\n"
                     "dump production\nShift+Tab\ndump back-to-backup\nF3\ndump main\n" + kToBackupTab +
                     "Shift+Tab\nShift+Tab\nShift+Tab\nShift+Tab\nShift+Tab\ndump back\nquit\n",
                 {"-n", "-s"});
   const ScreenDump question = session.WaitForDump("question");
+  const ScreenDump help = session.WaitForDump("help");
   const ScreenDump stays = session.WaitForDump("stays");
   const ScreenDump production = session.WaitForDump("production");
   const ScreenDump back_to_backup = session.WaitForDump("back-to-backup");
@@ -213,6 +215,7 @@ TEST(BackupTabE2E, KeysThatLeaveTheTabAndKeysThatDoNothing) {
   EXPECT_FALSE(run.has_batch);
   EXPECT_TRUE(question.Shows("USB stick uitzetten"));
   EXPECT_FALSE(question.Has(332));
+  EXPECT_TRUE(help.Shows("Help: backup"));
   EXPECT_TRUE(stays.Shows("Backup system"));
   EXPECT_EQ(stays.Find(kUsbEntry).text, "USB stick uitzetten");
   EXPECT_TRUE(production.Shows("Laatste runs (PgUp/PgDn)"));

@@ -113,9 +113,9 @@ std::vector<DiskFullCase> Cases() {
        [](ConsoleSession& session) {
          for (int i = 0; i < 3; ++i) session.WriteProgram(i, static_cast<uint16_t>(3000 + i), "Programma");
        },
-       // F1, a key without a job on "Basis", is taken only once F4 and the
+       // F9, a key without a job on "Basis", is taken only once F4 and the
        // copies into the programs behind it are over.
-       "F6\nTab\nTab\nTab\nTab\nTab\nShift+Tab\ntype 045\nF4\nF1\nquit\n", nullptr, quietly_on, true},
+       "F6\nTab\nTab\nTab\nTab\nTab\nShift+Tab\ntype 045\nF4\nF9\nquit\n", nullptr, quietly_on, true},
       {"weighing log: a record past the limit", "LOGGING.vxw", 50000, {"-l"},
        [](ConsoleSession& session) {
          session.WriteMachineConfig(MachineSettings{.flash_only = false, .weighing_log = true});

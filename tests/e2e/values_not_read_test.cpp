@@ -106,9 +106,9 @@ TEST(ValuesNotReadE2E, BasicSettingsOverAFaultyLineWriteOnlyTheChangedValue) {
 TEST(ValuesNotReadE2E, TheCountsPopUpWritesOnlyALaneTheOperatorChanged) {
   ConsoleSession session;
   session.sim().Control("silent on");
-  // F1 does nothing here: it gives the pop-up a turn to take the counts
+  // F9 does nothing here: it gives the pop-up a turn to take the counts
   // before the dump.
-  session.Start(Script({"wait 1000", "F4", "dump opened", "type 7", "F2", "dump refused", "Enter", "await go", "F1",
+  session.Start(Script({"wait 1000", "F4", "dump opened", "type 7", "F2", "dump refused", "Enter", "await go", "F9",
                         "dump read", "type 4321", "F2", "await go-quit", "quit"}));
   const ScreenDump opened = session.WaitForDump("opened", 30000);
   EXPECT_EQ(Shown(opened, kCountA), "-----");

@@ -34,6 +34,7 @@
 #include "formats/message_decoder.h"
 #include "service/message_file.h"
 #include "service/message_file_images.h"
+#include "ui/help_window.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 #include "ui/page_label.h"
@@ -115,6 +116,21 @@ TEST(LanguageSources, TextsFitTheirPlacesAndKeepTheirConversions) {
         }
       }
     }
+  }
+}
+
+// Each screen's help (ten numbers from 530 on, the title first) fits its
+// window in every language: no line of it is left out.
+TEST(LanguageSources, EveryHelpFitsItsWindow) {
+  for (const char* language : kLanguageSources) {
+    SCOPED_TRACE(language);
+    std::map<int, std::size_t> lines_of_topic;
+    for (const auto& [number, text] : Texts(language)) {
+      if (number < 530 || number > ui::kLastHelpMessage || number % 10 == 0) continue;
+      lines_of_topic[number / 10] += ui::WrapHelpText(text).size();
+    }
+    EXPECT_GE(lines_of_topic.size(), 14u);
+    for (const auto& [topic, lines] : lines_of_topic) EXPECT_LE(lines, ui::kHelpLines) << topic * 10;
   }
 }
 
