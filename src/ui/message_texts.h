@@ -52,5 +52,6 @@ constexpr int MSG_HAND_ONLY = 308;
 constexpr int MSG_DELETE_PROGRAM = 309;
 constexpr int MSG_SAVED_NOW_HAND = 440;
 constexpr int MSG_END_LOSES_EDITS = 441;
+constexpr int MSG_UNIT_UNREACHABLE = 460;
 
 }  // namespace ui
