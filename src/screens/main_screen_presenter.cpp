@@ -36,7 +36,9 @@ constexpr LaneObjects kLaneObjects[] = {{"A", 121, 123}, {"B", 122, 124}};
 
 // Every object that shows what the unit does now.
 constexpr std::array<int16_t, 11> kLiveObjectIds = {
-    kTotalId, kToPackAId, kToPackBId, kCountAId, kCountBId, 121, 122, 123, 124, kSetWeightId, kDeliveredWeightId};
+    kTotalId, kToPackAId, kToPackBId, kCountAId, kCountBId,
+    kLaneObjects[0].overweight_id, kLaneObjects[1].overweight_id, kLaneObjects[0].rate_id, kLaneObjects[1].rate_id,
+    kSetWeightId, kDeliveredWeightId};
 
 // What those objects showed when the unit stopped answering: shown again
 // when it answers, until its replies bring newer values (the last pack's
@@ -89,8 +91,17 @@ void ShowNotLive(ui::ScreenTable& table) {
   DrawWhenShown(table);
 }
 
+// The weights with the separator of the language loaded now (one may have
+// been loaded while the unit was away).
 void ShowLiveAgain(ui::ScreenTable& table) {
-  for (std::size_t i = 0; i < kLiveObjectIds.size(); ++i) ui::SetObjectText(table, kLiveObjectIds[i], kept_texts[i]);
+  for (std::size_t i = 0; i < kLiveObjectIds.size(); ++i) {
+    std::string text = kept_texts[i];
+    if (kLiveObjectIds[i] == kSetWeightId || kLiveObjectIds[i] == kDeliveredWeightId) {
+      for (char& c : text)
+        if (c == ',' || c == '.') c = ui::DecimalSeparator();
+    }
+    ui::SetObjectText(table, kLiveObjectIds[i], text);
+  }
   DrawWhenShown(table);
 }
 
