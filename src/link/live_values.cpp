@@ -83,6 +83,13 @@ std::string FormatOverweight(int16_t grams, bool pounds) {
   return text;
 }
 
+std::string NotLiveText(std::string_view shown) {
+  std::string text(shown);
+  for (char& c : text)
+    if ((c >= '0' && c <= '9') || c == '#') c = '-';
+  return text;
+}
+
 void RateRing::Clear() {
   count_ = 0;
   newest_ = 0;

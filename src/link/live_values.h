@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "formats/machine_config.h"
 
@@ -29,6 +30,11 @@ std::string FormatDeliveredWeight(uint16_t weight, bool pounds, bool grams, bool
 // An average over-weight in grams (ounces in pound mode); "#####" when the
 // unit reports something out of range.
 std::string FormatOverweight(int16_t grams, bool pounds);
+
+// A value shown while the unit does not answer: its digits (and the "#" of
+// a value out of range) become dashes, blanks, separators and units stay, so
+// "1,250 kg" reads "-,--- kg" in the same place.
+std::string NotLiveText(std::string_view shown);
 
 // The time stamps of the last ten packs of a lane, newest first, for the
 // packs-per-hour rate.
@@ -113,6 +119,11 @@ struct LiveValues {
   int status_page = 0;
   // The program the console last sent to the unit (0 for PRG_01).
   Known<int> program_sent;
+
+  // The link has been down so long that the unit does not answer (the limit
+  // after which a command is refused): the values above are the last it
+  // sent, not what it does now. False again at the next good reply.
+  bool stale = false;
 };
 
 // What a reply (or its loss) changed, in the order the poll tells it.
@@ -126,6 +137,8 @@ enum class LiveChange {
   LinkLost,      // a reply was lost or spoiled: the link is down
   StatusLine,    // the status block of the page shown (status_page) is in
   ProgramSent,   // the program went to the unit (program_sent)
+  ValuesStale,   // the unit has not answered for the limit: stale is set
+  ValuesLive,    // the first good reply after that: stale is clear again
 };
 
 using LivePresenter = std::function<void(const LiveValues& values, LiveChange change)>;

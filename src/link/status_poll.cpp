@@ -82,6 +82,16 @@ bool StatusPoll::WriteAnsweredWithAckByte() const {
          serial_.ReceiveBuffer()[0] == protocol::kAck;
 }
 
+// A link down for the limit after which a command is refused is a unit that
+// does not answer: from then on the screens show its last values as not
+// live, until a good reply comes. A lost reply or two on a noisy line does
+// not change them.
+void StatusPoll::MarkValuesStaleWhenLinkStaysDown() {
+  if (live_.stale || state_.link_down == 0 || NowMs() - state_.link_down_since_ms < kLinkDownLimitMs) return;
+  live_.stale = true;
+  PresentLiveValues(live_, LiveChange::ValuesStale);
+}
+
 void StatusPoll::TakeLinkErrorPath() {
   if (state_.link_down == 0) {
     machine_events::Announce(machine_events::LinkChanged{CalendarMs(), false});
@@ -359,6 +369,10 @@ bool StatusPoll::HandleReply(const ReceivedReply& received) {
   watch_.link_was_up = true;
   state_.link_down = 0;
   PresentLiveValues(live_, LiveChange::ReplyGood);
+  if (live_.stale) {
+    live_.stale = false;
+    PresentLiveValues(live_, LiveChange::ValuesLive);
+  }
   if (reply[0] != protocol::kBlockStart || reply[1] != protocol::kBlockStatus ||
       reply[3] != static_cast<uint8_t>(state_.page_requested)) {
     ++counters.stat;
@@ -405,6 +419,7 @@ bool StatusPoll::HandleReply(const ReceivedReply& received) {
 
 void StatusPoll::PollTurn() {
   if (formats::switches.LinkEnabled == 0) return;
+  MarkValuesStaleWhenLinkStaysDown();
   serial_.Service();
   if (state_.resend != 0) {
     serial_.Resync();

@@ -126,6 +126,7 @@ class StatusPoll {
   int64_t CalendarMs();
   void ForgetWriteAnswer();
   bool WriteAnsweredWithAckByte() const;
+  void MarkValuesStaleWhenLinkStaysDown();
   void TakeLinkErrorPath();
   void AnnounceLaneCount(const PollLane& lane, uint16_t count, uint16_t last_count, uint16_t set_weight);
   void RunLaneSteps(const PollLane& lane, uint16_t set_weight);

@@ -24,6 +24,8 @@ std::vector<Registration>& Registrations() {
 
 int selected_bucket = 1;
 bool test_value_is_weight = true;
+// The unit has not answered for the limit: the buckets' values are not live.
+bool values_stale = false;
 
 // The unit's outputs and the test screen buttons that show them pressed
 // while they are on.
@@ -64,6 +66,15 @@ void ShowValues(ui::ScreenTable& table, unit_link::BucketValueView view, const s
     ui::SetObjectText(table, kBucketValueIds[bucket], unit_link::BucketValueText(values[bucket], view, pounds));
 }
 
+// Dashes in place of the buckets' values while the unit does not answer; its
+// next page 1 brings them back.
+void ShowValuesNotLive(ui::ScreenTable& table) {
+  for (const int16_t id : kBucketValueIds) {
+    const ui::ScreenObject& object = ui::FindObject(table, id);
+    if (&object != &ui::SpareObject()) ui::SetObjectText(table, id, unit_link::NotLiveText(ui::TextOf(object)));
+  }
+}
+
 void ShowSelectedBucketState(ui::ScreenTable& table, const std::array<uint8_t, 16>& states) {
   const int bucket = selected_bucket >= 1 && selected_bucket <= kBucketRows ? selected_bucket : 1;
   ui::SetObjectText(table, kBucketLineId, unit_link::BucketLine(bucket, states[static_cast<std::size_t>(bucket - 1)]));
@@ -80,9 +91,23 @@ void ShowActiveBuckets(ui::ScreenTable& table, uint16_t active) {
   }
 }
 
+bool IsRegistered(const ui::ScreenTable* table) {
+  for (const Registration& registration : Registrations())
+    if (registration.table == table) return true;
+  return false;
+}
+
 void PresentBucketValues(const unit_link::LiveValues& values, unit_link::LiveChange change) {
-  if (change != unit_link::LiveChange::BucketValues) return;
   ui::ScreenTable* current = ui::CurrentTable();
+  if (change == unit_link::LiveChange::ValuesLive) values_stale = false;
+  if (change == unit_link::LiveChange::ValuesStale) {
+    values_stale = true;
+    if (current != nullptr && IsRegistered(current)) {
+      ShowValuesNotLive(*current);
+      ui::DrawTable(*current);
+    }
+  }
+  if (change != unit_link::LiveChange::BucketValues) return;
   if (current == nullptr) return;
   for (const Registration& registration : Registrations()) {
     if (registration.table != current) continue;
@@ -97,6 +122,8 @@ void PresentBucketValues(const unit_link::LiveValues& values, unit_link::LiveCha
 }  // namespace
 
 void RegisterBucketScreen(ui::ScreenTable& table, unit_link::BucketValueView view) {
+  // Values left from an earlier visit are no more live than the unit.
+  if (values_stale) ShowValuesNotLive(table);
   for (Registration& registration : Registrations()) {
     if (registration.table == &table) {
       registration.view = view;

@@ -3,7 +3,8 @@
 // bucket, which buckets are switched on, and on the test screen the unit's
 // flap, discharge and continue outputs. The screens register their tables
 // here; the presenter fills whichever of them is current when the poll
-// brings the bucket values of page 1.
+// brings the bucket values of page 1, and dashes in place of the values
+// while the unit does not answer.
 #pragma once
 
 #include <array>
@@ -19,7 +20,8 @@ constexpr std::array<int16_t, 16> kBucketValueIds = {159, 160, 161, 162, 163, 16
                                                      167, 168, 169, 170, 508, 509, 510, 511};
 
 // Makes the presenter fill the table while it is current. A table registered
-// again keeps one registration with the view given last.
+// again keeps one registration with the view given last; registered while
+// the unit does not answer, its values show as not live.
 void RegisterBucketScreen(ui::ScreenTable& table, unit_link::BucketValueView view);
 
 // The bucket under the cursor of the bucket screens, 1..16; its state is

@@ -145,20 +145,30 @@ void SelectByNumber(int number) {
   RefreshModeButtons();
 }
 
+// A switch the queue refused: the unit has not answered for the link-down
+// limit (or communication is off), so it was never sent. The operator is
+// told, rather than left to wonder why the button stays as it was.
+void TellNothingSwitched() {
+  ShowMessageBox(Table(), MessageText(MSG_ATTENTION), MessageText(MSG_UNIT_UNREACHABLE), BOX_OK);
+}
+
 // The console's hand flag follows the switch only when the unit got it: a
 // command dropped while the link is down changes nothing, so the service
 // screens' hand-operation guard never trusts a switch that did not happen.
 void ToggleHandAuto() {
-  if (FindObject(Table(), kHandAutoButton).highlight == 2) {
-    if (unit_link::QueueClear(9, 11) != 0) hand_mode = 0;
-  } else {
-    if (unit_link::QueueSet(9, 11) != 0) hand_mode = 1;
+  const bool hand = FindObject(Table(), kHandAutoButton).highlight == 2;
+  if ((hand ? unit_link::QueueClear(9, 11) : unit_link::QueueSet(9, 11)) == 0) {
+    TellNothingSwitched();
+    return;
   }
+  hand_mode = hand ? 0 : 1;
 }
 
 void ToggleEmptying() {
-  unit_link::QueueCommand(protocol::kCmdAction, FindObject(Table(), kEmptyButton).highlight == 2 ? 1 : 2);
+  const int16_t sent =
+      unit_link::QueueCommand(protocol::kCmdAction, FindObject(Table(), kEmptyButton).highlight == 2 ? 1 : 2);
   RefreshModeButtons();
+  if (sent == 0) TellNothingSwitched();
 }
 
 void ResetMachine() {

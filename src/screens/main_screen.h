@@ -48,6 +48,9 @@ const ui::HelpTopic& MainScreenHelp();
 // What every configuration load sets here: without discharge to lane B the
 // screen shows lane A only.
 void ApplyConfigToMainScreen();
+// Shows lane B's column (the unit packs there while Losb hides it); the
+// next configuration load without Losb hides it again.
+void ShowLaneBColumn();
 // After a language load: the two weight displays in pounds (when the
 // machine weighs in pounds) and with the language's decimal separator in
 // place of `old_separator`.

@@ -1,5 +1,7 @@
 // The unit's live values on the main screen: the production counters and
-// set weight of every live page, and each lane's last pack as it comes.
+// set weight of every live page, and each lane's last pack as it comes;
+// dashes while the unit does not answer, and lane B once it packs there.
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -7,6 +9,7 @@
 #include "screens/main_screen.h"
 #include "formats/weighing_program.h"
 #include "service/machine_config.h"
+#include "ui/render.h"
 #include "ui/screen_object.h"
 
 namespace screens {
@@ -30,6 +33,20 @@ struct LaneObjects {
   int16_t rate_id;
 };
 constexpr LaneObjects kLaneObjects[] = {{"A", 121, 123}, {"B", 122, 124}};
+
+// Every object that shows what the unit does now.
+constexpr std::array<int16_t, 11> kLiveObjectIds = {
+    kTotalId, kToPackAId, kToPackBId, kCountAId, kCountBId,
+    kLaneObjects[0].overweight_id, kLaneObjects[1].overweight_id, kLaneObjects[0].rate_id, kLaneObjects[1].rate_id,
+    kSetWeightId, kDeliveredWeightId};
+
+// What those objects showed when the unit stopped answering: shown again
+// when it answers, until its replies bring newer values (the last pack's
+// weight and the rates change only with the next pack).
+std::array<std::string, kLiveObjectIds.size()> kept_texts;
+
+// Lane B's counter as the last live page had it, to see it move on.
+unit_link::Known<uint16_t> lane_b_count;
 
 bool Pounds() { return formats::machine_config.Lbs != 0; }
 
@@ -62,6 +79,42 @@ void ShowLastPack(ui::ScreenTable& table, const LaneObjects& lane, const unit_li
   if (!pack.rate.empty()) ui::SetObjectText(table, lane.rate_id, pack.rate);
 }
 
+void DrawWhenShown(ui::ScreenTable& table) {
+  if (ui::CurrentTable() == &table) ui::DrawTable(table);
+}
+
+void ShowNotLive(ui::ScreenTable& table) {
+  for (std::size_t i = 0; i < kLiveObjectIds.size(); ++i) {
+    kept_texts[i] = std::string(ui::TextOf(ui::FindObject(table, kLiveObjectIds[i])));
+    ui::SetObjectText(table, kLiveObjectIds[i], unit_link::NotLiveText(kept_texts[i]));
+  }
+  DrawWhenShown(table);
+}
+
+// The weights with the separator of the language loaded now (one may have
+// been loaded while the unit was away).
+void ShowLiveAgain(ui::ScreenTable& table) {
+  for (std::size_t i = 0; i < kLiveObjectIds.size(); ++i) {
+    std::string text = kept_texts[i];
+    if (kLiveObjectIds[i] == kSetWeightId || kLiveObjectIds[i] == kDeliveredWeightId) {
+      for (char& c : text)
+        if (c == ',' || c == '.') c = ui::DecimalSeparator();
+    }
+    ui::SetObjectText(table, kLiveObjectIds[i], text);
+  }
+  DrawWhenShown(table);
+}
+
+// The unit packs on lane B (its counter moved on, not back to a reset)
+// while the screen hides the lane: the lane is shown, so that no pack goes
+// where the operator cannot see it.
+void ShowLaneBWhenItPacks(const unit_link::LiveValues& values) {
+  const uint16_t count = values.count_b.value;
+  const auto step = static_cast<uint16_t>(count - lane_b_count.value);
+  if (lane_b_count.known && step != 0 && step < 0x8000) ShowLaneBColumn();
+  lane_b_count.Set(count);
+}
+
 void ShowProgramSent(ui::ScreenTable& table, int number) {
   ui::SetObjectText(table, kProgramNameId, formats::current_program.ButtonText());
   ui::SetObjectText(table, kProgramNumberId, Format("%02ld.", number + 1));
@@ -73,6 +126,7 @@ void PresentOnMainScreen(const unit_link::LiveValues& values, unit_link::LiveCha
   switch (change) {
     case LiveChange::Production:
       ShowProduction(table, values);
+      ShowLaneBWhenItPacks(values);
       break;
     case LiveChange::LanePackA:
       ShowLastPack(table, kLaneObjects[0], values.last_pack[0].value);
@@ -82,6 +136,12 @@ void PresentOnMainScreen(const unit_link::LiveValues& values, unit_link::LiveCha
       break;
     case LiveChange::ProgramSent:
       ShowProgramSent(table, values.program_sent.value);
+      break;
+    case LiveChange::ValuesStale:
+      ShowNotLive(table);
+      break;
+    case LiveChange::ValuesLive:
+      ShowLiveAgain(table);
       break;
     case LiveChange::SystemValues:
     case LiveChange::BucketValues:

@@ -178,6 +178,15 @@ void ApplyConfigToMainScreen() {
   }
 }
 
+void ShowLaneBColumn() {
+  for (int16_t id : kLaneBObjects) {
+    ScreenObject& object = FindObject(MainScreenTable(), id);
+    if (object.type != OBJ_HIDDEN) continue;
+    object.type = OBJ_LABEL;
+    object.redraw = 1;
+  }
+}
+
 void ShowWeightsOfLanguage(char old_separator) {
   ScreenTable& table = MainScreenTable();
   // In pounds the weights start as pounds.

@@ -102,6 +102,7 @@ constexpr BuiltInNotice kNoticeDefaults[] = {
     {441, "Niet opgeslagen wijzigingen\ngaan verloren. Afsluiten?"},
 
     // 460-479: the program announcement and the live values
+    {460, "Weegunit niet bereikbaar:\nniets omgeschakeld"},
 
     // 480-499: the production record and the plant's broker (from 490)
     {480, "Productieregistratie gestoord; de machine werkt door"},

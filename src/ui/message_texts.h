@@ -67,5 +67,6 @@ constexpr int MSG_LANGUAGE_LOADED = 424;
 constexpr int MSG_LANGUAGE_NOT_LOADED = 425;
 constexpr int MSG_SAVED_NOW_HAND = 440;
 constexpr int MSG_END_LOSES_EDITS = 441;
+constexpr int MSG_UNIT_UNREACHABLE = 460;
 
 }  // namespace ui

@@ -186,12 +186,14 @@ TEST(TestScreenE2E, OutsideHandOperationTheKeysSendNothing) {
   EXPECT_TRUE(CommandsReceived(session, {"RX 31 07", "RX 31 0D 00", "RX 31 0D 0A", "RX 31 0E 0A"}).empty());
 }
 
-// F2 while the unit does not answer sends nothing, so the machine is not in
-// hand operation and the test screen's guard still holds.
+// F2 while the unit does not answer sends nothing (the operator is told so),
+// so the machine is not in hand operation and the test screen's guard still
+// holds.
 TEST(TestScreenE2E, AHandSwitchThatNeverReachedTheUnitDoesNotOpenTheGuard) {
   ConsoleSession session;
   session.sim().Control("silent on");
-  session.Start("F2\n" + kToTestScreen + Script({"F5", "dump guard", "Enter", "quit"}));
+  session.Start("F2\ndump refused\nEnter\n" + kToTestScreen + Script({"F5", "dump guard", "Enter", "quit"}));
+  EXPECT_TRUE(session.WaitForDump("refused").Shows("niets omgeschakeld"));
   EXPECT_TRUE(session.WaitForDump("guard").Shows("Mag alleen in handbediening"));
   session.Finish();
   EXPECT_TRUE(CommandsReceived(session, {"RX 31 0D 09 0B", "RX 31 0D 00"}).empty());

@@ -24,6 +24,13 @@ TEST(LiveValues, WeightsInTheMachinesUnits) {
   EXPECT_EQ(FormatOverweight(10, true), " 0.4");  // ounces
 }
 
+TEST(LiveValues, NotLiveTextsKeepTheirPlaceSeparatorsAndUnits) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1.234.567", "-.---.---"}, {"   50", "   --"}, {"1,250 kg", "-,--- kg"},
+      {"   100 lb ", "   --- lb "}, {"#####", "-----"}, {"  -12", "  ---"}, {"", ""}};
+  for (const auto& [shown, text] : cases) EXPECT_EQ(NotLiveText(shown), text);
+}
+
 TEST(LiveValues, OverweightClasses) {
   const std::pair<int, int> cases[] = {{0, 0},   {-5, 0},   {1, 0},     {2, 1},     {10, 9},
                                        {11, 10}, {12, 10},  {13, 11},   {300, 23},  {301, 24},

@@ -55,5 +55,46 @@ TEST(StatusPollScripted, ALostReplyIsASilenceThenAResyncAndTheSamePollAgain) {
   EXPECT_EQ(counters.chck + counters.stat + counters.min1 + counters.full, 0);
 }
 
+// The values shown turn stale only once the unit has not answered for the
+// link-down limit (after which a command is refused), never at a reply or two
+// lost on a noisy line; the next good reply makes them live again.
+TEST(StatusPollScripted, ValuesTurnStaleAtTheLinkDownLimitAndLiveAtTheNextGoodReply) {
+  ScriptedLink line;
+  int to_lose = 0;
+  bool silent = false;
+  line.unit.answer = [&](const Bytes& frame) {
+    if (frame[1] != protocol::kCmdPoll || silent) return Bytes{};
+    if (to_lose > 0) {
+      --to_lose;
+      return Bytes{};
+    }
+    return StatusReply(frame[2]);
+  };
+  const StatusPoll& poll = line.link.poll;
+  bool ever_stale = false;
+  const auto watching = [&](auto done) {
+    return [&, done] {
+      ever_stale = ever_stale || poll.live().stale;
+      return done();
+    };
+  };
+  ASSERT_TRUE(line.TurnUntilUp());
+  to_lose = 2;
+  ASSERT_TRUE(line.TurnUntil(watching([&] { return poll.state().link_down != 0; }), 3000));
+  ASSERT_TRUE(line.TurnUntil(watching([&] { return to_lose == 0 && poll.state().link_down == 0; }), 5000));
+  EXPECT_FALSE(ever_stale) << "two lost replies made the values stale";
+
+  silent = true;
+  ASSERT_TRUE(line.TurnUntil([&] { return poll.state().link_down != 0; }, 3000));
+  const int64_t down_ms = poll.state().link_down_since_ms;
+  ASSERT_TRUE(line.TurnUntil([&] { return poll.live().stale; }, kLinkDownLimitMs + 1000));
+  EXPECT_GE(line.unit.NowMs() - down_ms, kLinkDownLimitMs);
+  EXPECT_LE(line.unit.NowMs() - down_ms, kLinkDownLimitMs + 2 * testing_unit::TurningWait::kTurnMs);
+
+  silent = false;
+  ASSERT_TRUE(line.TurnUntilUp());
+  EXPECT_FALSE(poll.live().stale);
+}
+
 }  // namespace
 }  // namespace unit_link

@@ -143,10 +143,19 @@ Simulator::~Simulator() { Stop(); }
 std::string Simulator::Stop() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
+    kill(pid_, SIGCONT);  // a paused simulator takes the SIGTERM only once it runs
     WaitForExit(pid_, 10000);
     pid_ = -1;
   }
   return ReadFileText(stderr_path_);
+}
+
+void Simulator::Pause() {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void Simulator::Resume() {
+  if (pid_ > 0) kill(pid_, SIGCONT);
 }
 
 std::string Simulator::Trace() const { return ReadFileText(trace_); }

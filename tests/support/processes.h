@@ -32,6 +32,12 @@ class Simulator {
   bool WaitForTrace(const std::string& prefix, int timeout_ms = 10000) const;
   // Stops the simulator; returns what it printed on stderr.
   std::string Stop();
+  // Holds the simulator's process (SIGSTOP) and lets it go on (SIGCONT): a
+  // unit that stops answering while its line stays, and then answers again
+  // (what the console sent meanwhile waits on the line). Control lines wait
+  // for Resume.
+  void Pause();
+  void Resume();
 
  private:
   std::string directory_;
