@@ -1,8 +1,10 @@
 #include "platform/serial_port.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/major.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,8 +12,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -58,7 +62,83 @@ bool SetPlainBytes(int fd, const termios& found) {
 // pseudo-terminal, some adapters) refuses, which is fine.
 bool ChangeModemLines(int fd, unsigned long request, int lines) { return ioctl(fd, request, &lines) == 0; }
 
+std::string UserName(uid_t uid) {
+  if (const passwd* entry = getpwuid(uid); entry != nullptr) return entry->pw_name;
+  return "uid " + std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  if (const group* entry = getgrgid(gid); entry != nullptr) return entry->gr_name;
+  return "gid " + std::to_string(gid);
+}
+
+bool ProcessHasGroup(gid_t gid) {
+  if (getegid() == gid) return true;
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int got = getgroups(count, groups.data());
+  for (int i = 0; i < got; ++i) {
+    if (groups[static_cast<std::size_t>(i)] == gid) return true;
+  }
+  return false;
+}
+
+// The permission bits in octal, as chmod takes them.
+std::string ModeText(unsigned mode) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04o", mode & 07777u);
+  return text;
+}
+
 }  // namespace
+
+DeviceAccess InspectDeviceAccess(const std::string& path) {
+  DeviceAccess access;
+  char target[4096];
+  const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+  if (length > 0) access.link_target.assign(target, static_cast<std::size_t>(length));
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    access.exists = true;
+    access.mode = status.st_mode & 07777u;
+    access.owner = UserName(status.st_uid);
+    access.group = GroupName(status.st_gid);
+    access.user_in_group = ProcessHasGroup(status.st_gid);
+  }
+  access.user = UserName(geteuid());
+  return access;
+}
+
+std::string DescribeOpenFailure(int error_number, const DeviceAccess& access) {
+  const std::string reason = std::strerror(error_number);
+  if (error_number == ENOENT || error_number == ENODEV || error_number == ENXIO) {
+    if (!access.link_target.empty() && !access.exists) {
+      return reason + ": the link points to " + access.link_target +
+             ", which is not there (the serial adapter unplugged?)";
+    }
+    return reason + ": no such device (the serial adapter unplugged, or another name is meant? "
+                    "USB adapters are listed under /dev/serial/by-id)";
+  }
+  if (error_number != EACCES && error_number != EPERM) return reason;
+  const std::string found = " (owner " + access.owner + ", group " + access.group + ", mode " + ModeText(access.mode) + ")";
+  const bool group_may = (access.mode & 0060u) == 0060u;
+  if (!access.exists) return reason + ": user " + access.user + " may not reach the device";
+  if (access.user == access.owner) {
+    return reason + ": user " + access.user + " owns the device but its mode does not let the owner read and write it" +
+           found;
+  }
+  if (group_may && !access.user_in_group) {
+    return reason + ": user " + access.user + " is not in group " + access.group +
+           ", which may read and write the device" + found + "; add it with: usermod -aG " + access.group + " " +
+           access.user + ", then start the console again in a new login";
+  }
+  if (access.user_in_group) {
+    return reason + ": user " + access.user + " is in group " + access.group +
+           ", but the device's mode does not let the group read and write it" + found;
+  }
+  return reason + ": user " + access.user + " may not read and write the device" + found;
+}
 
 bool IsPseudoTerminal(int fd) {
   struct stat status {};
@@ -78,7 +158,8 @@ std::string SerialDevicePath(bool com2) {
 std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::string& error) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = std::strerror(errno);
+    const int failure = errno;
+    error = DescribeOpenFailure(failure, InspectDeviceAccess(path));
     return nullptr;
   }
   std::unique_ptr<SerialPort> port(new SerialPort(fd));

@@ -46,6 +46,26 @@ class SerialPort {
   bool modem_lines_taken_ = false;          // RTS was cleared at open: set DTR and RTS at close
 };
 
+// What was found about a device that could not be opened, for telling the
+// person who set the PC up what to change.
+struct DeviceAccess {
+  bool exists = false;            // the path names something (a link is followed)
+  std::string link_target;        // the path is a symbolic link to this (even when it dangles)
+  unsigned mode = 0;              // permission bits of the device
+  std::string owner;              // its owner and group, by name (else the number)
+  std::string group;
+  std::string user;               // who the console runs as
+  bool user_in_group = false;     // that user has the device's group
+};
+
+// The reason an open failed with the error number, in words: a missing
+// device or a dangling link (the adapter unplugged?), or which user lacks
+// which group or permission.
+std::string DescribeOpenFailure(int error_number, const DeviceAccess& access);
+
+// Gathers DeviceAccess for the path and the running process.
+DeviceAccess InspectDeviceAccess(const std::string& path);
+
 // Whether an open descriptor is the slave side of a pseudo-terminal rather
 // than a serial device.
 bool IsPseudoTerminal(int fd);

@@ -1,6 +1,9 @@
 // The serial device the console is pointed at, as a service engineer meets
-// it: a missing device or one that is not a terminal ends the console with a
-// clear text naming it; -n touches none.
+// it: a missing device, a link left by an unplugged adapter or one that is
+// not a terminal ends the console with a clear text naming it; -n touches
+// none.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "console_runs.h"
@@ -24,7 +27,9 @@ TEST(SerialDeviceE2E, ADeviceThatCannotBeOpenedIsNamedInTheStop) {
       {"ZELO_COM1", dir.file("no-such-port"), {}, "Cannot open COM1 ("},
       {"ZELO_COM2", dir.file("no-such-port"), {"-2"}, "Cannot open COM2 ("},
       {"ZELO_COM1", not_a_terminal, {}, "not a serial device"},
+      {"ZELO_COM1", dir.file("unplugged-adapter"), {}, "which is not there (the serial adapter unplugged?)"},
   };
+  ASSERT_EQ(symlink(dir.file("ttyUSB3").c_str(), dir.file("unplugged-adapter").c_str()), 0);
   for (const Case& c : cases) {
     auto environment = ConsoleEnvironment(dir.file("root"), "", "");
     environment[c.variable] = c.device;

@@ -5,9 +5,14 @@
 #include "platform/serial_port.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +123,89 @@ TEST(SerialPort, ClosingGivesThePseudoTerminalItsSettingsBack) {
   EXPECT_EQ(restored.c_oflag, found.c_oflag);
   EXPECT_EQ(restored.c_cflag, found.c_cflag);  // HUPCL too: a pseudo-terminal has no modem lines to keep
   EXPECT_EQ(cfgetospeed(&restored), B9600);
+}
+
+// What the person setting up the PC reads when the port does not open: the
+// device, the user, the group to add, or that the adapter is not there.
+TEST(SerialPort, AFailedOpenSaysWhoLacksWhatOrThatTheDeviceIsMissing) {
+  DeviceAccess in_dialout;
+  in_dialout.exists = true;
+  in_dialout.mode = 0660;
+  in_dialout.owner = "root";
+  in_dialout.group = "dialout";
+  in_dialout.user = "zelo";
+  DeviceAccess not_in_dialout = in_dialout;
+  in_dialout.user_in_group = true;
+  DeviceAccess group_shut_out = in_dialout;
+  group_shut_out.mode = 0600;
+  DeviceAccess dangling;
+  dangling.link_target = "../../ttyUSB0";
+  dangling.user = "zelo";
+  DeviceAccess missing;
+  missing.user = "zelo";
+  struct Case {
+    int error_number;
+    DeviceAccess access;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {EACCES, not_in_dialout,
+       {"Permission denied", "user zelo is not in group dialout", "mode 0660", "usermod -aG dialout zelo"}},
+      {EACCES, group_shut_out, {"user zelo is in group dialout", "mode 0600"}},
+      {ENOENT, dangling, {"No such file or directory", "points to ../../ttyUSB0", "unplugged"}},
+      {ENOENT, missing, {"No such file or directory", "no such device", "/dev/serial/by-id"}},
+      {EBUSY, in_dialout, {"Device or resource busy"}},
+  };
+  for (const Case& c : cases) {
+    const std::string text = DescribeOpenFailure(c.error_number, c.access);
+    for (const std::string& part : c.said) EXPECT_NE(text.find(part), std::string::npos) << text;
+  }
+}
+
+TEST(SerialPort, AMissingDeviceOrDanglingLinkIsToldAsSuch) {
+  test_support::TempDir dir;
+  ASSERT_EQ(symlink(dir.file("ttyUSB7").c_str(), dir.file("zelo-unit").c_str()), 0);
+  std::string error;
+  EXPECT_EQ(SerialPort::Open(dir.file("zelo-unit"), error), nullptr);
+  EXPECT_NE(error.find("the link points to " + dir.file("ttyUSB7") + ", which is not there"), std::string::npos)
+      << error;
+  EXPECT_EQ(SerialPort::Open(dir.file("ttyUSB8"), error), nullptr);
+  EXPECT_NE(error.find("no such device"), std::string::npos) << error;
+}
+
+// The real refusal: a device of root's and the group dialout, opened by a
+// user outside that group. Needs root to hand the device over and to become
+// that user (in a child process, so the test keeps its own rights).
+TEST(SerialPort, AUserOutsideTheDevicesGroupIsToldWhichGroupToJoin) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the device to a group and open it as another user";
+  const group* dialout = getgrnam("dialout");
+  if (dialout == nullptr) GTEST_SKIP() << "this system has no group dialout";
+  PseudoTerminal pty;
+  ASSERT_EQ(chown(pty.slave_path.c_str(), 0, dialout->gr_gid), 0);
+  ASSERT_EQ(chmod(pty.slave_path.c_str(), 0660), 0);
+  int pipe_ends[2] = {-1, -1};
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // nobody: no supplementary groups, not dialout.
+    close(pipe_ends[0]);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    std::string error;
+    const bool opened = SerialPort::Open(pty.slave_path, error) != nullptr;
+    const ssize_t written = write(pipe_ends[1], error.data(), error.size());
+    _exit(opened || written < 0 ? 1 : 0);
+  }
+  close(pipe_ends[1]);
+  std::string error;
+  char chunk[512];
+  for (ssize_t n; (n = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) error.append(chunk, static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the port opened, or the child could not become nobody";
+  EXPECT_NE(error.find("Permission denied: user nobody is not in group dialout"), std::string::npos) << error;
+  EXPECT_NE(error.find("usermod -aG dialout nobody"), std::string::npos) << error;
 }
 
 }  // namespace
