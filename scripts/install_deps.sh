@@ -5,8 +5,12 @@
 #   scripts/install_deps.sh          what building and running need
 #   scripts/install_deps.sh --test   and what the tests need besides: the
 #                                    browser that looks at the browser view
-#                                    (large, so ./run does not ask for it)
-#                                    and clang with libFuzzer
+#                                    (large, so ./run does not ask for it),
+#                                    clang with libFuzzer, and what builds,
+#                                    checks and installs the Debian package
+#                                    (dpkg-dev's dpkg-shlibdeps, lintian,
+#                                    help2man, systemd's systemd-analyze and
+#                                    systemd-sysusers)
 #   scripts/install_deps.sh --fuzz   and clang with libFuzzer only, for the
 #                                    fuzz targets
 set -euo pipefail
@@ -21,8 +25,9 @@ packages=(
   mosquitto mosquitto-clients openssl
 )
 fuzzing=(clang libclang-rt-14-dev)
+packaging=(dpkg-dev lintian help2man systemd)
 case "${1:-}" in
-  --test) packages+=(chromium chromium-driver "${fuzzing[@]}") ;;
+  --test) packages+=(chromium chromium-driver "${fuzzing[@]}" "${packaging[@]}") ;;
   --fuzz) packages+=("${fuzzing[@]}") ;;
 esac
 
