@@ -17,7 +17,7 @@
 #     unit, run by hand as the user zelo with the panel's display replaced by
 #     the headless one, against the simulated unit on a pseudo-terminal given
 #     to the group dialout as the udev rule does: kill -9 of the console is a
-#     failure by the unit's SuccessExitStatus, so Restart=on-failure starts
+#     failure by the unit's SuccessExitStatus, and Restart=always starts
 #     it again (the restart is emulated here: no systemd runs in the tests);
 #     SIGTERM to zelo-session (KillMode=mixed) ends it within TimeoutStopSec
 #     as a success, save.vxw written;
@@ -222,7 +222,7 @@ fi
 step "running the unit's command lines by hand as the user zelo"
 unit_value() { sed -n "s/^$1=//p" "$unit"; }
 [ "$(unit_value User)" = zelo ] || fail "the unit does not run as zelo"
-[ "$(unit_value Restart)" = on-failure ] || fail "Restart=$(unit_value Restart)"
+[ "$(unit_value Restart)" = always ] || fail "Restart=$(unit_value Restart)"
 [ "$(unit_value KillMode)" = mixed ] || fail "KillMode=$(unit_value KillMode)"
 success_codes="0 $(unit_value SuccessExitStatus)"
 stop_timeout=$(unit_value TimeoutStopSec | tr -d s)
@@ -287,7 +287,7 @@ session_pid=""
 if is_success "$status"; then
   fail "zelo-session ended with $status after the console was killed: systemd would not restart it"
 else
-  echo "zelo-session ended with exit code $status, a failure: Restart=on-failure starts the service again"
+  echo "zelo-session ended with exit code $status, a failure: Restart=always starts the service again"
   start_service || fail "the console did not start again: $(tail -20 "$scratch/journal")"
   new_console=$(console_of_session || true)
   [ -n "$new_console" ] && [ "$new_console" != "$console_pid" ] || fail "no new console after the restart"
