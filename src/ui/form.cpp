@@ -2,6 +2,7 @@
 
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
+#include "ui/touch.h"
 
 namespace ui {
 namespace {
@@ -28,6 +29,22 @@ void TypeIntoField(Form& form, int16_t key) {
   if (FieldEditingKeyChanges(form.table, form.edit, key) && form.field_changed) form.field_changed(focused);
 }
 
+// A finger on a field: the cursor goes there by the rule every move
+// follows. A finger on a check box or sign toggle also flips it, as a typed
+// character would.
+void TapField(Form& form, int16_t index) {
+  if (index < 0 || !FieldsOpen(form)) return;
+  const int16_t type = form.table[index].type;
+  const bool toggle = type == OBJ_CHECK || type == OBJ_SIGN;
+  if (type != OBJ_EDIT && !toggle) return;
+  if (index != form.edit.focused) {
+    if (!MayLeaveField(form)) return;
+    if (form.field_left) form.field_left(form.edit.focused);
+    FocusField(form.table, form.edit, index);
+  }
+  if (toggle) TypeIntoField(form, ' ');
+}
+
 FormStep HandleKey(Form& form, int16_t key) {
   if (const FormKey* entry = KeyOfScreen(form, key); entry != nullptr) {
     if (entry->field == FieldFirst::Checked && !MayLeaveField(form)) return FormStep::Stay;
@@ -42,6 +59,9 @@ FormStep HandleKey(Form& form, int16_t key) {
     case KEY_DOWN:
     case KEY_ENTER:
       MoveToField(form, true);
+      break;
+    case KEY_TAP:
+      TapField(form, TappedIndex(form.table));
       break;
     default:
       TypeIntoField(form, key);

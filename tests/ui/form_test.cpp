@@ -107,6 +107,27 @@ class FormTest : public testing::Test {
 // validator and then the form's own check; otherwise the box is shown (Enter
 // closes it) and the field keeps the cursor at its start. Keys that give the
 // form up check nothing.
+// A finger on a check box puts the cursor on it and flips it, as a typed
+// character does; a second tap flips it back.
+TEST_F(FormTest, ATapOnACheckBoxFlipsIt) {
+  const struct {
+    const char* keys;
+    std::vector<int16_t> changed;
+    int16_t flag;
+  } cases[] = {
+      {"tap 108 170\nEsc\n", {kBox}, 1},
+      {"tap 108 170\ntap 108 170\nEsc\n", {kBox, kBox}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const FormRun run = RunWith(c.keys);
+    EXPECT_EQ(run.focused_id, kBox);
+    EXPECT_EQ(run.changed, c.changed);
+    EXPECT_EQ(run.left, std::vector<int16_t>{kFirst});
+    EXPECT_EQ(FindObject(*table_, kBox).flag, c.flag);
+  }
+}
+
 TEST_F(FormTest, AFieldIsLeftOnlyWithAValidValue) {
   struct Case {
     const char* name;
@@ -128,6 +149,15 @@ TEST_F(FormTest, AFieldIsLeftOnlyWithAValidValue) {
       {"a key that does not touch the field", "type 0\nF4\nEsc\n", kFirst, 0, 0, 1},
       {"the form's own check after the validator", "Down\ntype 13\nUp\nEnter\nEsc\n", kSecond, 1, 0, 0},
       {"a value put right is left", "type 0\nUp\nEnter\ntype 9\nUp\nEsc\n", kBox, 1, 0, 0},
+      // A finger on a field moves the cursor there by the same rule; the box
+      // closes by a finger on its Ok as by Enter.
+      {"a tap on another field", "tap 130 140\nEsc\n", kSecond, 0, 0, 0},
+      {"a tap on the field that has the cursor", "tap 130 110\nEsc\n", kFirst, 0, 0, 0},
+      {"a tap out of an invalid value", "type 0\ntap 130 140\nEnter\nEsc\n", kFirst, 1, 0, 0},
+      {"a tap out of an invalid value, the box closed by a tap", "type 0\ntap 130 140\ntap 320 292\nEsc\n", kFirst,
+       1, 0, 0},
+      {"a tap on nothing", "tap 300 300\nEsc\n", kFirst, 0, 0, 0},
+      {"a finger lifted off the field", "press 130 140\nrelease 300 140\nEsc\n", kFirst, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,147 @@
+#include "ui/touch.h"
+
+#include "ui/help_window.h"
+#include "ui/key_codes.h"
+#include "ui/message_box.h"
+#include "ui/render.h"
+#include "ui/tab_menu.h"
+
+namespace ui {
+namespace {
+
+enum class TargetKind { None, Key, Program, Object, Tab, CloseHelp };
+
+// What lies under a point: the kind, the table and object (or the tab).
+struct Target {
+  TargetKind kind = TargetKind::None;
+  ScreenTable* table = nullptr;
+  int16_t index = -1;  // the object, or the tab's entry
+  bool operator==(const Target& other) const {
+    return kind == other.kind && table == other.table && index == other.index;
+  }
+};
+
+// What a finger went down on, and the button it holds down (drawn turned
+// over), if it is on one.
+struct Pressed {
+  Target target;
+  const ScreenObject* button = nullptr;
+};
+
+Pressed pressed;
+Target tapped;
+
+bool IsButton(const ScreenObject& object) { return object.type == OBJ_BUTTON || object.type == OBJ_BUTTON_PURPLE; }
+bool IsField(const ScreenObject& object) {
+  return object.type == OBJ_EDIT || object.type == OBJ_CHECK || object.type == OBJ_SIGN;
+}
+bool IsProgramKey(int16_t key) { return key >= KEY_ALT_1 && key <= KEY_ALT_0; }
+
+// Whether the point lies on the object as it is drawn (a check box is drawn
+// 17 x 20 whatever its size in the table).
+bool Covers(const ScreenObject& object, platform::ScreenPoint point) {
+  const int w = object.type == OBJ_CHECK ? 17 : object.w;
+  const int h = object.type == OBJ_CHECK ? 20 : object.h;
+  if (w <= 0 || h <= 0) return false;
+  const int left = Scaled(object.x);
+  const int top = Scaled(object.y);
+  return point.x >= left && point.x <= left + Scaled(w) && point.y >= top && point.y <= top + Scaled(h);
+}
+
+TargetKind KindOf(const ScreenObject& object) {
+  if (object.type == OBJ_TOUCH_AREA) return object.key != 0 ? TargetKind::Key : TargetKind::None;
+  if (IsField(object)) return TargetKind::Object;
+  if (!IsButton(object)) return TargetKind::None;
+  if (object.key == 0) return TargetKind::Object;
+  return IsProgramKey(object.key) ? TargetKind::Program : TargetKind::Key;
+}
+
+Target TargetAt(platform::ScreenPoint point) {
+  ScreenTable* table = CurrentTable();
+  if (table == nullptr || point.x < 0 || point.y < 0) return {};
+  if (&HelpWindowTable() == table) return Target{TargetKind::CloseHelp, table, -1};
+  // The objects drawn last lie on top.
+  for (int16_t i = static_cast<int16_t>(table->size() - 1); i >= 0; --i) {
+    const ScreenObject& object = (*table)[i];
+    if (!Covers(object, point)) continue;
+    if (const TargetKind kind = KindOf(object); kind != TargetKind::None) return Target{kind, table, i};
+  }
+  // The tab bar lies above every page and under no box.
+  if (!MessageBoxOpen())
+    if (const int16_t tab = TabUnderPoint(point); tab >= 0) return Target{TargetKind::Tab, nullptr, tab};
+  return {};
+}
+
+// The program number a program button's caption begins with ("07", "12
+// 2,500 kg"), or 0.
+int16_t ProgramNumberOf(const ScreenObject& button) {
+  const std::string_view text = TextOf(button);
+  if (text.size() < 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') return 0;
+  return static_cast<int16_t>((text[0] - '0') * 10 + (text[1] - '0'));
+}
+
+// The button drawn again with the look the finger gives it, or takes away.
+void Redraw(ScreenTable& table, int16_t index) {
+  table[index].redraw = 1;
+  // A table no longer shown is drawn with its own look when it is again.
+  if (CurrentTable() == &table) DrawTable(table);
+}
+
+void LetGo() {
+  const Pressed was = pressed;
+  pressed = Pressed{};
+  if (was.button != nullptr && was.target.index < was.target.table->size()) Redraw(*was.target.table, was.target.index);
+}
+
+}  // namespace
+
+void PointerDown(platform::ScreenPoint point) {
+  LetGo();  // a finger whose lifting was lost
+  pressed.target = TargetAt(point);
+  if (pressed.target.kind != TargetKind::Key && pressed.target.kind != TargetKind::Program &&
+      pressed.target.kind != TargetKind::Object)
+    return;
+  ScreenTable& table = *pressed.target.table;
+  if (!IsButton(table[pressed.target.index])) return;
+  pressed.button = &table[pressed.target.index];
+  Redraw(table, pressed.target.index);
+}
+
+int16_t PointerUp(platform::ScreenPoint point, int16_t& alt_number) {
+  const Target down = pressed.target;
+  LetGo();
+  ForgetTap();
+  if (down.kind == TargetKind::None || !(TargetAt(point) == down)) return KEY_NONE;
+  switch (down.kind) {
+    case TargetKind::Key:
+      return (*down.table)[down.index].key;
+    case TargetKind::Program: {
+      const int16_t number = ProgramNumberOf((*down.table)[down.index]);
+      if (number == 0) return KEY_NONE;
+      alt_number = number;
+      return KEY_ALT_PAIR;
+    }
+    case TargetKind::Object:
+      tapped = down;
+      return KEY_TAP;
+    case TargetKind::Tab:
+      ChooseTab(down.index);
+      return KEY_TAB;
+    case TargetKind::CloseHelp:
+      return KEY_ESC;
+    case TargetKind::None:
+      break;
+  }
+  return KEY_NONE;
+}
+
+void ForgetTap() {
+  tapped = Target{};
+  ChooseTab(-1);
+}
+
+bool FingerIsOn(const ScreenObject& object) { return pressed.button == &object; }
+
+int16_t TappedIndex(const ScreenTable& table) { return tapped.table == &table ? tapped.index : -1; }
+
+}  // namespace ui
