@@ -9,7 +9,7 @@
 namespace ui {
 namespace {
 
-enum class TargetKind { None, Key, Program, Object, Tab, CloseHelp };
+enum class TargetKind { None, Key, Program, Object, Tab, Dismiss };
 
 // What lies under a point: the kind, the table and object (or the tab).
 struct Target {
@@ -59,7 +59,9 @@ TargetKind KindOf(const ScreenObject& object) {
 Target TargetAt(platform::ScreenPoint point) {
   ScreenTable* table = CurrentTable();
   if (table == nullptr || point.x < 0 || point.y < 0) return {};
-  if (&HelpWindowTable() == table) return Target{TargetKind::CloseHelp, table, -1};
+  // The help window and the pop-up that asks for any key go away by a
+  // finger anywhere, as by Esc.
+  if (&HelpWindowTable() == table || &KeyPopupTable() == table) return Target{TargetKind::Dismiss, table, -1};
   // The objects drawn last lie on top.
   for (int16_t i = static_cast<int16_t>(table->size() - 1); i >= 0; --i) {
     const ScreenObject& object = (*table)[i];
@@ -127,7 +129,7 @@ int16_t PointerUp(platform::ScreenPoint point, int16_t& alt_number) {
     case TargetKind::Tab:
       ChooseTab(down.index);
       return KEY_TAB;
-    case TargetKind::CloseHelp:
+    case TargetKind::Dismiss:
       return KEY_ESC;
     case TargetKind::None:
       break;

@@ -10,7 +10,8 @@
 //   a tab of the running tab menu       Tab, going to that tab (tab_menu.h)
 //   a button without a key, an edit     KEY_TAP: the loop that reads keys
 //   field, a check box or sign toggle   asks TappedIndex which one
-//   the help window                     Esc: closes it
+//   anywhere on the help window or the  Esc: closes it
+//   pop-up that asks for any key
 //   anything else                       nothing
 //
 // A button shows pressed (its 3-D look inverted: up when the screen shows it

@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
+#include "ui/message_box.h"
 #include "ui/render.h"
 #include "ui/screen_hooks.h"
 
@@ -111,6 +112,12 @@ TEST_F(TouchTest, AButtonWithoutAKeyIsTheTappedObjectOfItsTable) {
   UseScript("Enter\n");
   EXPECT_EQ(ReadKey(0), KEY_ENTER);
   EXPECT_EQ(TappedIndex(table_), -1);
+}
+
+TEST_F(TouchTest, APopUpThatAsksForAnyKeyGoesByATapAnywhere) {
+  UseScript("tap 5 5\n");
+  EXPECT_EQ(ShowKeyPopup("Code = 7"), KEY_ESC);
+  EXPECT_EQ(CurrentTable(), &table_);
 }
 
 // While the finger is down the button is drawn turned over: pressed when it
