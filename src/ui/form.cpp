@@ -2,6 +2,7 @@
 
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
+#include "ui/keypad.h"
 #include "ui/touch.h"
 
 namespace ui {
@@ -43,6 +44,27 @@ void TapField(Form& form, int16_t index) {
     FocusField(form.table, form.edit, index);
   }
   if (toggle) TypeIntoField(form, ' ');
+  // A number typed by finger: the keypad beside the field.
+  if (IsNumberField(form.table[index])) {
+    OpenKeypad(form.table, index);
+  } else {
+    CloseKeypad();
+  }
+}
+
+// The keypad follows the cursor from number field to number field (Enter on
+// it moves the cursor on) and closes elsewhere; drawn again after every key,
+// over a box or anything else the key drew under it.
+void KeepKeypadWithCursor(Form& form, bool after_a_key) {
+  if (!KeypadOpen() || KeypadOwner() != &form.table) return;
+  const int16_t focused = form.edit.focused;
+  if (focused == KeypadField()) {
+    after_a_key ? RedrawKeypad() : DrawKeypadChanges();
+  } else if (focused >= 0 && IsNumberField(form.table[focused])) {
+    OpenKeypad(form.table, focused);
+  } else {
+    CloseKeypad();
+  }
 }
 
 FormStep HandleKey(Form& form, int16_t key) {
@@ -61,7 +83,11 @@ FormStep HandleKey(Form& form, int16_t key) {
       MoveToField(form, true);
       break;
     case KEY_TAP:
-      TapField(form, TappedIndex(form.table));
+      if (TappedIndex(KeypadTable()) == kKeypadCloseIndex) {
+        CloseKeypad();
+      } else {
+        TapField(form, TappedIndex(form.table));
+      }
       break;
     default:
       TypeIntoField(form, key);
@@ -87,8 +113,12 @@ int16_t RunForm(Form& form) {
     const int16_t key = ReadKey(form.wait_hundredths ? form.wait_hundredths() : 0);
     FlushKeys();
     if (form.before_key) form.before_key();
-    if (HandleKey(form, key) == FormStep::Leave) return key;
+    if (HandleKey(form, key) == FormStep::Leave) {
+      CloseKeypad();
+      return key;
+    }
     if (form.after_key) form.after_key();
+    KeepKeypadWithCursor(form, key != KEY_NONE);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/help_window.h"
 #include "ui/key_codes.h"
+#include "ui/keypad.h"
 #include "ui/message_box.h"
 #include "ui/render.h"
 #include "ui/tab_menu.h"
@@ -62,6 +63,15 @@ Target TargetAt(platform::ScreenPoint point) {
   // The help window and the pop-up that asks for any key go away by a
   // finger anywhere, as by Esc.
   if (&HelpWindowTable() == table || &KeyPopupTable() == table) return Target{TargetKind::Dismiss, table, -1};
+  // The keypad lies over its form: its buttons, and nothing under it.
+  if (KeypadOpen() && KeypadOwner() == table) {
+    ScreenTable& pad = KeypadTable();
+    for (int16_t i = static_cast<int16_t>(pad.size() - 1); i >= 0; --i) {
+      if (!Covers(pad[i], point)) continue;
+      if (const TargetKind kind = KindOf(pad[i]); kind != TargetKind::None) return Target{kind, &pad, i};
+      return {};
+    }
+  }
   // The objects drawn last lie on top.
   for (int16_t i = static_cast<int16_t>(table->size() - 1); i >= 0; --i) {
     const ScreenObject& object = (*table)[i];
@@ -87,6 +97,7 @@ void Redraw(ScreenTable& table, int16_t index) {
   table[index].redraw = 1;
   // A table no longer shown is drawn with its own look when it is again.
   if (CurrentTable() == &table) DrawTable(table);
+  if (&table == &KeypadTable()) DrawKeypadChanges();
 }
 
 void LetGo() {

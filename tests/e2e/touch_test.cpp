@@ -181,5 +181,36 @@ TEST(TouchE2E, ABucketChosenByFingerIsTheOneItsKeysActOn) {
   EXPECT_EQ(CommandsReceived(session, {"RX 31 0D 00"}), std::vector<std::string>{ReceivedCommand(13, 0, 2)});
 }
 
+// A weight typed on the keypad that a finger on the field opens, and saved
+// by "F2 Ok": the program file holds what the same keys typed on the
+// keyboard give, and not what it held before.
+TEST(TouchE2E, AWeightTypedOnTheKeypadIsSavedAsTheKeyboardsWouldBe) {
+  // The weight field (134) of "Wijzig" and the keypad beside it, its
+  // buttons 44 apart from 279, 101.
+  constexpr const char* kTapWeightField = "tap 230 111";
+  const std::string by_keyboard = "type 2,5\nEnter";
+  const std::string by_finger = "tap 343 169\ntap 343 197\ntap 343 141\ntap 431 197";
+  std::vector<std::vector<unsigned char>> saved;
+  std::vector<unsigned char> before;
+  for (const std::string& typing : {by_keyboard, by_finger}) {
+    SCOPED_TRACE(typing);
+    ConsoleSession session;
+    session.WriteProgram(4, 1250, "Kaas 500g");
+    before = test_support::ReadFileBytes(session.VxworkFile("PRG_04.USR"));
+    session.Start(Steps({"await go", kTapF6, kTapEditProgram5, kTapWeightField, typing, "dump typed",
+                         "tap 250 408", "dump saved", "Esc", "quit"}));
+    WaitUntilLive(session);
+    session.Go("go");
+    const ScreenDump typed = session.WaitForDump("typed");
+    EXPECT_EQ(typed.Find(kWeightField).highlight, 0) << "Enter moved the cursor on";
+    session.WaitForDump("saved");
+    session.Finish();
+    saved.push_back(test_support::ReadFileBytes(session.VxworkFile("PRG_04.USR")));
+  }
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[1], saved[0]);
+  EXPECT_NE(saved[1], before) << "nothing was typed";
+}
+
 }  // namespace
 }  // namespace e2e
