@@ -121,7 +121,15 @@ bool KeyWaiting() {
 int16_t TakeKey() {
   if (RemoteKeyPlayable()) {
     DeliverKeySessionEvents();
-    return TakeRemoteKey();
+    // A tap from the browser: its pointer codes each come with x and y,
+    // entered with them in one request.
+    const int16_t code = TakeRemoteKey();
+    if (IsPointerCode(code)) {
+      const int16_t x = TakeRemoteKey();
+      const int16_t y = TakeRemoteKey();
+      last_pointer_point = ScreenPoint{x, y};
+    }
+    return code;
   }
   switch (source) {
     case KeySource::Script: {
