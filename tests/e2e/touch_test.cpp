@@ -141,6 +141,18 @@ TEST(TouchE2E, TheOptionsMenusTabsAndTheHelpByFinger) {
   session.Finish();
 }
 
+// The halves of the "(PgUp en PgDown ...)" line turn the program pages back
+// and on, as PgUp and PgDown do, round from the first to the last.
+TEST(TouchE2E, TheHalvesOfThePagingLineTurnThePages) {
+  ConsoleSession session;
+  session.Start(Steps({"await go", "tap 540 320", "dump on", "tap 380 320", "tap 380 320", "dump back", "quit"}));
+  WaitUntilLive(session);
+  session.Go("go");
+  EXPECT_EQ(session.WaitForDump("on").Find(132).text, "Pagina 2 van 9");
+  EXPECT_EQ(session.WaitForDump("back").Find(132).text, "Pagina 9 van 9");
+  session.Finish();
+}
+
 // On "Wijzig" a program button opens the program and a finger on a field
 // puts the cursor there; a tap on nothing, here and on the main screen,
 // changes nothing on the screen.
