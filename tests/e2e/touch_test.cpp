@@ -153,6 +153,50 @@ TEST(TouchE2E, TheHalvesOfThePagingLineTurnThePages) {
   session.Finish();
 }
 
+// On "Taal" a finger on a language chooses it, as Enter on it does, and
+// "F4 Toepassen" by finger loads it.
+TEST(TouchE2E, ALanguageIsChosenAndAppliedByFinger) {
+  ConsoleSession session;
+  for (const char* file : {"ZELO_NL.MSG", "ZELO_GB.MSG"}) session.InstallMessageFile(file);
+  session.WriteSaveFile("PRG_00.USR", false, 0, "ZELO_NL.MSG");
+  session.Start(Steps({"await go", kTapF6, kTapTabTaal, "tap 320 100", "dump chosen", "tap 527 408", "dump applied",
+                       "quit"}));
+  WaitUntilLive(session);
+  session.Go("go");
+  const ScreenDump chosen = session.WaitForDump("chosen");
+  ASSERT_GE(chosen.objects.size(), 2u);
+  EXPECT_EQ(chosen.objects[0].highlight, 0) << "Nederlands";
+  EXPECT_EQ(chosen.objects[1].highlight, 2) << "English";
+  EXPECT_EQ(Trimmed(chosen.Find(204).text), "F4 Toepassen");
+  EXPECT_EQ(Trimmed(session.WaitForDump("applied").Find(204).text), "F4 Apply");
+  session.Finish();
+}
+
+// On "Backup" a finger on an entry runs it, as Enter on it does: the same
+// batch file, the same end.
+TEST(TouchE2E, ABackupEntryRunsByFingerAsByEnter) {
+  struct Run {
+    int exit_code = -1;
+    std::string batch;
+  };
+  std::vector<Run> runs;
+  // The fifth tab, then "Backup programma's" (the second entry).
+  for (const std::string& script : {std::string(kToBackupTab) + "Down\nEnter\nquit\n",
+                                    Steps({kTapF6, "tap 494 30", "tap 290 100", "quit"})}) {
+    SCOPED_TRACE(script);
+    ConsoleSession session;
+    session.Start(script, {"-n"});
+    Run run;
+    run.exit_code = session.Finish().exit_code;
+    run.batch = test_support::ReadFileText(session.RootFile("BIN/Temp.bat"));
+    runs.push_back(run);
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_FALSE(runs[0].batch.empty());
+  EXPECT_EQ(runs[1].batch, runs[0].batch);
+  EXPECT_EQ(runs[1].exit_code, runs[0].exit_code);
+}
+
 // On "Wijzig" a program button opens the program and a finger on a field
 // puts the cursor there; a tap on nothing, here and on the main screen,
 // changes nothing on the screen.
