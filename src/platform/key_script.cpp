@@ -115,11 +115,16 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& steps, std
       continue;
     }
     // A finger on the screen: down and up at one point, or either alone.
-    if (word == "tap" || word == "press" || word == "release") {
+    if (word == "tap" || word == "press" || word == "move" || word == "release") {
       ScreenPoint point;
       if (!ParsePoint(Trim(rest), point)) return fail(number, "cannot understand \"" + line + "\"");
       ScriptStep pointer = step;
       pointer.point = point;
+      if (word == "move") {
+        pointer.code = kPointerMoveCode;
+        add(pointer);
+        continue;
+      }
       if (word != "release") {
         pointer.code = kPointerDownCode;
         add(pointer);

@@ -9,6 +9,7 @@
 //   tap X Y      - a finger put on the screen at pixel X, Y and lifted
 //                  again there (as a touch panel or a mouse click gives it)
 //   press X Y    - a finger put on the screen at X, Y ...
+//   move X Y     - ... moved to X, Y while down ...
 //   release X Y  - ... and lifted at X, Y (elsewhere: a drag)
 //   altup        - the Alt key is released
 //   wait MS      - no key for MS milliseconds (the console keeps polling)

@@ -365,6 +365,22 @@ void HandleMouseButton(const SDL_MouseButtonEvent& event) {
   PushKey(down ? kPointerDownCode : kPointerUpCode, ScreenPointOfWindow(event.x + 0.5, event.y + 0.5));
 }
 
+// A finger or the mouse moving while down: only the newest point waits in
+// the queue, so that a drag never fills it.
+void PushMove(ScreenPoint point) {
+  KeyboardState& keyboard = Keyboard();
+  if (!keyboard.keys.empty() && keyboard.keys.back().code == kPointerMoveCode) {
+    keyboard.keys.back().point = point;
+    return;
+  }
+  PushKey(kPointerMoveCode, point);
+}
+
+void HandleMouseMotion(const SDL_MouseMotionEvent& event) {
+  if (event.which == SDL_TOUCH_MOUSEID || !Keyboard().mouse_down) return;
+  PushMove(ScreenPointOfWindow(event.x + 0.5, event.y + 0.5));
+}
+
 // One finger at a time: the first one down, until it is lifted.
 void HandleFinger(const SDL_TouchFingerEvent& event) {
   KeyboardState& keyboard = Keyboard();
@@ -381,6 +397,8 @@ void HandleFinger(const SDL_TouchFingerEvent& event) {
     if (keyboard.finger != event.fingerId) return;
     keyboard.finger = kNoFinger;
     PushKey(kPointerUpCode, point);
+  } else if (event.type == SDL_FINGERMOTION && keyboard.finger == event.fingerId) {
+    PushMove(point);
   }
 }
 
@@ -431,8 +449,10 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: HandleMouseButton(event.button); break;
+    case SDL_MOUSEMOTION: HandleMouseMotion(event.motion); break;
     case SDL_FINGERDOWN:
-    case SDL_FINGERUP: HandleFinger(event.tfinger); break;
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: HandleFinger(event.tfinger); break;
     default: break;
   }
 }

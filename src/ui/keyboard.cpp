@@ -117,6 +117,10 @@ int16_t ReadKey(int16_t timeout_hundredths) {
         PointerDown(point);
         continue;
       }
+      if (key == platform::kPointerMoveCode) {
+        PointerMoved(point);
+        continue;
+      }
       int16_t number = 0;
       key = PointerUp(point, number);
       if (key == KEY_NONE) continue;

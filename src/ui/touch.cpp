@@ -22,11 +22,12 @@ struct Target {
   }
 };
 
-// What a finger went down on, and the button it holds down (drawn turned
-// over), if it is on one.
+// What a finger went down on, the button it holds down (drawn turned over)
+// while it is on it, and whether that is so now.
 struct Pressed {
   Target target;
   const ScreenObject* button = nullptr;
+  bool on_button = false;
 };
 
 Pressed pressed;
@@ -103,7 +104,7 @@ void Redraw(ScreenTable& table, int16_t index) {
 void LetGo() {
   const Pressed was = pressed;
   pressed = Pressed{};
-  if (was.button != nullptr && was.target.index < was.target.table->size()) Redraw(*was.target.table, was.target.index);
+  if (was.on_button && was.target.index < was.target.table->size()) Redraw(*was.target.table, was.target.index);
 }
 
 }  // namespace
@@ -117,7 +118,16 @@ void PointerDown(platform::ScreenPoint point) {
   ScreenTable& table = *pressed.target.table;
   if (!IsButton(table[pressed.target.index])) return;
   pressed.button = &table[pressed.target.index];
+  pressed.on_button = true;
   Redraw(table, pressed.target.index);
+}
+
+void PointerMoved(platform::ScreenPoint point) {
+  if (pressed.button == nullptr) return;
+  const bool on = TargetAt(point) == pressed.target;
+  if (on == pressed.on_button) return;
+  pressed.on_button = on;
+  if (pressed.target.index < pressed.target.table->size()) Redraw(*pressed.target.table, pressed.target.index);
 }
 
 int16_t PointerUp(platform::ScreenPoint point, int16_t& alt_number) {
@@ -153,7 +163,7 @@ void ForgetTap() {
   ChooseTab(-1);
 }
 
-bool FingerIsOn(const ScreenObject& object) { return pressed.button == &object; }
+bool FingerIsOn(const ScreenObject& object) { return pressed.on_button && pressed.button == &object; }
 
 int16_t TappedIndex(const ScreenTable& table) { return tapped.table == &table ? tapped.index : -1; }
 

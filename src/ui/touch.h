@@ -30,6 +30,9 @@ namespace ui {
 
 // A finger down: a button under it shows pressed.
 void PointerDown(platform::ScreenPoint point);
+// The finger moved while down: the button it went down on shows pressed
+// while the finger is on it, and up while it is off.
+void PointerMoved(platform::ScreenPoint point);
 // The finger up: the key the tap stands for, or KEY_NONE. For KEY_ALT_PAIR
 // the program number is in `alt_number`.
 int16_t PointerUp(platform::ScreenPoint point, int16_t& alt_number);

@@ -335,6 +335,21 @@ TEST_F(SdlWindowTest, ClicksLandOnTheScreenPixelUnderThemAtAnyWindowSize) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     EXPECT_EQ(ScreenNow(view_port, path).rgb, idle.rgb) << "a click beside the button changed the screen";
+    // Pressed on the button and dragged off it before the release: nothing,
+    // and the button is drawn up again.
+    const auto window_point = [&](int x, int y) -> std::vector<std::string> {
+      return {std::to_string(c.left + c.factor * x + c.factor / 2), std::to_string(c.top + c.factor * y + c.factor / 2)};
+    };
+    std::vector<std::string> drag = {"mousemove", "--window", window};
+    for (const std::string& coordinate : window_point(c.f3_left + 20, middle_y)) drag.push_back(coordinate);
+    drag.insert(drag.end(), {"mousedown", "1", "mousemove", "--window", window});
+    for (const std::string& coordinate : window_point(c.f3_left + 20, c.f3_top + 60)) drag.push_back(coordinate);
+    drag.insert(drag.end(), {"mouseup", "1"});
+    ASSERT_EQ(server_->RunClient(Xdotool(drag)).exit_code, 0);
+    EXPECT_TRUE(test_support::WaitUntil(5000, [&] { return ScreenNow(view_port, path).rgb == idle.rgb; }))
+        << "a drag off the button left the screen changed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ScreenNow(view_port, path).rgb, idle.rgb) << "a drag off the button opened something";
     EXPECT_TRUE(TypeUntilTheScreenChanges(view_port, idle, click_at(c.f3_left + 1, middle_y)))
         << "a click just inside the F3 button opened nothing";
     ASSERT_TRUE(test_support::StillRunning(console)) << test_support::ReadFileText(output);

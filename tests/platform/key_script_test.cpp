@@ -80,7 +80,7 @@ TEST(KeyScriptPlayer, TypesEveryCharacterOfTheLineAsItsKey) {
 }
 
 TEST(KeyScriptPlayer, ATapIsAFingerDownAndUpAtItsPoint) {
-  KeyScriptPlayer player(Parse("tap 250 364\npress 799 0\nEnter\nrelease 0 599\n"));
+  KeyScriptPlayer player(Parse("tap 250 364\npress 799 0\nEnter\nmove 5 6\nrelease 0 599\n"));
   const struct {
     int16_t code;
     int x;
@@ -88,7 +88,7 @@ TEST(KeyScriptPlayer, ATapIsAFingerDownAndUpAtItsPoint) {
   } expected[] = {
       {kPointerDownCode, 250, 364}, {kPointerUpCode, 250, 364}, {kPointerDownCode, 799, 0},
       {kEnter, 799, 0},  // a key leaves the point of the last pointer step
-      {kPointerUpCode, 0, 599},
+      {kPointerMoveCode, 5, 6},       {kPointerUpCode, 0, 599},
   };
   for (const auto& step : expected) {
     ASSERT_TRUE(player.KeyWaiting(0));

@@ -87,6 +87,9 @@ TEST_F(TouchTest, ATapGivesTheKeyOfWhatItHits) {
       {"a finger dragged onto another button", false, "press 250 364\nrelease 100 364\nEnter\n", KEY_ENTER},
       {"a finger lifted without going down", false, "release 250 364\nEnter\n", KEY_ENTER},
       {"a finger lifted in the corner", false, "press 250 364\nrelease 0 0\nEnter\n", KEY_ENTER},
+      {"a finger dragged off and back", false, "press 250 364\nmove 250 390\nmove 200 364\nrelease 200 364\nEnter\n",
+       KEY_F2},
+      {"a finger dragged off, lifted off", false, "press 250 364\nmove 250 390\nrelease 250 390\nEnter\n", KEY_ENTER},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,6 +115,21 @@ TEST_F(TouchTest, AButtonWithoutAKeyIsTheTappedObjectOfItsTable) {
   UseScript("Enter\n");
   EXPECT_EQ(ReadKey(0), KEY_ENTER);
   EXPECT_EQ(TappedIndex(table_), -1);
+}
+
+// Dragged off its button the finger lets the button up; back on it, the
+// button shows pressed again.
+TEST_F(TouchTest, AButtonShowsPressedOnlyWhileTheFingerIsOnIt) {
+  UseScript("press 250 364\nwait 20\nmove 250 420\nwait 20\nmove 300 360\nwait 20\nrelease 300 360\n");
+  const ScreenObject& button = FindObject(table_, kHandAuto);
+  std::vector<bool> seen;
+  Fake().on_poll = [&] {
+    if (seen.empty() || seen.back() != FingerIsOn(button)) seen.push_back(FingerIsOn(button));
+  };
+  EXPECT_EQ(ReadKey(0), KEY_F2);
+  Fake().on_poll = nullptr;
+  EXPECT_EQ(seen, (std::vector<bool>{false, true, false, true})) << "up before the press, then on, off, on";
+  EXPECT_FALSE(FingerIsOn(button));
 }
 
 TEST_F(TouchTest, APopUpThatAsksForAnyKeyGoesByATapAnywhere) {
