@@ -197,6 +197,23 @@ TEST(TouchE2E, ABackupEntryRunsByFingerAsByEnter) {
   EXPECT_EQ(runs[1].exit_code, runs[0].exit_code);
 }
 
+// On the 800 x 600 screen every place is 1.25 times as far: F6 and the
+// "Taal" tab by finger there.
+TEST(TouchE2E, OnTheLargeScreenTheTapsScaleWithIt) {
+  ConsoleSession session;
+  session.Start(Steps({"await go", "tap 250 408", "dump small-place", "tap 312 510", "dump wijzig", "tap 397 37",
+                       "dump taal", "quit"}),
+                {"-8"});
+  WaitUntilLive(session);
+  session.Go("go");
+  EXPECT_TRUE(OnMainScreen(session.WaitForDump("small-place"))) << "the small screen's F6 is no button here";
+  EXPECT_TRUE(session.WaitForDump("wijzig").Has(kWeightField));
+  const ScreenDump taal = session.WaitForDump("taal");
+  EXPECT_FALSE(taal.Has(kWeightField));
+  EXPECT_TRUE(taal.Shows("F4 Toepassen"));
+  session.Finish();
+}
+
 // On "Wijzig" a program button opens the program and a finger on a field
 // puts the cursor there; a tap on nothing, here and on the main screen,
 // changes nothing on the screen.
