@@ -338,7 +338,8 @@ TEST_F(SdlWindowTest, ClicksLandOnTheScreenPixelUnderThemAtAnyWindowSize) {
     // Pressed on the button and dragged off it before the release: nothing,
     // and the button is drawn up again.
     const auto window_point = [&](int x, int y) -> std::vector<std::string> {
-      return {std::to_string(c.left + c.factor * x + c.factor / 2), std::to_string(c.top + c.factor * y + c.factor / 2)};
+      return {std::to_string(c.left + c.factor * x + c.factor / 2),
+              std::to_string(c.top + c.factor * y + c.factor / 2)};
     };
     std::vector<std::string> drag = {"mousemove", "--window", window};
     for (const std::string& coordinate : window_point(c.f3_left + 20, middle_y)) drag.push_back(coordinate);
