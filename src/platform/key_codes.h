@@ -53,6 +53,24 @@ inline constexpr NamedKey kNamedKeys[] = {
 };
 // clang-format on
 
+// Not keys: a finger or mouse button going down on the screen, moving while
+// down, and coming up again, delivered through the key queue like keys (so
+// that whatever holds or drops keys holds or drops them too) with the screen
+// point where it happened (keyboard.h, LastPointerPoint). No key name gives
+// them.
+inline constexpr int16_t kPointerDownCode = 990;
+inline constexpr int16_t kPointerUpCode = 991;
+inline constexpr int16_t kPointerMoveCode = 992;
+constexpr bool IsPointerCode(int16_t code) {
+  return code == kPointerDownCode || code == kPointerUpCode || code == kPointerMoveCode;
+}
+
+// A point of the screen in its pixels (0..639 x 0..479, or 0..799 x 0..599).
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+};
+
 constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 constexpr bool SameNameIgnoringCase(std::string_view a, std::string_view b) {

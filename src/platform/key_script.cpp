@@ -33,6 +33,18 @@ bool ParseNumber(const std::string& text, int& value) {
   return true;
 }
 
+// "X Y": two numbers of pixels, within the largest screen (800 x 600).
+bool ParsePoint(const std::string& text, ScreenPoint& point) {
+  const std::size_t space = text.find(' ');
+  if (space == std::string::npos) return false;
+  int x = 0;
+  int y = 0;
+  if (!ParseNumber(Trim(text.substr(0, space)), x) || !ParseNumber(Trim(text.substr(space + 1)), y)) return false;
+  if (x >= 800 || y >= 600) return false;
+  point = ScreenPoint{x, y};
+  return true;
+}
+
 // How often an await step looks for its file.
 constexpr int kAwaitCheckMs = 5;
 
@@ -99,6 +111,27 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptStep>& steps, std
         ScriptStep key = step;
         key.code = static_cast<int16_t>(static_cast<unsigned char>(c));
         add(key);
+      }
+      continue;
+    }
+    // A finger on the screen: down and up at one point, or either alone.
+    if (word == "tap" || word == "press" || word == "move" || word == "release") {
+      ScreenPoint point;
+      if (!ParsePoint(Trim(rest), point)) return fail(number, "cannot understand \"" + line + "\"");
+      ScriptStep pointer = step;
+      pointer.point = point;
+      if (word == "move") {
+        pointer.code = kPointerMoveCode;
+        add(pointer);
+        continue;
+      }
+      if (word != "release") {
+        pointer.code = kPointerDownCode;
+        add(pointer);
+      }
+      if (word != "press") {
+        pointer.code = kPointerUpCode;
+        add(pointer);
       }
       continue;
     }
@@ -243,6 +276,7 @@ int16_t KeyScriptPlayer::TakeKey(int64_t now_ms) {
   if (!KeyWaiting(now_ms)) return 0;
   const ScriptStep& step = steps_[next_++];
   if (step.kind == ScriptStep::Kind::AltDigit) alt_held_ = true;
+  if (IsPointerCode(step.code)) last_point_ = step.point;
   return step.code;
 }
 

@@ -6,6 +6,11 @@
 //   Alt+0..Alt+9, Alt+F1..F10, Ctrl+F1..F10, Shift+F1..F10, ...), a single
 //   character, or "code N" (a raw KeyCode)  - one key
 //   type TEXT    - the characters of TEXT, one key each
+//   tap X Y      - a finger put on the screen at pixel X, Y and lifted
+//                  again there (as a touch panel or a mouse click gives it)
+//   press X Y    - a finger put on the screen at X, Y ...
+//   move X Y     - ... moved to X, Y while down ...
+//   release X Y  - ... and lifted at X, Y (elsewhere: a drag)
 //   altup        - the Alt key is released
 //   wait MS      - no key for MS milliseconds (the console keeps polling)
 //   snap FILE    - write the screen as a PNG now
@@ -31,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
+
 namespace platform {
 
 struct ScriptStep {
@@ -45,6 +52,8 @@ struct ScriptStep {
   // the text is to be gone rather than shown.
   int count = 0;
   std::size_t partner = 0;
+  // A pointer step (its code one of the pointer codes of key_codes.h): where.
+  ScreenPoint point;
 };
 
 inline constexpr int kForEver = -1;
@@ -67,6 +76,8 @@ class KeyScriptPlayer {
   // Plays the steps that are not keys; true when a key is ready.
   bool KeyWaiting(int64_t now_ms);
   int16_t TakeKey(int64_t now_ms);
+  // Where the last pointer step taken by TakeKey happened.
+  ScreenPoint LastPointerPoint() const { return last_point_; }
   bool AltHeld() const { return alt_held_; }
   // The script said quit, or has been played to its end and a key is wanted.
   bool Finished() const { return finished_; }
@@ -92,6 +103,7 @@ class KeyScriptPlayer {
   bool alt_held_ = false;
   bool finished_ = false;
   int64_t wait_until_ms_ = -1;
+  ScreenPoint last_point_;
 };
 
 }  // namespace platform

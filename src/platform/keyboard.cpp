@@ -36,6 +36,7 @@ int key_holds = 0;     // waits that drop typed keys but show the screen
 std::vector<int> wait_descriptors;
 int64_t quiet_until_ms = 0;
 int64_t wake_by_ms = kNoWakeTime;
+ScreenPoint last_pointer_point;
 volatile std::sig_atomic_t break_signal = 0;
 
 void OnBreakSignal(int) { break_signal = 1; }
@@ -120,19 +121,35 @@ bool KeyWaiting() {
 int16_t TakeKey() {
   if (RemoteKeyPlayable()) {
     DeliverKeySessionEvents();
-    return TakeRemoteKey();
+    // A tap from the browser: its pointer codes each come with x and y,
+    // entered with them in one request.
+    const int16_t code = TakeRemoteKey();
+    if (IsPointerCode(code)) {
+      const int16_t x = TakeRemoteKey();
+      const int16_t y = TakeRemoteKey();
+      last_pointer_point = ScreenPoint{x, y};
+    }
+    return code;
   }
   switch (source) {
-    case KeySource::Script:
-      return script_holds == 0 && key_holds == 0 ? script->TakeKey(MonotonicMs()) : 0;
-    case KeySource::Window:
+    case KeySource::Script: {
+      const int16_t code = script_holds == 0 && key_holds == 0 ? script->TakeKey(MonotonicMs()) : 0;
+      if (IsPointerCode(code)) last_pointer_point = script->LastPointerPoint();
+      return code;
+    }
+    case KeySource::Window: {
       sdl::PumpEvents();
-      return sdl::TakeKey();
+      const int16_t code = sdl::TakeKey();
+      if (IsPointerCode(code)) last_pointer_point = sdl::LastPointerPoint();
+      return code;
+    }
     case KeySource::None:
       return 0;
   }
   return 0;
 }
+
+ScreenPoint LastPointerPoint() { return last_pointer_point; }
 
 void DiscardTypedKeys() {
   // Script keys are typed only when the console asks for one, so there is

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/key_codes.h"
+
 namespace platform {
 
 // Chooses the key source after the display started: the script named by
@@ -37,8 +39,11 @@ void HoldScriptedKeysOnly(bool hold);
 
 // A key is waiting in the keyboard buffer.
 bool KeyWaiting();
-// Takes the next waiting KeyCode; 0 when none waits.
+// Takes the next waiting KeyCode; 0 when none waits. A finger or mouse
+// button on the screen comes as one of the pointer codes of key_codes.h,
+// its point then given by LastPointerPoint.
 int16_t TakeKey();
+ScreenPoint LastPointerPoint();
 // Whether an Alt key is held down right now.
 bool AltHeld();
 

@@ -2,7 +2,10 @@
 //
 // The framebuffer stays 8-bit indexed like VGA memory; on each present it is
 // looked up through the palette into a streaming texture, which the renderer
-// scales by a whole factor so pixels stay square and sharp.
+// scales by a whole factor so pixels stay square and sharp, centred in the
+// window with black bars around it. Mouse clicks and fingers on a touch
+// panel are mapped back through the same placement to the screen pixel they
+// cover.
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
@@ -16,6 +19,7 @@
 #include "platform/graphics.h"
 #include "platform/graphics_state.h"
 #include "platform/key_translation.h"
+#include "platform/screen_placement.h"
 
 namespace platform::sdl {
 
@@ -39,8 +43,24 @@ struct WindowState {
   bool focused = true;
 };
 
+// A key, or a finger or mouse button going down or up at a screen point.
+struct QueuedKey {
+  int16_t code = 0;
+  ScreenPoint point;
+};
+
+// A point outside the screen (a black bar): lifting a finger there lets go
+// of whatever it pressed.
+constexpr ScreenPoint kOffScreen{-1, -1};
+
+// The finger that touches the screen, while one does: the others are let be.
+constexpr SDL_FingerID kNoFinger = -1;
+
 struct KeyboardState {
-  std::deque<int16_t> keys;
+  std::deque<QueuedKey> keys;
+  ScreenPoint last_point;
+  SDL_FingerID finger = kNoFinger;
+  bool mouse_down = false;
   bool quit = false;
   // Set by a key pressed with Alt or Ctrl: the text that may follow it is
   // not typed text (Alt+1 must give 520 only, not also '1').
@@ -78,10 +98,6 @@ bool CreateTexture(WindowState& state, int width, int height) {
                                     SDL_TEXTUREACCESS_STREAMING, width, height);
   state.texture_width = state.texture ? width : 0;
   state.texture_height = state.texture ? height : 0;
-  // The renderer scales the logical screen by whole factors only, which
-  // letterboxes it in a fullscreen or resized window.
-  SDL_RenderSetLogicalSize(state.renderer, width, height);
-  SDL_RenderSetIntegerScale(state.renderer, SDL_TRUE);
   return state.texture != nullptr;
 }
 
@@ -135,6 +151,35 @@ bool Upload(WindowState& state, const gfx::Framebuffer& screen) {
   }
   SDL_UnlockTexture(state.texture);
   return true;
+}
+
+// Where the screen lies in the window's output (pixels): a whole factor
+// letterboxes it in a fullscreen or resized window.
+ScreenPlacement PlacementInOutput(WindowState& state) {
+  int output_w = 0;
+  int output_h = 0;
+  if (SDL_GetRendererOutputSize(state.renderer, &output_w, &output_h) != 0) return {};
+  return PlaceScreen(output_w, output_h, state.texture_width, state.texture_height);
+}
+
+// The screen pixel under a window point (window coordinates, which differ
+// from output pixels on a high-density display), or kOffScreen.
+ScreenPoint ScreenPointOfWindow(double window_x, double window_y) {
+  WindowState& state = Window();
+  int window_w = 0;
+  int window_h = 0;
+  int output_w = 0;
+  int output_h = 0;
+  SDL_GetWindowSize(state.window, &window_w, &window_h);
+  if (window_w <= 0 || window_h <= 0 || SDL_GetRendererOutputSize(state.renderer, &output_w, &output_h) != 0)
+    return kOffScreen;
+  const double x = window_x * output_w / window_w;
+  const double y = window_y * output_h / window_h;
+  ScreenPoint point;
+  if (!ScreenPointAt(PlaceScreen(output_w, output_h, state.texture_width, state.texture_height),
+                     state.texture_width, state.texture_height, x, y, point))
+    return kOffScreen;
+  return point;
 }
 
 }  // namespace
@@ -200,7 +245,9 @@ void PresentWindow() {
   if (!Upload(state, screen)) return;
   SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
   SDL_RenderClear(state.renderer);
-  SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
+  const ScreenPlacement placement = PlacementInOutput(state);
+  const SDL_Rect target{placement.x, placement.y, placement.w, placement.h};
+  SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
   SDL_RenderPresent(state.renderer);
   state.shown_generation = screen.generation();
   state.shown_epoch = epoch;
@@ -298,9 +345,61 @@ void DescribeKey(const SDL_Keysym& keysym, KeyPress& press) {
   }
 }
 
-void PushKey(int16_t code) {
+void PushKey(int16_t code, ScreenPoint point = {}) {
   KeyboardState& keyboard = Keyboard();
-  if (code != 0 && keyboard.keys.size() < kKeyBufferSize) keyboard.keys.push_back(code);
+  if (code != 0 && keyboard.keys.size() < kKeyBufferSize) keyboard.keys.push_back(QueuedKey{code, point});
+}
+
+// ---- mouse and touch ----
+
+// The left mouse button. The clicks SDL makes up from a finger on a touch
+// panel are not taken: the finger's own events are.
+void HandleMouseButton(const SDL_MouseButtonEvent& event) {
+  if (event.which == SDL_TOUCH_MOUSEID || event.button != SDL_BUTTON_LEFT) return;
+  KeyboardState& keyboard = Keyboard();
+  const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+  if (down == keyboard.mouse_down) return;
+  keyboard.mouse_down = down;
+  // A mouse event's x and y are window coordinates: pixel (x, y) is hit at
+  // its centre.
+  PushKey(down ? kPointerDownCode : kPointerUpCode, ScreenPointOfWindow(event.x + 0.5, event.y + 0.5));
+}
+
+// A finger or the mouse moving while down: only the newest point waits in
+// the queue, so that a drag never fills it.
+void PushMove(ScreenPoint point) {
+  KeyboardState& keyboard = Keyboard();
+  if (!keyboard.keys.empty() && keyboard.keys.back().code == kPointerMoveCode) {
+    keyboard.keys.back().point = point;
+    return;
+  }
+  PushKey(kPointerMoveCode, point);
+}
+
+void HandleMouseMotion(const SDL_MouseMotionEvent& event) {
+  if (event.which == SDL_TOUCH_MOUSEID || !Keyboard().mouse_down) return;
+  PushMove(ScreenPointOfWindow(event.x + 0.5, event.y + 0.5));
+}
+
+// One finger at a time: the first one down, until it is lifted.
+void HandleFinger(const SDL_TouchFingerEvent& event) {
+  KeyboardState& keyboard = Keyboard();
+  int window_w = 0;
+  int window_h = 0;
+  SDL_GetWindowSize(Window().window, &window_w, &window_h);
+  // A finger's x and y are fractions of the window.
+  const ScreenPoint point = ScreenPointOfWindow(event.x * window_w, event.y * window_h);
+  if (event.type == SDL_FINGERDOWN) {
+    if (keyboard.finger != kNoFinger) return;
+    keyboard.finger = event.fingerId;
+    PushKey(kPointerDownCode, point);
+  } else if (event.type == SDL_FINGERUP) {
+    if (keyboard.finger != event.fingerId) return;
+    keyboard.finger = kNoFinger;
+    PushKey(kPointerUpCode, point);
+  } else if (event.type == SDL_FINGERMOTION && keyboard.finger == event.fingerId) {
+    PushMove(point);
+  }
 }
 
 void HandleKeyDown(const SDL_KeyboardEvent& event) {
@@ -348,6 +447,12 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN: HandleKeyDown(event.key); break;
     case SDL_TEXTINPUT: HandleTextInput(event.text); break;
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: HandleMouseButton(event.button); break;
+    case SDL_MOUSEMOTION: HandleMouseMotion(event.motion); break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: HandleFinger(event.tfinger); break;
     default: break;
   }
 }
@@ -365,10 +470,13 @@ bool KeyWaiting() { return !Keyboard().keys.empty(); }
 int16_t TakeKey() {
   KeyboardState& keyboard = Keyboard();
   if (keyboard.keys.empty()) return 0;
-  const int16_t code = keyboard.keys.front();
+  const QueuedKey key = keyboard.keys.front();
   keyboard.keys.pop_front();
-  return code;
+  if (IsPointerCode(key.code)) keyboard.last_point = key.point;
+  return key.code;
 }
+
+ScreenPoint LastPointerPoint() { return Keyboard().last_point; }
 
 bool AltHeld() { return WindowOpen() && Window().focused && (SDL_GetModState() & KMOD_ALT) != 0; }
 

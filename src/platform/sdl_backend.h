@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/key_codes.h"
+
 namespace platform::sdl {
 
 // Opens a window for a width x height framebuffer, scaled by the largest
@@ -26,6 +28,9 @@ void PresentWindow();
 void PumpEvents();
 bool KeyWaiting();
 int16_t TakeKey();  // 0 when no key waits
+// The screen point of the last pointer code TakeKey gave (-1, -1: on a
+// black bar beside the screen).
+ScreenPoint LastPointerPoint();
 bool AltHeld();
 // Ctrl+C, Ctrl+Break or the window closed; stays set once seen.
 bool QuitRequested();

@@ -53,10 +53,39 @@ std::string EndingKeyOn(std::string_view line, std::string_view typed) {
   return {};
 }
 
+// A pixel number of the largest screen: digits only, below the limit.
+bool PixelNumber(std::string_view text, int limit, int16_t& value) {
+  if (text.empty() || text.size() > 3) return false;
+  int number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  if (number >= limit) return false;
+  value = static_cast<int16_t>(number);
+  return true;
+}
+
+// "tap X Y": a finger down and up on the pixel.
+bool AppendTap(std::string_view line, std::vector<int16_t>& codes) {
+  constexpr std::string_view kTap = "tap ";
+  if (line.substr(0, kTap.size()) != kTap) return false;
+  const std::string_view point = line.substr(kTap.size());
+  const std::size_t space = point.find(' ');
+  int16_t x = 0;
+  int16_t y = 0;
+  if (space == std::string_view::npos || !PixelNumber(point.substr(0, space), 800, x) ||
+      !PixelNumber(point.substr(space + 1), 600, y))
+    return false;
+  codes.insert(codes.end(), {platform::kPointerDownCode, x, y, platform::kPointerUpCode, x, y});
+  return true;
+}
+
 // Empty when the line's keys were added; otherwise why not.
 std::string AppendLine(std::string_view line, std::vector<int16_t>& codes) {
   constexpr std::string_view kType = "type ";
   constexpr std::string_view kNotAKey = "not a key";
+  if (AppendTap(line, codes)) return {};
   const bool typed = line.substr(0, kType.size()) == kType;
   const std::string_view text = typed ? line.substr(kType.size()) : line;
   if (const std::string key = EndingKeyOn(line, typed || CharacterCount(line) == 1 ? text : std::string_view());

@@ -193,6 +193,19 @@ if (keysEnabled) {
     sendWaiting();
   });
   screenBox.addEventListener("keyup", (event) => { if (event.key === "Alt") sendAltDigits(); });
+  // A click on the picture is a finger on the screen pixel under it.
+  screenBox.addEventListener("click", (event) => {
+    const rect = picture.getBoundingClientRect();
+    const width = picture.naturalWidth;
+    const height = picture.naturalHeight;
+    if (!width || !height || rect.width === 0 || rect.height === 0) return;
+    const x = Math.floor((event.clientX - rect.left) * width / rect.width);
+    const y = Math.floor((event.clientY - rect.top) * height / rect.height);
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    sendAltDigits();
+    waiting.push("tap " + x + " " + y);
+    sendWaiting();
+  });
   screenBox.addEventListener("focus", () => panel.classList.add("focused"));
   screenBox.addEventListener("blur", () => { panel.classList.remove("focused"); sendAltDigits(); });
 }
@@ -203,7 +216,7 @@ if (keysEnabled) {
 
 constexpr std::string_view kKeysPart =
     R"(<label>Token <input id="token" type="password" autocomplete="off"></label>
-  <span id="key-state">click the screen, then type: the keys go to the console</span>)";
+  <span id="key-state">click the screen, then type: the keys, and clicks on the screen, go to the console</span>)";
 constexpr std::string_view kReadOnlyPart = "read-only view: keys are not taken";
 
 void Replace(std::string& text, std::string_view marker, std::string_view with) {

@@ -9,6 +9,7 @@
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
 #include "ui/render.h"
+#include "ui/touch.h"
 
 namespace screens {
 
@@ -148,6 +149,17 @@ int16_t ReadBucketScreenKey(ScreenTable& table, int16_t& cursor) {
   DrawBucketCursor(table, cursor);
   const int16_t key = ReadKey(0);
   FlushKeys();
+  if (key == KEY_TAP) {
+    // A finger on a bucket's button puts the cursor there.
+    const int16_t tapped = TappedIndex(table);
+    if (tapped >= 0 && table[tapped].id == kBucketButtonId && tapped != cursor) {
+      if (cursor >= 0) table[cursor].redraw = 1;
+      DrawTable(table);
+      cursor = tapped;
+      SelectBucketAt(table, cursor);
+    }
+    return KEY_NONE;
+  }
   if (key != KEY_UP && key != KEY_DOWN) return key;
   MoveBucketCursor(table, cursor, key == KEY_DOWN);
   return KEY_NONE;

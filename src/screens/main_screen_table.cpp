@@ -91,6 +91,10 @@ ScreenTable BuildMainScreenTable() {
       ScreenObject(0, OBJ_LINE, 12, 204, 278, 204),
       ScreenObject(0, OBJ_LINE, 185, 182, 185, 330),
       ScreenObject(0, OBJ_LINE, 231, 204, 231, 330),
+      // For a finger: the halves of the paging line (object 184) page back
+      // and on, as PgUp and PgDown do.
+      ScreenObject(0, OBJ_TOUCH_AREA, 310, 310, 152, 20, KEY_PGUP),
+      ScreenObject(0, OBJ_TOUCH_AREA, 462, 310, 152, 20, KEY_PGDN),
   };
 }
 

@@ -379,6 +379,10 @@ ScreenTable BuildProgramEditTable() {
   rows.push_back(ScreenObject(203, OBJ_BUTTON, 328, 396, 122, 24, KEY_F3, "F3 Annuleren"));
   rows.push_back(ScreenObject(204, OBJ_BUTTON, 466, 396, 122, 24, KEY_F4, "F4 Opslaan"));
   rows.push_back(ScreenObject(205, OBJ_BUTTON, 52, 440, 122, 24, KEY_F5, "F5 Wissen"));
+  // For a finger: the halves of the paging line (object 185) page back and
+  // on, as PgUp and PgDown do.
+  rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, 390, 310, 104, 20, KEY_PGUP));
+  rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, 494, 310, 104, 20, KEY_PGDN));
   return ScreenTable(rows);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
+#include "ui/touch.h"
 
 namespace service {
 
@@ -183,6 +184,16 @@ int16_t RunBackupTab(int16_t /*entry_index*/) {
       case KEY_ENTER:
       case KEY_F2:
         if (cursor >= 0) RunAction(table[cursor].id);
+        break;
+      case KEY_TAP:
+        // A finger on an entry: the cursor goes there and the entry runs, as
+        // Enter on it does.
+        if (const int16_t tapped = TappedIndex(table); tapped >= 0 && !IsFunctionButton(table[tapped])) {
+          if (cursor >= 0) table[cursor].redraw = 1;
+          cursor = tapped;
+          DrawTable(table);
+          RunAction(table[cursor].id);
+        }
         break;
       default:
         break;

@@ -18,6 +18,7 @@
 #include "ui/message_texts.h"
 #include "ui/render.h"
 #include "ui/tab_menu.h"
+#include "ui/touch.h"
 
 namespace service {
 
@@ -156,6 +157,15 @@ void MarkChosen(ScreenTable& table) {
   ShowCursor(table);
 }
 
+// A finger on a language that has its file: the cursor goes there and the
+// language is chosen, as Enter on it does.
+void ChooseTapped(ScreenTable& table, int16_t index) {
+  if (index < 0 || index >= kLanguageCount || table[index].id != kAvailable) return;
+  if (cursor >= 0) table[cursor].redraw = 1;
+  cursor = index;
+  MarkChosen(table);
+}
+
 // The pressed language button, looked for from the cursor on, round the
 // buttons.
 const Language* ChosenLanguage(ScreenTable& table) {
@@ -259,6 +269,9 @@ int16_t RunLanguageTab(int16_t /*entry_index*/) {
         break;
       case KEY_ENTER:
         MarkChosen(table);
+        break;
+      case KEY_TAP:
+        ChooseTapped(table, TappedIndex(table));
         break;
       case KEY_F4:
         if (!ApplyChosen(table)) ExplainNothingApplied(table);

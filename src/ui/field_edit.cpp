@@ -56,12 +56,12 @@ bool ValidFocus(ScreenTable& table, const EditState& state) {
   return state.focused >= 0 && state.focused < table.size();
 }
 
-void MoveFocus(ScreenTable& table, EditState& state, bool forward) {
+void MoveFocusTo(ScreenTable& table, EditState& state, int16_t index) {
   if (ValidFocus(table, state)) {
     table[state.focused].highlight = 0;
     table[state.focused].redraw = 1;
   }
-  state.focused = forward ? NextObject(table, state.focused, OBJ_EDIT) : PrevObject(table, state.focused, OBJ_EDIT);
+  state.focused = index;
   if (state.focused != -1) {
     table[state.focused].highlight = 2;
     table[state.focused].redraw = 1;
@@ -103,10 +103,21 @@ void DrawTypedCell(const ScreenObject& object, int p, const std::string& shown) 
   WhiteText(cx + 8, cy + 1, "_");
 }
 
+void MoveFocus(ScreenTable& table, EditState& state, bool forward) {
+  MoveFocusTo(table, state,
+              forward ? NextObject(table, state.focused, OBJ_EDIT) : PrevObject(table, state.focused, OBJ_EDIT));
+}
+
 }  // namespace
 
 void FocusPrevField(ScreenTable& table, EditState& state) { MoveFocus(table, state, false); }
 void FocusNextField(ScreenTable& table, EditState& state) { MoveFocus(table, state, true); }
+
+void FocusField(ScreenTable& table, EditState& state, int16_t index) {
+  if (index < 0 || index >= table.size()) return;
+  if (table[index].type != OBJ_EDIT && !IsToggle(table[index])) return;
+  MoveFocusTo(table, state, index);
+}
 
 void FocusFirstField(ScreenTable& table, EditState& state) {
   for (ScreenObject& object : table) {

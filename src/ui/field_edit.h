@@ -18,6 +18,8 @@ struct EditState {
 
 void FocusPrevField(ScreenTable& table, EditState& state);
 void FocusNextField(ScreenTable& table, EditState& state);
+// Focuses the field (or toggle) at the index, as a finger chooses it.
+void FocusField(ScreenTable& table, EditState& state, int16_t index);
 // Focuses the first field of the table (or none) with the cursor at 0, as a
 // screen does on entry; clears the highlight of every other field.
 void FocusFirstField(ScreenTable& table, EditState& state);

@@ -2,6 +2,8 @@
 
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
+#include "ui/keypad.h"
+#include "ui/touch.h"
 
 namespace ui {
 namespace {
@@ -28,6 +30,43 @@ void TypeIntoField(Form& form, int16_t key) {
   if (FieldEditingKeyChanges(form.table, form.edit, key) && form.field_changed) form.field_changed(focused);
 }
 
+// A finger on a field: the cursor goes there by the rule every move
+// follows. A finger on a check box or sign toggle also flips it, as a typed
+// character would.
+void TapField(Form& form, int16_t index) {
+  if (index < 0 || !FieldsOpen(form)) return;
+  const int16_t type = form.table[index].type;
+  const bool toggle = type == OBJ_CHECK || type == OBJ_SIGN;
+  if (type != OBJ_EDIT && !toggle) return;
+  if (index != form.edit.focused) {
+    if (!MayLeaveField(form)) return;
+    if (form.field_left) form.field_left(form.edit.focused);
+    FocusField(form.table, form.edit, index);
+  }
+  if (toggle) TypeIntoField(form, ' ');
+  // A number typed by finger: the keypad beside the field.
+  if (IsNumberField(form.table[index])) {
+    OpenKeypad(form.table, index);
+  } else {
+    CloseKeypad();
+  }
+}
+
+// The keypad follows the cursor from number field to number field (Enter on
+// it moves the cursor on) and closes elsewhere; drawn again after every key,
+// over a box or anything else the key drew under it.
+void KeepKeypadWithCursor(Form& form, bool after_a_key) {
+  if (!KeypadOpen() || KeypadOwner() != &form.table) return;
+  const int16_t focused = form.edit.focused;
+  if (focused == KeypadField()) {
+    after_a_key ? RedrawKeypad() : DrawKeypadChanges();
+  } else if (focused >= 0 && IsNumberField(form.table[focused])) {
+    OpenKeypad(form.table, focused);
+  } else {
+    CloseKeypad();
+  }
+}
+
 FormStep HandleKey(Form& form, int16_t key) {
   if (const FormKey* entry = KeyOfScreen(form, key); entry != nullptr) {
     if (entry->field == FieldFirst::Checked && !MayLeaveField(form)) return FormStep::Stay;
@@ -42,6 +81,13 @@ FormStep HandleKey(Form& form, int16_t key) {
     case KEY_DOWN:
     case KEY_ENTER:
       MoveToField(form, true);
+      break;
+    case KEY_TAP:
+      if (TappedIndex(KeypadTable()) == kKeypadCloseIndex) {
+        CloseKeypad();
+      } else {
+        TapField(form, TappedIndex(form.table));
+      }
       break;
     default:
       TypeIntoField(form, key);
@@ -67,8 +113,12 @@ int16_t RunForm(Form& form) {
     const int16_t key = ReadKey(form.wait_hundredths ? form.wait_hundredths() : 0);
     FlushKeys();
     if (form.before_key) form.before_key();
-    if (HandleKey(form, key) == FormStep::Leave) return key;
+    if (HandleKey(form, key) == FormStep::Leave) {
+      CloseKeypad();
+      return key;
+    }
     if (form.after_key) form.after_key();
+    KeepKeypadWithCursor(form, key != KEY_NONE);
   }
 }
 

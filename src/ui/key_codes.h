@@ -1,5 +1,6 @@
 // The keys the screens handle, by the names of platform/key_codes.h, where
-// each key has its code; 0 for nothing and 998 for an Alt+digit pair.
+// each key has its code; 0 for nothing, 998 for an Alt+digit pair and 997
+// for a tapped object.
 #pragma once
 
 #include <cstdint>
@@ -47,5 +48,8 @@ constexpr int16_t KEY_ALT_0 = KeyCode("Alt+0");
 constexpr int16_t KEY_F11 = KeyCode("F11");
 constexpr int16_t KEY_F12 = KeyCode("F12");
 constexpr int16_t KEY_ALT_PAIR = 998;  // two Alt+digits; the number is in AltNumber
+// A finger tapped an object that carries no key of its own (an edit field, a
+// check box, a button of a box or a bucket); which one, touch.h says.
+constexpr int16_t KEY_TAP = 997;
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 #include "ui/message_texts.h"
 #include "ui/screen_hooks.h"
 #include "ui/screen_object.h"
+#include "ui/touch.h"
 
 namespace ui {
 namespace {
@@ -58,6 +59,7 @@ KeyboardServices PlatformKeyboardServices() {
   KeyboardServices platform_services;
   platform_services.key_waiting = platform::KeyWaiting;
   platform_services.take_key = platform::TakeKey;
+  platform_services.pointer_point = platform::LastPointerPoint;
   platform_services.discard_typed_keys = platform::DiscardTypedKeys;
   platform_services.alt_held = platform::AltHeld;
   platform_services.break_requested = platform::BreakRequested;
@@ -107,7 +109,30 @@ int16_t ReadKey(int16_t timeout_hundredths) {
       services.wait_for_input(wait_ms);
     }
 
-    const int16_t key = services.take_key();
+    int16_t key = services.take_key();
+    if (platform::IsPointerCode(key)) {
+      const platform::ScreenPoint point =
+          services.pointer_point != nullptr ? services.pointer_point() : platform::ScreenPoint{-1, -1};
+      if (key == platform::kPointerDownCode) {
+        PointerDown(point);
+        continue;
+      }
+      if (key == platform::kPointerMoveCode) {
+        PointerMoved(point);
+        continue;
+      }
+      int16_t number = 0;
+      key = PointerUp(point, number);
+      if (key == KEY_NONE) continue;
+      if (key == KEY_ALT_PAIR) {
+        // A program button: its number, as the two Alt+digits give it.
+        alt_pending = false;
+        alt_number = number;
+        return KEY_ALT_PAIR;
+      }
+    } else {
+      ForgetTap();
+    }
     // F1 opens the help of the screen shown; the screen never sees the key,
     // and the wait goes on (until its time-out) once the help is closed.
     if (key == KEY_F1 && OpenHelpOfScreen()) continue;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "platform/key_codes.h"
 
 namespace ui {
 
@@ -19,6 +20,8 @@ void SetPollHook(PollHook hook);
 // is pending, 998 for an Alt+digit pair (the number is in AltNumber).
 // F1 opens the help of the screen shown (help_window.h) and is not
 // returned, unless no help is named or the help window itself waits.
+// A finger on the screen (or a mouse click) is read as the key it stands
+// for (touch.h); a tap on nothing is no key, and the wait goes on.
 int16_t ReadKey(int16_t timeout_hundredths);
 
 // Reads and discards every key waiting in the keyboard buffer.
@@ -32,6 +35,8 @@ int16_t AltNumber();
 struct KeyboardServices {
   bool (*key_waiting)() = nullptr;
   int16_t (*take_key)() = nullptr;
+  // Where the pointer code take_key gave last happened (touch.h).
+  platform::ScreenPoint (*pointer_point)() = nullptr;
   void (*discard_typed_keys)() = nullptr;
   bool (*alt_held)() = nullptr;
   bool (*break_requested)() = nullptr;

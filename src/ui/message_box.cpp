@@ -11,6 +11,7 @@
 #include "ui/keyboard.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
+#include "ui/touch.h"
 
 namespace ui {
 namespace {
@@ -165,6 +166,12 @@ int16_t ShowMessageBox(ScreenTable& under, std::string_view title, std::string_v
     } else if (key == KEY_ENTER) {
       result = box[focused].id;
       break;
+    } else if (const int16_t tapped = key == KEY_TAP ? TappedIndex(box) : -1; tapped >= 0) {
+      // A finger on a button chooses it, as Enter on it would.
+      if (box[tapped].type == OBJ_BUTTON) {
+        result = box[tapped].id;
+        break;
+      }
     } else if (key == KEY_ESC) {
       break;
     }

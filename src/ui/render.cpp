@@ -9,6 +9,7 @@
 #include "platform/error_stop.h"
 #include "platform/graphics.h"
 #include "ui/screen_hooks.h"
+#include "ui/touch.h"
 
 namespace ui {
 namespace {
@@ -209,6 +210,8 @@ void PrepareProgramButton(ScreenTable& table, ScreenObject& object, int fill_col
 void DrawButtonLike(ScreenTable& table, ScreenObject& object, int fill_colour) {
   if (object.key >= 520 && object.key <= 529) PrepareProgramButton(table, object, fill_colour);
   Face face = FaceOf(object);
+  // A finger on the button turns its look over until it is lifted.
+  if (FingerIsOn(object)) face.style = face.style == FaceStyle::Pressed ? FaceStyle::Normal : FaceStyle::Pressed;
   face.pressed_colour = kGreen;
   face.normal_colour = fill_colour;
   face.greyed = object.type == OBJ_BUTTON_GREY;

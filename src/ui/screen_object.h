@@ -43,6 +43,9 @@ constexpr int16_t OBJ_SPARE_LINE = 25;
 // A button that cannot be chosen now: its text engraved in grey. The cursor
 // passes it over, as it looks for OBJ_BUTTON.
 constexpr int16_t OBJ_BUTTON_GREY = 26;
+// A place of the screen that a finger (or the mouse) may tap for the key it
+// carries, over a text that tells the key; never drawn.
+constexpr int16_t OBJ_TOUCH_AREA = 27;
 
 constexpr int16_t kEndOfTable = -1;
 constexpr std::size_t kMaxText = 80;    // characters of an object's text

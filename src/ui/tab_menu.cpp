@@ -66,6 +66,26 @@ double TabPitch(const TabMenu& menu) {
   return named == 0 ? 90.0 : std::min(90.0, std::floor((menu.w - 2 * kMargin) / named));
 }
 
+// The menu whose tab's screen runs now, and the tab a finger chose.
+TabMenu* running_menu = nullptr;
+int16_t chosen_tab = -1;
+
+// The tab of drawn position `drawn` (0 = leftmost): left edge, bottom, width
+// and height, as DrawTabBar draws it.
+struct TabPlace {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+TabPlace PlaceOfTab(const TabMenu& menu, int drawn) {
+  const double s = ScaleFactor();
+  const double pitch = TabPitch(menu);
+  return TabPlace{Trunc(pitch * s * drawn + 10 * s), Trunc(40 * s), Trunc(pitch * s), Trunc(20 * s)};
+}
+
+bool HasScreen(const TabEntry& entry) { return entry.page != nullptr && entry.handler != nullptr; }
+
 }  // namespace
 
 void DrawTabBar(TabMenu& menu) {
@@ -92,8 +112,8 @@ void DrawTabBar(TabMenu& menu) {
   if (menu.entries != nullptr) {
     for (TabEntry& entry : *menu.entries) {
       if (entry.name[0] == '\0') continue;
-      DrawTab(Trunc(pitch * s * drawn + 10 * s), Trunc(40 * s), Trunc(pitch * s), Trunc(20 * s), entry.name,
-              entry.state != 0);
+      const TabPlace place = PlaceOfTab(menu, drawn);
+      DrawTab(place.x, place.y, place.w, place.h, entry.name, entry.state != 0);
       ++drawn;
     }
   }
@@ -113,7 +133,10 @@ int16_t RunActiveTab(TabMenu& menu) {
     if (entry.page != nullptr)
       for (ScreenObject& object : *entry.page) object.redraw = 1;
     if (entry.handler != nullptr) {
+      TabMenu* outer = running_menu;
+      running_menu = &menu;
       result = entry.handler(i);
+      running_menu = outer;
       break;
     }
   }
@@ -129,6 +152,15 @@ int16_t TabMenuKey(TabMenu& menu, int16_t key) {
   };
   switch (key) {
     case KEY_TAB:
+      // A tab chosen by a finger: straight there.
+      if (chosen_tab >= 0 && static_cast<std::size_t>(chosen_tab) < entries.size() &&
+          HasScreen(entries[static_cast<std::size_t>(chosen_tab)])) {
+        for (TabEntry& entry : entries) entry.state = 0;
+        entries[static_cast<std::size_t>(chosen_tab)].state = 2;
+        mark_page(entries[static_cast<std::size_t>(chosen_tab)]);
+        chosen_tab = -1;
+        return 1;
+      }
       for (std::size_t i = 0; i < 9; ++i) {
         if (entries[i].state != 2) continue;
         // A named tab without a screen of its own (one this console does not
@@ -160,5 +192,22 @@ int16_t TabMenuKey(TabMenu& menu, int16_t key) {
       return 0;
   }
 }
+
+int16_t TabUnderPoint(platform::ScreenPoint point) {
+  if (running_menu == nullptr || running_menu->entries == nullptr) return -1;
+  int drawn = 0;
+  for (std::size_t i = 0; i < running_menu->entries->size(); ++i) {
+    const TabEntry& entry = (*running_menu->entries)[i];
+    if (entry.name[0] == '\0') continue;
+    const TabPlace place = PlaceOfTab(*running_menu, drawn++);
+    // An active tab stands four pixels higher.
+    const int top = place.y - place.h - (entry.state != 0 ? 4 : 0);
+    if (point.x >= place.x && point.x <= place.x + place.w && point.y >= top && point.y <= place.y)
+      return HasScreen(entry) && entry.state != 2 ? static_cast<int16_t>(i) : -1;
+  }
+  return -1;
+}
+
+void ChooseTab(int16_t entry) { chosen_tab = entry; }
 
 }  // namespace ui

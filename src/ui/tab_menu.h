@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/key_codes.h"
 #include "ui/screen_object.h"
 
 namespace ui {
@@ -35,5 +36,12 @@ int16_t RunActiveTab(TabMenu& menu);
 // Moves the active tab on Tab / Shift+Tab (Tab passes over a named tab that
 // has no screen); 1 keeps the menu open, 0 leaves.
 int16_t TabMenuKey(TabMenu& menu, int16_t key);
+
+// A finger on the tab bar (touch.h): while a tab's screen runs, the entry
+// whose tab lies under the screen point, or -1.
+int16_t TabUnderPoint(platform::ScreenPoint point);
+// The next Tab that TabMenuKey takes goes to this entry rather than the next
+// one (-1: to the next one again). A tab without a screen is not chosen.
+void ChooseTab(int16_t entry);
 
 }  // namespace ui

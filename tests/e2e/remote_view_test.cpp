@@ -162,6 +162,28 @@ TEST(RemoteViewE2E, PageShowsTheScreenPixelForPixelAndItsKeysOpenTheInfoWindow) 
       << audit.output;
 }
 
+// A click on the picture comes as a tap on the screen pixel under it: on
+// the F3 button it opens the Info window, as F3 does; beside the button it
+// does nothing.
+TEST(RemoteViewE2E, ATapFromTheBrowserActsAsAFingerOnTheScreen) {
+  ConsoleSession session;
+  const int port =
+      StartWithView(session, "await settled\nawait go-beside\ndump beside\nawait go-tapped\ndump tapped\nquit\n", true);
+  WaitUntilSettled(session);
+  session.Go("settled");
+  const auto beside = PostKeys(port, "tap 326 364", WithToken(kToken));
+  ASSERT_TRUE(beside);
+  EXPECT_EQ(beside->status / 100, 2) << beside->body;
+  session.Go("go-beside");
+  EXPECT_FALSE(session.WaitForDump("beside").Has(kInfoTitle));
+  const auto on_f3 = PostKeys(port, "tap 389 364", WithToken(kToken));
+  ASSERT_TRUE(on_f3);
+  EXPECT_EQ(on_f3->status / 100, 2) << on_f3->body;
+  session.Go("go-tapped");
+  EXPECT_EQ(Trimmed(session.WaitForDump("tapped").Find(kInfoTitle).text), "Info");
+  EXPECT_EQ(session.Finish().exit_code, 1);
+}
+
 // ------------------------------------------------------- refused keys
 
 struct RefusalCase {

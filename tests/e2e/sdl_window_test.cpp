@@ -1,6 +1,6 @@
 // The SDL window for real: the console on an X server of the test's own
-// (Xvfb), keys typed into its window with xdotool, and what the console did
-// with them.
+// (Xvfb), keys typed and mouse clicks made into its window with xdotool, and
+// what the console did with them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -264,6 +264,98 @@ TEST_F(SdlWindowTest, KeysTypedIntoTheWindowReachTheConsole) {
       ASSERT_TRUE(picture.ok) << picture.error;
       EXPECT_NE(picture.rgb, idle_main_screen.rgb) << "the key changed nothing on the screen";
     }
+  }
+}
+
+
+// Mouse clicks in a window of another size than the screen: the screen is
+// drawn at a whole factor in the middle with black bars around it, and a
+// click lands on the screen pixel under it. A click one pixel left of the
+// F3 button does nothing; one pixel inside its edge opens the Info window.
+TEST_F(SdlWindowTest, ClicksLandOnTheScreenPixelUnderThemAtAnyWindowSize) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    int window_w, window_h;
+    int factor, left, top;  // where the screen lies in the window
+    int f3_left, f3_top;    // the F3 button's top left corner on the screen
+  };
+  const Case cases[] = {
+      {"640 x 480 in 1024 x 768", {"-n"}, 1024, 768, 1, 192, 144, 328, 352},
+      {"640 x 480 in 1280 x 1000, twice the size", {"-n"}, 1280, 1000, 2, 0, 20, 328, 352},
+      {"800 x 600 in 1280 x 800", {"-n", "-8"}, 1280, 800, 1, 240, 100, 410, 440},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++run;
+    const std::string output = dir_.file("click-output-" + std::to_string(run) + ".txt");
+    auto environment = ConsoleEnvironment(dir_.file("click-root-" + std::to_string(run)), "",
+                                          dir_.file("click-end-" + std::to_string(run) + ".png"));
+    environment["ZELO_DISPLAY"] = "sdl";
+    environment["SDL_VIDEODRIVER"] = "x11";
+    environment["DISPLAY"] = server_->display();
+    const int view_port = test_support::FreeLoopbackPort();
+    environment["ZELO_REMOTE"] = "127.0.0.1:" + std::to_string(view_port);
+    const pid_t console = test_support::StartConsole(environment, c.arguments, output);
+    test_support::ProcessGroupGuard guard(console);
+
+    std::string window;
+    ASSERT_TRUE(test_support::WaitUntil(kTimeoutMs, [&] {
+      window = WaitForWindow(console);
+      return !window.empty() &&
+             server_->RunClient(Xdotool({"windowsize", "--sync", window, std::to_string(c.window_w),
+                                         std::to_string(c.window_h)}),
+                                kFocusTryMs)
+                     .exit_code == 0 &&
+             server_->RunClient({"xdotool", "windowfocus", "--sync", window}, kFocusTryMs).exit_code == 0;
+    })) << "the console's window was never sized and focused; the console printed:\n"
+        << test_support::ReadFileText(output);
+
+    // The idle main screen: the same picture twice in a row.
+    const std::string path = dir_.file("click-now.png");
+    ScreenPicture idle;
+    ASSERT_TRUE(test_support::WaitUntil(kTimeoutMs, [&] {
+      const ScreenPicture first = ScreenNow(view_port, path);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      idle = ScreenNow(view_port, path);
+      return first.ok && idle.ok && first.rgb == idle.rgb;
+    })) << "the screen never came to rest";
+    ExpectMainScreen(idle, c.arguments.back() == "-8");
+
+    // A screen pixel's window point: the middle of the window pixels that
+    // show it.
+    const auto click_at = [&](int x, int y) -> std::vector<std::string> {
+      return {"mousemove", "--window", window, std::to_string(c.left + c.factor * x + c.factor / 2),
+              std::to_string(c.top + c.factor * y + c.factor / 2), "click", "1"};
+    };
+    const int middle_y = c.f3_top + 12;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(server_->RunClient(Xdotool(click_at(c.f3_left - 1, middle_y))).exit_code, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_EQ(ScreenNow(view_port, path).rgb, idle.rgb) << "a click beside the button changed the screen";
+    // Pressed on the button and dragged off it before the release: nothing,
+    // and the button is drawn up again.
+    const auto window_point = [&](int x, int y) -> std::vector<std::string> {
+      return {std::to_string(c.left + c.factor * x + c.factor / 2),
+              std::to_string(c.top + c.factor * y + c.factor / 2)};
+    };
+    std::vector<std::string> drag = {"mousemove", "--window", window};
+    for (const std::string& coordinate : window_point(c.f3_left + 20, middle_y)) drag.push_back(coordinate);
+    drag.insert(drag.end(), {"mousedown", "1", "mousemove", "--window", window});
+    for (const std::string& coordinate : window_point(c.f3_left + 20, c.f3_top + 60)) drag.push_back(coordinate);
+    drag.insert(drag.end(), {"mouseup", "1"});
+    ASSERT_EQ(server_->RunClient(Xdotool(drag)).exit_code, 0);
+    EXPECT_TRUE(test_support::WaitUntil(5000, [&] { return ScreenNow(view_port, path).rgb == idle.rgb; }))
+        << "a drag off the button left the screen changed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ScreenNow(view_port, path).rgb, idle.rgb) << "a drag off the button opened something";
+    EXPECT_TRUE(TypeUntilTheScreenChanges(view_port, idle, click_at(c.f3_left + 1, middle_y)))
+        << "a click just inside the F3 button opened nothing";
+    ASSERT_TRUE(test_support::StillRunning(console)) << test_support::ReadFileText(output);
+    EXPECT_EQ(EndConsoleWith(console, {"type", "@"}), 1);
+    EXPECT_THAT(test_support::ReadFileText(output), HasSubstr(kStatisticsStop));
   }
 }
 

@@ -57,6 +57,11 @@ TEST(KeyScriptParser, RefusesWhatItCannotPlay) {
       // A repeat that never lets the console have a turn would hold it for ever.
       {"repeat\nsnap a.png\nend repeat\n", "ZELO_KEYS line 1: a repeat needs a key or a wait of 1 ms or more"},
       {"repeat\nwait 0\nend repeat\n", "ZELO_KEYS line 1: a repeat needs a key or a wait of 1 ms or more"},
+      {"tap 10\n", "ZELO_KEYS line 1: cannot understand \"tap 10\""},
+      {"press 10 y\n", "ZELO_KEYS line 1: cannot understand \"press 10 y\""},
+      {"release -1 5\n", "ZELO_KEYS line 1: cannot understand \"release -1 5\""},
+      {"tap 800 10\n", "ZELO_KEYS line 1: cannot understand \"tap 800 10\""},
+      {"tap 10 600\n", "ZELO_KEYS line 1: cannot understand \"tap 10 600\""},
       {"repeat\nrepeat 0\nEnter\nend repeat\nend repeat\n",
        "ZELO_KEYS line 1: a repeat needs a key or a wait of 1 ms or more"},
   };
@@ -72,6 +77,26 @@ TEST(KeyScriptPlayer, TypesEveryCharacterOfTheLineAsItsKey) {
   EXPECT_EQ(Play("type a b\nEnter\n"), (std::vector<int16_t>{'a', ' ', 'b', kEnter}));
   EXPECT_EQ(Play("type \x1b\xe9\n"), (std::vector<int16_t>{kEsc, 0xE9}));
   EXPECT_EQ(Play("wait 20\ncode 529\nF2\r\n"), (std::vector<int16_t>{529, kF2}));
+}
+
+TEST(KeyScriptPlayer, ATapIsAFingerDownAndUpAtItsPoint) {
+  KeyScriptPlayer player(Parse("tap 250 364\npress 799 0\nEnter\nmove 5 6\nrelease 0 599\n"));
+  const struct {
+    int16_t code;
+    int x;
+    int y;
+  } expected[] = {
+      {kPointerDownCode, 250, 364}, {kPointerUpCode, 250, 364}, {kPointerDownCode, 799, 0},
+      {kEnter, 799, 0},  // a key leaves the point of the last pointer step
+      {kPointerMoveCode, 5, 6},       {kPointerUpCode, 0, 599},
+  };
+  for (const auto& step : expected) {
+    ASSERT_TRUE(player.KeyWaiting(0));
+    EXPECT_EQ(player.TakeKey(0), step.code);
+    EXPECT_EQ(player.LastPointerPoint().x, step.x);
+    EXPECT_EQ(player.LastPointerPoint().y, step.y);
+  }
+  EXPECT_FALSE(player.KeyWaiting(0));
 }
 
 TEST(KeyScriptParser, EndAloneIsTheKeyAndEndRepeatClosesARepeat) {

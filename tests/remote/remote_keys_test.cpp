@@ -29,6 +29,9 @@ TEST(RemoteKeysTest, NamesCharactersAndTextGiveKeyCodes) {
       {"é", {0x82}},
       {"type Über", {0x9A, 'b', 'e', 'r'}},
       {"\n\nF2\n\n", {460}},
+      // A click on the picture: down and up on the pixel, each with x, y.
+      {"tap 389 364", {990, 389, 364, 991, 389, 364}},
+      {"Esc\ntap 0 599\ntap 799 0", {27, 990, 0, 599, 991, 0, 599, 990, 799, 0, 991, 799, 0}},
       {"", {}},
   };
   for (const Case& c : cases) {
@@ -56,6 +59,12 @@ TEST(RemoteKeysTest, AnythingElseRefusesTheWholeList) {
       "type a\x01",
       " F3",
       "F3 ",
+      "tap 800 10",
+      "tap 10 600",
+      "tap 10",
+      "tap -1 5",
+      "tap 1 2 3",
+      "tap 0x10 5",
   };
   for (const char* text : cases) {
     std::vector<int16_t> codes = {1};

@@ -47,6 +47,7 @@ inline void UseScript(const std::string& script) {
   ui::KeyboardServices services;
   services.key_waiting = [] { return Fake().player->KeyWaiting(Fake().now_ms); };
   services.take_key = [] { return Fake().player->TakeKey(Fake().now_ms); };
+  services.pointer_point = [] { return Fake().player->LastPointerPoint(); };
   services.discard_typed_keys = [] {};
   services.alt_held = [] { return Fake().player->AltHeld(); };
   services.break_requested = [] { return Fake().player->Finished(); };

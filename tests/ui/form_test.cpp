@@ -9,6 +9,7 @@
 #include "fake_keyboard.h"
 #include "platform/graphics.h"
 #include "ui/key_codes.h"
+#include "ui/keypad.h"
 #include "ui/message_box.h"
 #include "ui/render.h"
 
@@ -107,6 +108,71 @@ class FormTest : public testing::Test {
 // validator and then the form's own check; otherwise the box is shown (Enter
 // closes it) and the field keeps the cursor at its start. Keys that give the
 // form up check nothing.
+// A finger on a check box puts the cursor on it and flips it, as a typed
+// character does; a second tap flips it back.
+TEST_F(FormTest, ATapOnACheckBoxFlipsIt) {
+  const struct {
+    const char* keys;
+    std::vector<int16_t> changed;
+    int16_t flag;
+  } cases[] = {
+      {"tap 108 170\nEsc\n", {kBox}, 1},
+      {"tap 108 170\ntap 108 170\nEsc\n", {kBox, kBox}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const FormRun run = RunWith(c.keys);
+    EXPECT_EQ(run.focused_id, kBox);
+    EXPECT_EQ(run.changed, c.changed);
+    EXPECT_EQ(run.left, std::vector<int16_t>{kFirst});
+    EXPECT_EQ(FindObject(*table_, kBox).flag, c.flag);
+  }
+}
+
+// A finger on a number field opens the keypad beside it (for the first
+// field, at 173, 94: buttons 44 apart from 179, 100). Its keys type as the
+// keyboard's do, its Enter moves the cursor on by the rule of every form and
+// the keypad with it; its Esc closes it alone. Closed, the screen under it
+// is as it was.
+TEST_F(FormTest, TheKeypadTypesIntoTheNumberFieldAFingerChose) {
+  const struct {
+    const char* name;
+    const char* by_finger;
+    const char* by_keyboard;  // the same keys typed
+    const char* first;
+  } cases[] = {
+      {"2, 7 and Enter", "tap 130 110\ntap 243 168\ntap 199 112\ntap 331 196\nEsc\n", "type 27\nEnter\nEsc\n",
+       "27"},
+      {"Right, Backspace and 3", "tap 130 110\ntap 331 168\ntap 331 112\ntap 287 168\nEsc\n",
+       "Right\nBackspace\ntype 3\nEsc\n", "3"},
+      {"Right, Left and 9", "tap 130 110\ntap 331 168\ntap 331 140\ntap 287 112\nEsc\n", "Right\nLeft\ntype 9\nEsc\n",
+       "90"},
+      {"Enter on a value refused", "tap 130 110\ntap 199 196\ntap 199 196\ntap 331 196\nEnter\nEsc\n",
+       "type 00\nEnter\nEnter\nEsc\n", "00"},
+      {"the keypad's Esc, then a tap where it was", "tap 130 110\ntap 287 196\ntap 199 112\nEsc\n", "Esc\n", "50"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FormRun typed = RunWith(c.by_keyboard);
+    const FormRun run = RunWith(c.by_finger);
+    EXPECT_EQ(Text(kFirst), c.first);
+    EXPECT_EQ(run.focused_id, typed.focused_id);
+    EXPECT_EQ(run.changed, typed.changed);
+    EXPECT_EQ(run.left, typed.left);
+    EXPECT_EQ(run.boxes, typed.boxes);
+    EXPECT_FALSE(KeypadOpen()) << "the form is left";
+    // Where the keypad was, the screen is what the table draws.
+    std::vector<uint8_t> shown;
+    for (int y = 88; y < 240; ++y)
+      for (int x = 170; x < 380; ++x) shown.push_back(gfx::Screen().pixel(x, y));
+    RedrawTable(*table_);
+    std::vector<uint8_t> drawn;
+    for (int y = 88; y < 240; ++y)
+      for (int x = 170; x < 380; ++x) drawn.push_back(gfx::Screen().pixel(x, y));
+    EXPECT_EQ(shown, drawn);
+  }
+}
+
 TEST_F(FormTest, AFieldIsLeftOnlyWithAValidValue) {
   struct Case {
     const char* name;
@@ -128,6 +194,15 @@ TEST_F(FormTest, AFieldIsLeftOnlyWithAValidValue) {
       {"a key that does not touch the field", "type 0\nF4\nEsc\n", kFirst, 0, 0, 1},
       {"the form's own check after the validator", "Down\ntype 13\nUp\nEnter\nEsc\n", kSecond, 1, 0, 0},
       {"a value put right is left", "type 0\nUp\nEnter\ntype 9\nUp\nEsc\n", kBox, 1, 0, 0},
+      // A finger on a field moves the cursor there by the same rule; the box
+      // closes by a finger on its Ok as by Enter.
+      {"a tap on another field", "tap 130 140\nEsc\n", kSecond, 0, 0, 0},
+      {"a tap on the field that has the cursor", "tap 130 110\nEsc\n", kFirst, 0, 0, 0},
+      {"a tap out of an invalid value", "type 0\ntap 130 140\nEnter\nEsc\n", kFirst, 1, 0, 0},
+      {"a tap out of an invalid value, the box closed by a tap", "type 0\ntap 130 140\ntap 320 292\nEsc\n", kFirst,
+       1, 0, 0},
+      {"a tap on nothing", "tap 300 300\nEsc\n", kFirst, 0, 0, 0},
+      {"a finger lifted off the field", "press 130 140\nrelease 300 140\nEsc\n", kFirst, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,170 @@
+#include "ui/touch.h"
+
+#include "ui/help_window.h"
+#include "ui/key_codes.h"
+#include "ui/keypad.h"
+#include "ui/message_box.h"
+#include "ui/render.h"
+#include "ui/tab_menu.h"
+
+namespace ui {
+namespace {
+
+enum class TargetKind { None, Key, Program, Object, Tab, Dismiss };
+
+// What lies under a point: the kind, the table and object (or the tab).
+struct Target {
+  TargetKind kind = TargetKind::None;
+  ScreenTable* table = nullptr;
+  int16_t index = -1;  // the object, or the tab's entry
+  bool operator==(const Target& other) const {
+    return kind == other.kind && table == other.table && index == other.index;
+  }
+};
+
+// What a finger went down on, the button it holds down (drawn turned over)
+// while it is on it, and whether that is so now.
+struct Pressed {
+  Target target;
+  const ScreenObject* button = nullptr;
+  bool on_button = false;
+};
+
+Pressed pressed;
+Target tapped;
+
+bool IsButton(const ScreenObject& object) { return object.type == OBJ_BUTTON || object.type == OBJ_BUTTON_PURPLE; }
+bool IsField(const ScreenObject& object) {
+  return object.type == OBJ_EDIT || object.type == OBJ_CHECK || object.type == OBJ_SIGN;
+}
+bool IsProgramKey(int16_t key) { return key >= KEY_ALT_1 && key <= KEY_ALT_0; }
+
+// Whether the point lies on the object as it is drawn (a check box is drawn
+// 17 x 20 whatever its size in the table).
+bool Covers(const ScreenObject& object, platform::ScreenPoint point) {
+  const int w = object.type == OBJ_CHECK ? 17 : object.w;
+  const int h = object.type == OBJ_CHECK ? 20 : object.h;
+  if (w <= 0 || h <= 0) return false;
+  const int left = Scaled(object.x);
+  const int top = Scaled(object.y);
+  return point.x >= left && point.x <= left + Scaled(w) && point.y >= top && point.y <= top + Scaled(h);
+}
+
+TargetKind KindOf(const ScreenObject& object) {
+  if (object.type == OBJ_TOUCH_AREA) return object.key != 0 ? TargetKind::Key : TargetKind::None;
+  if (IsField(object)) return TargetKind::Object;
+  if (!IsButton(object)) return TargetKind::None;
+  if (object.key == 0) return TargetKind::Object;
+  return IsProgramKey(object.key) ? TargetKind::Program : TargetKind::Key;
+}
+
+Target TargetAt(platform::ScreenPoint point) {
+  ScreenTable* table = CurrentTable();
+  if (table == nullptr || point.x < 0 || point.y < 0) return {};
+  // The help window and the pop-up that asks for any key go away by a
+  // finger anywhere, as by Esc.
+  if (&HelpWindowTable() == table || &KeyPopupTable() == table) return Target{TargetKind::Dismiss, table, -1};
+  // The keypad lies over its form: its buttons, and nothing under it.
+  if (KeypadOpen() && KeypadOwner() == table) {
+    ScreenTable& pad = KeypadTable();
+    for (int16_t i = static_cast<int16_t>(pad.size() - 1); i >= 0; --i) {
+      if (!Covers(pad[i], point)) continue;
+      if (const TargetKind kind = KindOf(pad[i]); kind != TargetKind::None) return Target{kind, &pad, i};
+      return {};
+    }
+  }
+  // The objects drawn last lie on top.
+  for (int16_t i = static_cast<int16_t>(table->size() - 1); i >= 0; --i) {
+    const ScreenObject& object = (*table)[i];
+    if (!Covers(object, point)) continue;
+    if (const TargetKind kind = KindOf(object); kind != TargetKind::None) return Target{kind, table, i};
+  }
+  // The tab bar lies above every page and under no box.
+  if (!MessageBoxOpen())
+    if (const int16_t tab = TabUnderPoint(point); tab >= 0) return Target{TargetKind::Tab, nullptr, tab};
+  return {};
+}
+
+// The program number a program button's caption begins with ("07", "12
+// 2,500 kg"), or 0.
+int16_t ProgramNumberOf(const ScreenObject& button) {
+  const std::string_view text = TextOf(button);
+  if (text.size() < 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') return 0;
+  return static_cast<int16_t>((text[0] - '0') * 10 + (text[1] - '0'));
+}
+
+// The button drawn again with the look the finger gives it, or takes away.
+void Redraw(ScreenTable& table, int16_t index) {
+  table[index].redraw = 1;
+  // A table no longer shown is drawn with its own look when it is again.
+  if (CurrentTable() == &table) DrawTable(table);
+  if (&table == &KeypadTable()) DrawKeypadChanges();
+}
+
+void LetGo() {
+  const Pressed was = pressed;
+  pressed = Pressed{};
+  if (was.on_button && was.target.index < was.target.table->size()) Redraw(*was.target.table, was.target.index);
+}
+
+}  // namespace
+
+void PointerDown(platform::ScreenPoint point) {
+  LetGo();  // a finger whose lifting was lost
+  pressed.target = TargetAt(point);
+  if (pressed.target.kind != TargetKind::Key && pressed.target.kind != TargetKind::Program &&
+      pressed.target.kind != TargetKind::Object)
+    return;
+  ScreenTable& table = *pressed.target.table;
+  if (!IsButton(table[pressed.target.index])) return;
+  pressed.button = &table[pressed.target.index];
+  pressed.on_button = true;
+  Redraw(table, pressed.target.index);
+}
+
+void PointerMoved(platform::ScreenPoint point) {
+  if (pressed.button == nullptr) return;
+  const bool on = TargetAt(point) == pressed.target;
+  if (on == pressed.on_button) return;
+  pressed.on_button = on;
+  if (pressed.target.index < pressed.target.table->size()) Redraw(*pressed.target.table, pressed.target.index);
+}
+
+int16_t PointerUp(platform::ScreenPoint point, int16_t& alt_number) {
+  const Target down = pressed.target;
+  LetGo();
+  ForgetTap();
+  if (down.kind == TargetKind::None || !(TargetAt(point) == down)) return KEY_NONE;
+  switch (down.kind) {
+    case TargetKind::Key:
+      return (*down.table)[down.index].key;
+    case TargetKind::Program: {
+      const int16_t number = ProgramNumberOf((*down.table)[down.index]);
+      if (number == 0) return KEY_NONE;
+      alt_number = number;
+      return KEY_ALT_PAIR;
+    }
+    case TargetKind::Object:
+      tapped = down;
+      return KEY_TAP;
+    case TargetKind::Tab:
+      ChooseTab(down.index);
+      return KEY_TAB;
+    case TargetKind::Dismiss:
+      return KEY_ESC;
+    case TargetKind::None:
+      break;
+  }
+  return KEY_NONE;
+}
+
+void ForgetTap() {
+  tapped = Target{};
+  ChooseTab(-1);
+}
+
+bool FingerIsOn(const ScreenObject& object) { return pressed.on_button && pressed.button == &object; }
+
+int16_t TappedIndex(const ScreenTable& table) { return tapped.table == &table ? tapped.index : -1; }
+
+}  // namespace ui

@@ -1,0 +1,289 @@
+// The console by finger alone, against the simulated unit: taps in the key
+// script ("tap X Y" on the 640 x 480 screen) start a program and answer its
+// question, switch hand/automatic, open the options menu and change tabs,
+// choose a bucket and act on it, put the cursor in a field, and open and
+// close the help. A finger lifted off its button and a tap on nothing do
+// nothing at all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bucket_screen_steps.h"
+#include "console_runs.h"
+#include "console_session.h"
+#include "frame_lines.h"
+#include "live_page.h"
+#include "screen_picture.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kProgramName = 130;
+constexpr int kProgramNumber = 133;
+constexpr int kHandAutoButton = 202;
+constexpr int kWeightField = 134;
+constexpr int kLimitField = 136;
+
+// Places of the 640 x 480 screen, in the middle of what they name.
+constexpr const char* kTapF1 = "tap 113 364";
+constexpr const char* kTapF2 = "tap 250 364";
+constexpr const char* kTapF6 = "tap 250 408";
+constexpr const char* kTapProgram5 = "tap 365 183";     // main screen, program button 05
+constexpr const char* kTapYes = "tap 270 310";          // the question's "Ja" (three lines of text)
+constexpr const char* kTapNo = "tap 370 310";           // and its "Nee"
+constexpr const char* kTapTabWijzig = "tap 54 30";      // the options menu's first tab
+constexpr const char* kTapTabTesten = "tap 142 30";     // the second
+constexpr const char* kTapTabTaal = "tap 318 30";       // the fourth
+constexpr const char* kTapEditProgram5 = "tap 445 183";  // "Wijzig", program button 05
+constexpr const char* kTapLimitField = "tap 230 159";   // "Wijzig", the limit tolerance's field
+constexpr const char* kTapBucket3 = "tap 100 143";      // bucket screens, bucket 3's button
+constexpr const char* kTapTestF5 = "tap 113 379";       // test screen, "F5 Aan"
+
+bool OnMainScreen(const ScreenDump& dump) { return dump.Has(kProgramNumber) && dump.Shows("F2 Hand / Auto"); }
+
+std::string Steps(std::initializer_list<std::string> steps) { return Script(steps); }
+
+// Two dumps show the same objects, looks and texts.
+void ExpectSameScreen(const ScreenDump& before, const ScreenDump& after) {
+  ASSERT_EQ(before.objects.size(), after.objects.size());
+  for (std::size_t i = 0; i < before.objects.size(); ++i) {
+    SCOPED_TRACE("object " + std::to_string(before.objects[i].id) + " at " + std::to_string(i));
+    EXPECT_EQ(before.objects[i].id, after.objects[i].id);
+    EXPECT_EQ(before.objects[i].type, after.objects[i].type);
+    EXPECT_EQ(before.objects[i].highlight, after.objects[i].highlight);
+    EXPECT_EQ(before.objects[i].flag, after.objects[i].flag);
+    EXPECT_EQ(before.objects[i].text, after.objects[i].text);
+  }
+}
+
+// The program's button asks; "Nee" starts nothing, "Ja" starts it as Alt+0+5
+// does. On a clean and on a noisy line.
+TEST(TouchE2E, AProgramStartsByItsButtonAndTheQuestionsYes) {
+  for (const bool noisy : {false, true}) {
+    SCOPED_TRACE(noisy ? "noisy line" : "clean line");
+    std::vector<std::string> options = {"--production", "off", "--baud-pace"};
+    if (noisy) options.insert(options.end(), {"--fault-rate", "0.05", "--seed", "11"});
+    ConsoleSession session(options);
+    session.WriteProgram(4, 1250, "Kaas 500g");
+    session.Start(Steps({"await go", kTapProgram5, "dump asked", kTapNo, "dump declined", kTapProgram5, kTapYes,
+                         "dump started", "await go-end", "quit"}));
+    WaitUntilLive(session);
+    session.Go("go");
+    const ScreenDump asked = session.WaitForDump("asked");
+    EXPECT_TRUE(asked.Shows("Programma 05"));
+    EXPECT_TRUE(asked.Shows("opstarten?"));
+    EXPECT_FALSE(OnMainScreen(asked));
+    const ScreenDump declined = session.WaitForDump("declined");
+    EXPECT_TRUE(OnMainScreen(declined));
+    EXPECT_NE(declined.Find(kProgramNumber).text, "05.");
+    EXPECT_EQ(declined.Find(105).highlight, 0);
+    const ScreenDump started = session.WaitForDump("started");
+    EXPECT_EQ(started.Find(kProgramNumber).text, "05.");
+    EXPECT_EQ(Trimmed(started.Find(kProgramName).text), "Kaas 500g");
+    EXPECT_EQ(started.Find(105).highlight, 2);
+    // The unit is told of the choice, and asks for the program.
+    EXPECT_TRUE(test_support::WaitUntil(20000, [&] {
+      return !session.sim().TraceLines(ReceivedCommand(14, 9, 1)).empty() &&
+             !session.sim().TraceLines("RX 32 01 00 00").empty();
+    })) << session.sim().Trace();
+    session.Go("go-end");
+    session.Finish();
+  }
+}
+
+// F2 by finger: the button is drawn pressed while the finger is on it (its
+// state, the highlight, stays the unit's); lifted off it, nothing is sent;
+// lifted on it, the switch to hand operation goes to the unit.
+TEST(TouchE2E, HandAutoByTheF2ButtonAndADragOffSendsNothing) {
+  ConsoleSession session;
+  session.Start(Steps({"await go", "press 250 364", "snap pressed.png", "dump pressed", "release 250 420",
+                       "snap let-go.png", "dump let-go", kTapF2, "await answered", "quit"}));
+  WaitUntilLive(session);
+  session.Go("go");
+  EXPECT_EQ(session.WaitForDump("pressed").Find(kHandAutoButton).highlight, 0);
+  EXPECT_EQ(session.WaitForDump("let-go").Find(kHandAutoButton).highlight, 0);
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] {
+    return !session.sim().TraceLines(ReceivedCommand(13, 9, 11)).empty();
+  })) << session.sim().Trace();
+  session.Go("answered");
+  session.Finish();
+  EXPECT_EQ(session.sim().TraceLines(ReceivedCommand(13, 9, 11)).size(), 1u) << "the drag sent the switch";
+
+  // A point of the button's face below its text.
+  const ScreenPicture pressed = ReadScreenPicture(session.SessionFile("pressed.png"));
+  const ScreenPicture let_go = ReadScreenPicture(session.SessionFile("let-go.png"));
+  ASSERT_TRUE(pressed.ok) << pressed.error;
+  ASSERT_TRUE(let_go.ok) << let_go.error;
+  EXPECT_EQ(Describe(let_go.At(300, 372)), Describe(kLightGrey));
+  EXPECT_NE(Describe(pressed.At(300, 372)), Describe(kLightGrey));
+  EXPECT_EQ(Describe(pressed.At(300, 180)), Describe(let_go.At(300, 180))) << "only the button changed";
+}
+
+// F6 opens the options menu; a finger on a tab goes straight to it; F1 by
+// finger opens the help and a finger anywhere on it closes it.
+TEST(TouchE2E, TheOptionsMenusTabsAndTheHelpByFinger) {
+  ConsoleSession session;
+  session.Start(Steps({"await go", kTapF6, "dump wijzig", kTapTabTaal, "dump taal", kTapTabWijzig, "dump wijzig-again",
+                       "Esc", "dump main", kTapF1, "dump help", "tap 320 240", "dump after-help", "quit"}));
+  WaitUntilLive(session);
+  session.Go("go");
+  const ScreenDump wijzig = session.WaitForDump("wijzig");
+  EXPECT_TRUE(wijzig.Has(kWeightField));
+  EXPECT_FALSE(OnMainScreen(wijzig));
+  const ScreenDump taal = session.WaitForDump("taal");
+  EXPECT_FALSE(taal.Has(kWeightField));
+  EXPECT_TRUE(taal.Shows("F4 Toepassen")) << "not the language tab";
+  EXPECT_TRUE(session.WaitForDump("wijzig-again").Has(kWeightField));
+  EXPECT_TRUE(OnMainScreen(session.WaitForDump("main")));
+  EXPECT_TRUE(session.WaitForDump("help").Shows("Help: hoofdscherm"));
+  EXPECT_TRUE(OnMainScreen(session.WaitForDump("after-help")));
+  session.Finish();
+}
+
+// The halves of the "(PgUp en PgDown ...)" line turn the program pages back
+// and on, as PgUp and PgDown do, round from the first to the last.
+TEST(TouchE2E, TheHalvesOfThePagingLineTurnThePages) {
+  ConsoleSession session;
+  session.Start(Steps({"await go", "tap 540 320", "dump on", "tap 380 320", "tap 380 320", "dump back", "quit"}));
+  WaitUntilLive(session);
+  session.Go("go");
+  EXPECT_EQ(session.WaitForDump("on").Find(132).text, "Pagina 2 van 9");
+  EXPECT_EQ(session.WaitForDump("back").Find(132).text, "Pagina 9 van 9");
+  session.Finish();
+}
+
+// On "Taal" a finger on a language chooses it, as Enter on it does, and
+// "F4 Toepassen" by finger loads it.
+TEST(TouchE2E, ALanguageIsChosenAndAppliedByFinger) {
+  ConsoleSession session;
+  for (const char* file : {"ZELO_NL.MSG", "ZELO_GB.MSG"}) session.InstallMessageFile(file);
+  session.WriteSaveFile("PRG_00.USR", false, 0, "ZELO_NL.MSG");
+  session.Start(Steps({"await go", kTapF6, kTapTabTaal, "tap 320 100", "dump chosen", "tap 527 408", "dump applied",
+                       "quit"}));
+  WaitUntilLive(session);
+  session.Go("go");
+  const ScreenDump chosen = session.WaitForDump("chosen");
+  ASSERT_GE(chosen.objects.size(), 2u);
+  EXPECT_EQ(chosen.objects[0].highlight, 0) << "Nederlands";
+  EXPECT_EQ(chosen.objects[1].highlight, 2) << "English";
+  EXPECT_EQ(Trimmed(chosen.Find(204).text), "F4 Toepassen");
+  EXPECT_EQ(Trimmed(session.WaitForDump("applied").Find(204).text), "F4 Apply");
+  session.Finish();
+}
+
+// On "Backup" a finger on an entry runs it, as Enter on it does: the same
+// batch file, the same end.
+TEST(TouchE2E, ABackupEntryRunsByFingerAsByEnter) {
+  struct Run {
+    int exit_code = -1;
+    std::string batch;
+  };
+  std::vector<Run> runs;
+  // The fifth tab, then "Backup programma's" (the second entry).
+  for (const std::string& script : {std::string(kToBackupTab) + "Down\nEnter\nquit\n",
+                                    Steps({kTapF6, "tap 494 30", "tap 290 100", "quit"})}) {
+    SCOPED_TRACE(script);
+    ConsoleSession session;
+    session.Start(script, {"-n"});
+    Run run;
+    run.exit_code = session.Finish().exit_code;
+    run.batch = test_support::ReadFileText(session.RootFile("BIN/Temp.bat"));
+    runs.push_back(run);
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_FALSE(runs[0].batch.empty());
+  EXPECT_EQ(runs[1].batch, runs[0].batch);
+  EXPECT_EQ(runs[1].exit_code, runs[0].exit_code);
+}
+
+// On the 800 x 600 screen every place is 1.25 times as far: F6 and the
+// "Taal" tab by finger there.
+TEST(TouchE2E, OnTheLargeScreenTheTapsScaleWithIt) {
+  ConsoleSession session;
+  session.Start(Steps({"await go", "tap 250 408", "dump small-place", "tap 312 510", "dump wijzig", "tap 397 37",
+                       "dump taal", "quit"}),
+                {"-8"});
+  WaitUntilLive(session);
+  session.Go("go");
+  EXPECT_TRUE(OnMainScreen(session.WaitForDump("small-place"))) << "the small screen's F6 is no button here";
+  EXPECT_TRUE(session.WaitForDump("wijzig").Has(kWeightField));
+  const ScreenDump taal = session.WaitForDump("taal");
+  EXPECT_FALSE(taal.Has(kWeightField));
+  EXPECT_TRUE(taal.Shows("F4 Toepassen"));
+  session.Finish();
+}
+
+// On "Wijzig" a program button opens the program and a finger on a field
+// puts the cursor there; a tap on nothing, here and on the main screen,
+// changes nothing on the screen.
+TEST(TouchE2E, AFieldTakesTheCursorByFingerAndATapOnNothingDoesNothing) {
+  ConsoleSession session;
+  session.WriteProgram(4, 1250, "Kaas 500g");
+  session.Start(Steps({"await go", "dump main-before", "tap 5 5", "tap 100 250", "tap 600 200", "tap 620 470",
+                       "dump main-after", kTapF6, kTapEditProgram5, "dump opened", kTapLimitField, "dump focused",
+                       "tap 600 300", "tap 17 60", "tap 300 440", "dump form-after", "Esc", "quit"}));
+  WaitUntilLive(session);
+  session.Go("go");
+  ExpectSameScreen(session.WaitForDump("main-before"), session.WaitForDump("main-after"));
+  const ScreenDump opened = session.WaitForDump("opened");
+  EXPECT_EQ(Trimmed(opened.Find(kProgramName).text), "Kaas 500g");
+  EXPECT_EQ(opened.Find(kProgramName).highlight, 2) << "the cursor starts on the first field";
+  const ScreenDump focused = session.WaitForDump("focused");
+  EXPECT_EQ(focused.Find(kProgramName).highlight, 0);
+  EXPECT_EQ(focused.Find(kLimitField).highlight, 2);
+  ExpectSameScreen(focused, session.WaitForDump("form-after"));
+  session.Finish();
+}
+
+// In hand operation, the test screen by its tab: a finger on bucket 3's
+// button puts the cursor there, and "F5 Aan" by finger switches that bucket
+// on, as Down, Down and F5 do.
+TEST(TouchE2E, ABucketChosenByFingerIsTheOneItsKeysActOn) {
+  ConsoleSession session;
+  session.Start(kHandOperation +
+                Steps({kTapF6, kTapTabTesten, kTapBucket3, kTapTestF5, "await answered", "dump on", "quit"}));
+  GoWhenLive(session);
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] {
+    return !session.sim().TraceLines(ReceivedCommand(13, 0, 2)).empty();
+  })) << session.sim().Trace();
+  session.Go("answered");
+  const ScreenDump on = session.WaitForDump("on");
+  EXPECT_TRUE(on.Shows("F5 Aan"));
+  session.Finish();
+  EXPECT_EQ(CommandsReceived(session, {"RX 31 0D 00"}), std::vector<std::string>{ReceivedCommand(13, 0, 2)});
+}
+
+// A weight typed on the keypad that a finger on the field opens, and saved
+// by "F2 Ok": the program file holds what the same keys typed on the
+// keyboard give, and not what it held before.
+TEST(TouchE2E, AWeightTypedOnTheKeypadIsSavedAsTheKeyboardsWouldBe) {
+  // The weight field (134) of "Wijzig" and the keypad beside it, its
+  // buttons 44 apart from 279, 101.
+  constexpr const char* kTapWeightField = "tap 230 111";
+  const std::string by_keyboard = "type 2,5\nEnter";
+  const std::string by_finger = "tap 343 169\ntap 343 197\ntap 343 141\ntap 431 197";
+  std::vector<std::vector<unsigned char>> saved;
+  std::vector<unsigned char> before;
+  for (const std::string& typing : {by_keyboard, by_finger}) {
+    SCOPED_TRACE(typing);
+    ConsoleSession session;
+    session.WriteProgram(4, 1250, "Kaas 500g");
+    before = test_support::ReadFileBytes(session.VxworkFile("PRG_04.USR"));
+    session.Start(Steps({"await go", kTapF6, kTapEditProgram5, kTapWeightField, typing, "dump typed",
+                         "tap 250 408", "dump saved", "Esc", "quit"}));
+    WaitUntilLive(session);
+    session.Go("go");
+    const ScreenDump typed = session.WaitForDump("typed");
+    EXPECT_EQ(typed.Find(kWeightField).highlight, 0) << "Enter moved the cursor on";
+    session.WaitForDump("saved");
+    session.Finish();
+    saved.push_back(test_support::ReadFileBytes(session.VxworkFile("PRG_04.USR")));
+  }
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[1], saved[0]);
+  EXPECT_NE(saved[1], before) << "nothing was typed";
+}
+
+}  // namespace
+}  // namespace e2e

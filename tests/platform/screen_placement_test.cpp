@@ -1,0 +1,63 @@
+// Where the screen lies in a window of another size, and which screen pixel
+// a point of the window falls on: whole factors, black bars, and the points
+// on the bars that hit nothing.
+#include "platform/screen_placement.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(ScreenPlacement, WholeFactorsCentredWithBlackBars) {
+  const struct {
+    int output_w, output_h, screen_w, screen_h;
+    ScreenPlacement expected;
+  } cases[] = {
+      {640, 480, 640, 480, {0, 0, 640, 480}},
+      {1024, 768, 640, 480, {192, 144, 640, 480}},   // 1.6 fits: factor 1
+      {1280, 800, 640, 480, {320, 160, 640, 480}},   // bars on every side
+      {1280, 1024, 640, 480, {0, 32, 1280, 960}},    // factor 2, bars above and below
+      {1920, 1080, 800, 600, {560, 240, 800, 600}},  // 1.8 fits: factor 1
+      {1600, 1200, 800, 600, {0, 0, 1600, 1200}},
+      {400, 300, 800, 600, {0, 0, 400, 300}},        // smaller than the screen: a fraction
+      {700, 300, 800, 600, {150, 0, 400, 300}},
+  };
+  for (const auto& c : cases) {
+    const ScreenPlacement placement = PlaceScreen(c.output_w, c.output_h, c.screen_w, c.screen_h);
+    EXPECT_EQ(placement.x, c.expected.x) << c.output_w << "x" << c.output_h;
+    EXPECT_EQ(placement.y, c.expected.y) << c.output_w << "x" << c.output_h;
+    EXPECT_EQ(placement.w, c.expected.w) << c.output_w << "x" << c.output_h;
+    EXPECT_EQ(placement.h, c.expected.h) << c.output_w << "x" << c.output_h;
+  }
+}
+
+TEST(ScreenPlacement, EveryWindowPixelFallsOnTheScreenPixelItShows) {
+  const struct {
+    int output_w, output_h;
+    double x, y;
+    bool on_screen;
+    int screen_x, screen_y;
+  } cases[] = {
+      {1024, 768, 192.5, 144.5, true, 0, 0},
+      {1024, 768, 831.5, 623.5, true, 639, 479},
+      {1024, 768, 191.5, 300.5, false, 0, 0},  // the bar on the left
+      {1024, 768, 832.5, 300.5, false, 0, 0},  // the bar on the right
+      {1024, 768, 500.5, 143.5, false, 0, 0},  // the bar above
+      {1280, 800, 320 + 389.5, 160 + 364.5, true, 389, 364},
+      {1280, 1024, 1.5, 32.5, true, 0, 0},     // factor 2: two window pixels a screen pixel
+      {1280, 1024, 2.5, 33.5, true, 1, 0},
+      {1280, 1024, 1279.5, 991.5, true, 639, 479},
+      {1280, 1024, 640.5, 992.5, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const ScreenPlacement placement = PlaceScreen(c.output_w, c.output_h, 640, 480);
+    ScreenPoint point{-7, -7};
+    EXPECT_EQ(ScreenPointAt(placement, 640, 480, c.x, c.y, point), c.on_screen) << c.x << "," << c.y;
+    if (!c.on_screen) continue;
+    EXPECT_EQ(point.x, c.screen_x) << c.x << "," << c.y;
+    EXPECT_EQ(point.y, c.screen_y) << c.x << "," << c.y;
+  }
+}
+
+}  // namespace
+}  // namespace platform
