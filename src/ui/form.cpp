@@ -44,15 +44,12 @@ void TapField(Form& form, int16_t index) {
     FocusField(form.table, form.edit, index);
   }
   if (toggle) TypeIntoField(form, ' ');
-  // A number typed by finger: the keypad beside the field.
-  if (IsNumberField(form.table[index])) {
-    OpenKeypad(form.table, index);
-  } else {
-    CloseKeypad();
-  }
+  // Typed by finger: the keypad of the field's kind beside the field (none
+  // for a toggle).
+  OpenKeypad(form.table, index);
 }
 
-// The keypad follows the cursor from number field to number field (Enter on
+// The keypad follows the cursor from field to field of its kind (Enter on
 // it moves the cursor on) and closes elsewhere; drawn again after every key,
 // over a box or anything else the key drew under it.
 void KeepKeypadWithCursor(Form& form, bool after_a_key) {
@@ -60,7 +57,7 @@ void KeepKeypadWithCursor(Form& form, bool after_a_key) {
   const int16_t focused = form.edit.focused;
   if (focused == KeypadField()) {
     after_a_key ? RedrawKeypad() : DrawKeypadChanges();
-  } else if (focused >= 0 && IsNumberField(form.table[focused])) {
+  } else if (focused >= 0 && KeypadFits(form.table[focused])) {
     OpenKeypad(form.table, focused);
   } else {
     CloseKeypad();
@@ -83,7 +80,7 @@ FormStep HandleKey(Form& form, int16_t key) {
       MoveToField(form, true);
       break;
     case KEY_TAP:
-      if (TappedIndex(KeypadTable()) == kKeypadCloseIndex) {
+      if (TappedIndex(KeypadTable()) == KeypadCloseIndex()) {
         CloseKeypad();
       } else {
         TapField(form, TappedIndex(form.table));

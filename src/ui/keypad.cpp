@@ -12,38 +12,81 @@
 namespace ui {
 namespace {
 
-// Design units of the 640 x 480 screen: four columns of buttons, four rows.
+// The index of the numbers' Esc in their table.
+constexpr int16_t kKeypadCloseIndex = 13;
+
+// Design units of the 640 x 480 screen: buttons on a grid, the panel
+// around them with a margin.
 constexpr int16_t kButtonW = 40;
 constexpr int16_t kButtonH = 24;
 constexpr int16_t kPitchX = 44;
 constexpr int16_t kPitchY = 28;
 constexpr int16_t kMargin = 6;
-constexpr int16_t kPanelW = 4 * kPitchX - (kPitchX - kButtonW) + 2 * kMargin;
-constexpr int16_t kPanelH = 4 * kPitchY - (kPitchY - kButtonH) + 2 * kMargin;
 // Room between the field and the keypad.
 constexpr int16_t kGap = 8;
 
-// The buttons row by row, as the keypad shows them; the separator's text
-// and key are the language's, set on opening.
-//   7 8 9 <-
-//   4 5 6 Links
-//   1 2 3 Rechts
-//   0 , Esc Enter
+constexpr int16_t PanelSize(int16_t cells, int16_t pitch, int16_t button) {
+  return static_cast<int16_t>(cells * pitch - (pitch - button) + 2 * kMargin);
+}
+
+// A button of a keypad: its grid place, the columns it spans, the key it
+// types (0: the button that closes the keypad) and its caption.
 struct KeyPlace {
   int16_t column;
   int16_t row;
   int16_t key;
   const char* text;
+  int16_t span = 1;
 };
-constexpr KeyPlace kKeys[] = {
+
+// The numbers, four columns of buttons in four rows; the separator's text
+// and key are the language's, set on opening.
+//   7 8 9 <-
+//   4 5 6 Links
+//   1 2 3 Rechts
+//   0 , Esc Enter
+constexpr KeyPlace kNumberKeys[] = {
     {0, 0, '7', "7"},          {1, 0, '8', "8"},          {2, 0, '9', "9"},          {3, 0, KEY_BACKSPACE, "<-"},
     {0, 1, '4', "4"},          {1, 1, '5', "5"},          {2, 1, '6', "6"},          {3, 1, KEY_LEFT, "<"},
     {0, 2, '1', "1"},          {1, 2, '2', "2"},          {2, 2, '3', "3"},          {3, 2, KEY_RIGHT, ">"},
     {2, 3, 0, "Esc"},  // closes the keypad (table index kKeypadCloseIndex)
     {0, 3, '0', "0"},          {1, 3, ',', ","},          {3, 3, KEY_ENTER, "Enter"},
 };
-static_assert(kKeys[kKeypadCloseIndex - 1].key == 0, "the panel comes first in the table");
+static_assert(kNumberKeys[kKeypadCloseIndex - 1].key == 0, "the panel comes first in the table");
 constexpr int16_t kSeparatorIndex = 15;  // the panel comes first
+
+// The letters, ten columns in five rows, as a typewriter has them; the
+// capitals only (the fields take what is typed as it is, and a password is
+// compared whatever its case).
+//   1 2 3 4 5 6 7 8 9 0
+//   Q W E R T Y U I O P
+//   A S D F G H J K L <-
+//   Z X C V B N M < > Enter
+//   Esc  [   space    ]
+constexpr KeyPlace kLetterKeys[] = {
+    {0, 0, '1', "1"}, {1, 0, '2', "2"}, {2, 0, '3', "3"}, {3, 0, '4', "4"}, {4, 0, '5', "5"},
+    {5, 0, '6', "6"}, {6, 0, '7', "7"}, {7, 0, '8', "8"}, {8, 0, '9', "9"}, {9, 0, '0', "0"},
+    {0, 1, 'Q', "Q"}, {1, 1, 'W', "W"}, {2, 1, 'E', "E"}, {3, 1, 'R', "R"}, {4, 1, 'T', "T"},
+    {5, 1, 'Y', "Y"}, {6, 1, 'U', "U"}, {7, 1, 'I', "I"}, {8, 1, 'O', "O"}, {9, 1, 'P', "P"},
+    {0, 2, 'A', "A"}, {1, 2, 'S', "S"}, {2, 2, 'D', "D"}, {3, 2, 'F', "F"}, {4, 2, 'G', "G"},
+    {5, 2, 'H', "H"}, {6, 2, 'J', "J"}, {7, 2, 'K', "K"}, {8, 2, 'L', "L"}, {9, 2, KEY_BACKSPACE, "<-"},
+    {0, 3, 'Z', "Z"}, {1, 3, 'X', "X"}, {2, 3, 'C', "C"}, {3, 3, 'V', "V"}, {4, 3, 'B', "B"},
+    {5, 3, 'N', "N"}, {6, 3, 'M', "M"}, {7, 3, KEY_LEFT, "<"}, {8, 3, KEY_RIGHT, ">"}, {9, 3, KEY_ENTER, "Enter"},
+    {0, 4, 0, "Esc", 2},
+    {2, 4, ' ', "", 6},
+};
+
+struct Layout {
+  const KeyPlace* keys;
+  std::size_t count;
+  int16_t columns;
+  int16_t rows;
+  int16_t Width() const { return PanelSize(columns, kPitchX, kButtonW); }
+  int16_t Height() const { return PanelSize(rows, kPitchY, kButtonH); }
+};
+
+constexpr Layout kNumbers{kNumberKeys, std::size(kNumberKeys), 4, 4};
+constexpr Layout kLetters{kLetterKeys, std::size(kLetterKeys), 10, 5};
 
 struct Keypad {
   ScreenTable* owner = nullptr;
@@ -52,30 +95,58 @@ struct Keypad {
 };
 
 Keypad keypad;
+// The layout open, or the last one open (its table says where it was).
+bool letters = false;
 
-ScreenTable BuildKeypadTable() {
-  std::vector<ScreenObject> rows = {ScreenObject(0, OBJ_PANEL, 0, 0, kPanelW, kPanelH)};
-  for (const KeyPlace& place : kKeys)
-    rows.push_back(ScreenObject(0, OBJ_BUTTON, 0, 0, kButtonW, kButtonH, place.key, place.text));
+const Layout& CurrentLayout() { return letters ? kLetters : kNumbers; }
+
+ScreenTable BuildTable(const Layout& layout) {
+  std::vector<ScreenObject> rows = {ScreenObject(0, OBJ_PANEL, 0, 0, layout.Width(), layout.Height())};
+  for (std::size_t i = 0; i < layout.count; ++i) {
+    const KeyPlace& place = layout.keys[i];
+    const auto w = static_cast<int16_t>(place.span * kPitchX - (kPitchX - kButtonW));
+    rows.push_back(ScreenObject(0, OBJ_BUTTON, 0, 0, w, kButtonH, place.key, place.text));
+  }
   return ScreenTable(rows);
 }
 
-// Beside the field: to its right where there is room, else to its left,
-// level with it and kept on the screen.
-void Place(ScreenTable& pad, const ScreenObject& field) {
-  int16_t x = static_cast<int16_t>(field.x + field.w + kGap);
-  if (x + kPanelW > 636) x = static_cast<int16_t>(std::max(4, field.x - kGap - kPanelW));
-  const int16_t y = static_cast<int16_t>(std::clamp<int>(field.y - kMargin, 4, 476 - kPanelH));
-  pad[0].x = x;
-  pad[0].y = y;
-  for (std::size_t i = 0; i < std::size(kKeys); ++i) {
-    ScreenObject& button = pad[static_cast<int16_t>(i + 1)];
-    button.x = static_cast<int16_t>(x + kMargin + kKeys[i].column * kPitchX);
-    button.y = static_cast<int16_t>(y + kMargin + kKeys[i].row * kPitchY);
+ScreenTable& NumberTable() {
+  static ScreenTable table = BuildTable(kNumbers);
+  return table;
+}
+
+ScreenTable& LetterTable() {
+  static ScreenTable table = BuildTable(kLetters);
+  return table;
+}
+
+// Beside the field, never over it: to its right where there is room, else
+// to its left, level with it; else under it, else above it, as near to it
+// as the screen lets. Kept on the screen.
+void Place(ScreenTable& pad, const Layout& layout, const ScreenObject& field) {
+  const int w = layout.Width();
+  const int h = layout.Height();
+  int x = field.x + field.w + kGap;
+  int y = std::clamp<int>(field.y - kMargin, 4, 476 - h);
+  const int field_h = std::max<int16_t>(field.h, 12);
+  if (x + w > 636) x = field.x - kGap - w;
+  if (x < 4) {
+    x = std::clamp<int>(field.x + field.w / 2 - w / 2, 4, 636 - w);
+    y = field.y + field_h + kGap;
+    if (y + h > 476) y = std::max(4, field.y - kGap - h);
   }
-  ScreenObject& separator = pad[kSeparatorIndex];
-  separator.key = static_cast<unsigned char>(DecimalSeparator());
-  CopyText(separator.text, kMaxText, std::string(1, DecimalSeparator()));
+  pad[0].x = static_cast<int16_t>(x);
+  pad[0].y = static_cast<int16_t>(y);
+  for (std::size_t i = 0; i < layout.count; ++i) {
+    ScreenObject& button = pad[static_cast<int16_t>(i + 1)];
+    button.x = static_cast<int16_t>(x + kMargin + layout.keys[i].column * kPitchX);
+    button.y = static_cast<int16_t>(y + kMargin + layout.keys[i].row * kPitchY);
+  }
+  if (&layout == &kNumbers) {
+    ScreenObject& separator = pad[kSeparatorIndex];
+    separator.key = static_cast<unsigned char>(DecimalSeparator());
+    CopyText(separator.text, kMaxText, std::string(1, DecimalSeparator()));
+  }
 }
 
 // Draws the keypad's table and leaves its owner the current table (the
@@ -99,19 +170,34 @@ bool IsNumberField(const ScreenObject& field) {
   return std::strchr(field.format, '#') != nullptr;
 }
 
-ScreenTable& KeypadTable() {
-  static ScreenTable table = BuildKeypadTable();
-  return table;
+bool IsTextField(const ScreenObject& field) {
+  return field.type == OBJ_EDIT && field.format[0] != '\0' && !IsNumberField(field);
+}
+
+bool KeypadFits(const ScreenObject& field) {
+  return KeypadOpen() && (letters ? IsTextField(field) : IsNumberField(field));
+}
+
+ScreenTable& KeypadTable() { return letters ? LetterTable() : NumberTable(); }
+
+int16_t KeypadCloseIndex() {
+  const Layout& layout = CurrentLayout();
+  for (std::size_t i = 0; i < layout.count; ++i)
+    if (layout.keys[i].key == 0) return static_cast<int16_t>(i + 1);
+  return -1;
 }
 
 void OpenKeypad(ScreenTable& owner, int16_t field) {
   if (keypad.owner == &owner && keypad.field == field) return;
   CloseKeypad();
+  if (!IsNumberField(owner[field]) && !IsTextField(owner[field])) return;
+  letters = IsTextField(owner[field]);
   ScreenTable& pad = KeypadTable();
-  Place(pad, owner[field]);
+  Place(pad, CurrentLayout(), owner[field]);
   const int left = Scaled(pad[0].x);
   const int top = Scaled(pad[0].y);
-  keypad.covered = gfx::GetImage(left, top, left + Scaled(kPanelW), top + Scaled(kPanelH));
+  keypad.covered =
+      gfx::GetImage(left, top, left + Scaled(CurrentLayout().Width()), top + Scaled(CurrentLayout().Height()));
   keypad.owner = &owner;
   keypad.field = field;
   DrawKeypadTable(true);

@@ -1,9 +1,11 @@
-// The keypad a finger types numbers with: opened beside a number field that
-// a finger chose (form.h), over the screen and never over the field itself.
-// Its buttons carry the keys they type - the digits, the language's decimal
-// separator, Backspace, Left, Right and Enter - and reach the form through
-// the keyboard reader as typed keys do; its "Esc" closes the keypad alone.
-// Closed, it puts back what it covered, as the boxes do.
+// The keypad a finger types with: opened beside a field that a finger chose
+// (form.h), over the screen and never over the field itself. A number field
+// gets the numbers - the digits, the language's decimal separator,
+// Backspace, Left, Right and Enter; a text or password field gets the
+// letters - A to Z, the digits, space, Backspace, Left, Right and Enter.
+// Its buttons reach the form through the keyboard reader as typed keys do;
+// its "Esc" closes the keypad alone. Closed, it puts back what it covered,
+// as the boxes do.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +17,14 @@ namespace ui {
 // A field whose mask takes digits only (with its separator places): a
 // number, not a text or a password.
 bool IsNumberField(const ScreenObject& field);
+// Any other field with a mask: a text, or a password its stars hide.
+bool IsTextField(const ScreenObject& field);
+// Whether the keypad open is the one for this field's kind.
+bool KeypadFits(const ScreenObject& field);
 
-// Opens the keypad beside the field (its index in `owner`), or moves it
-// there; the owner stays the current table.
+// Opens the keypad of the field's kind beside the field (its index in
+// `owner`), or moves it there; the owner stays the current table. A field
+// that takes no typing gets none.
 void OpenKeypad(ScreenTable& owner, int16_t field);
 // Puts back what the keypad covered; nothing when it is not open.
 void CloseKeypad();
@@ -30,9 +37,10 @@ int16_t KeypadField();
 // buttons marked for redraw; the owner stays the current table.
 void RedrawKeypad();
 void DrawKeypadChanges();
-// The keypad's objects: a panel, then its buttons.
+// The keypad's objects (the one open, or last open): a panel, then its
+// buttons.
 ScreenTable& KeypadTable();
-// The index of the button that closes the keypad.
-constexpr int16_t kKeypadCloseIndex = 13;
+// The index of the button that closes it.
+int16_t KeypadCloseIndex();
 
 }  // namespace ui

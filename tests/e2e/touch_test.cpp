@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bucket_screen_steps.h"
@@ -282,6 +283,105 @@ TEST(TouchE2E, AWeightTypedOnTheKeypadIsSavedAsTheKeyboardsWouldBe) {
   }
   ASSERT_EQ(saved.size(), 2u);
   EXPECT_EQ(saved[1], saved[0]);
+  EXPECT_NE(saved[1], before) << "nothing was typed";
+}
+
+// The letter keyboard a finger on a text field opens, under the field when
+// there is no room beside it: buttons 44 apart in ten columns and 28 apart
+// in five rows, the first at (left, top) of the screen.
+struct LetterKeys {
+  int left;
+  int top;
+  std::string Tap(int column, int row) const {
+    return "tap " + std::to_string(left + 20 + 44 * column) + " " + std::to_string(top + 12 + 28 * row);
+  }
+  // The taps that type `text` (capitals, digits and spaces).
+  std::string Typing(const std::string& text) const {
+    const std::string rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    std::string taps;
+    for (const char c : text) {
+      if (c == ' ') {
+        taps += "tap " + std::to_string(left + 88 + 130) + " " + std::to_string(top + 12 + 28 * 4) + "\n";
+        continue;
+      }
+      for (int row = 0; row < 4; ++row)
+        if (const std::size_t column = rows[row].find(c); column != std::string::npos)
+          taps += Tap(static_cast<int>(column), row) + "\n";
+    }
+    if (!taps.empty()) taps.pop_back();  // the script's steps are lines
+    return taps;
+  }
+  std::string Enter() const { return Tap(9, 3); }
+  std::string Esc() const { return "tap " + std::to_string(left + 42) + " " + std::to_string(top + 12 + 28 * 4); }
+};
+
+// With the fingers alone the service password opens the configuration
+// pages: "F3 Info", "F5 Setup", a finger on the password field and the
+// letters of the built-in password on the keyboard that opens under it. Its
+// "Esc" closes the keyboard alone; a finger on the field opens it again.
+TEST(TouchE2E, TheServicePasswordTypedOnTheLetterKeyboardOpensThePages) {
+  constexpr int kTitle = 327;
+  constexpr int kPasswordField = 410;
+  const LetterKeys keys{109, 270};
+  ConsoleSession session;
+  session.Start(Steps({"await go", "tap 389 364", "tap 375 354", "snap before.png", "tap 327 246",
+                       keys.Typing("TRELOK"), "dump typed", "snap open.png", keys.Esc(), "dump closed",
+                       "snap closed.png", "tap 327 246", keys.Enter(), "dump pages", "Esc", "Esc", "quit"}),
+                {}, {{"ZELO_SERVICE_PASSWORD", ""}});
+  WaitUntilLive(session);
+  session.Go("go");
+  const ScreenDump typed = session.WaitForDump("typed");
+  EXPECT_EQ(Trimmed(typed.Find(kTitle).text), "VXM - Wachtwoord");
+  EXPECT_EQ(typed.Find(kPasswordField).text, "******") << "the prompt shows stars only";
+  const ScreenDump closed = session.WaitForDump("closed");
+  EXPECT_EQ(Trimmed(closed.Find(kTitle).text), "VXM - Wachtwoord");
+  EXPECT_EQ(closed.Find(kPasswordField).text, "******");
+  EXPECT_EQ(Trimmed(session.WaitForDump("pages").Find(kTitle).text), "Config (1)");
+  session.Finish();
+
+  // Where the keyboard lay, under the field, the prompt is as it was.
+  const ScreenPicture before = ReadScreenPicture(session.SessionFile("before.png"));
+  const ScreenPicture open = ReadScreenPicture(session.SessionFile("open.png"));
+  const ScreenPicture closed_picture = ReadScreenPicture(session.SessionFile("closed.png"));
+  ASSERT_TRUE(before.ok && open.ok && closed_picture.ok);
+  int differing = 0;
+  for (int y = 264; y < 412; ++y)
+    for (int x = 103; x < 551; ++x) {
+      if (!(open.At(x, y) == before.At(x, y))) ++differing;
+      ASSERT_EQ(Describe(closed_picture.At(x, y)), Describe(before.At(x, y))) << x << ", " << y;
+    }
+  EXPECT_GT(differing, 10000) << "the keyboard was drawn there";
+}
+
+// A program name typed on the letter keyboard under the name field of
+// "Wijzig" and saved by "F4 Opslaan": the program file holds what the same
+// keys typed on the keyboard give, and not what it held before.
+TEST(TouchE2E, ANameTypedOnTheLetterKeyboardIsSavedAsTheKeyboardsWouldBe) {
+  constexpr const char* kTapNameField = "tap 288 63";
+  const LetterKeys keys{70, 87};
+  std::vector<std::vector<unsigned char>> saved;
+  std::vector<unsigned char> before;
+  // The keys typed, then the taps on a quiet line and on a noisy one.
+  const std::vector<std::string> noisy = {"--fault-rate", "0.05", "--seed", "11"};
+  const std::pair<std::string, std::vector<std::string>> runs[] = {
+      {"type KAAS 12", {}}, {keys.Typing("KAAS 12"), {}}, {keys.Typing("KAAS 12"), noisy}};
+  for (const auto& [typing, options] : runs) {
+    SCOPED_TRACE(typing + (options.empty() ? "" : " (noisy line)"));
+    ConsoleSession session(options);
+    session.WriteProgram(4, 2500, "Kaas 500g");  // a weight the form takes
+    before = test_support::ReadFileBytes(session.VxworkFile("PRG_04.USR"));
+    session.Start(Steps({"await go", kTapF6, kTapEditProgram5, kTapNameField, typing, "dump typed", "tap 527 408",
+                         "dump saved", "Esc", "quit"}));
+    WaitUntilLive(session);
+    session.Go("go");
+    EXPECT_EQ(Trimmed(session.WaitForDump("typed").Find(kProgramName).text), "KAAS 120g");
+    EXPECT_FALSE(session.WaitForDump("saved").Shows("Invoer niet geldig"));
+    session.Finish();
+    saved.push_back(test_support::ReadFileBytes(session.VxworkFile("PRG_04.USR")));
+  }
+  ASSERT_EQ(saved.size(), 3u);
+  EXPECT_EQ(saved[1], saved[0]);
+  EXPECT_EQ(saved[2], saved[0]);
   EXPECT_NE(saved[1], before) << "nothing was typed";
 }
 
