@@ -1,11 +1,12 @@
 // The SDL2 window: the VGA screen and the PC keyboard of the DOS console.
 //
 // The framebuffer stays 8-bit indexed like VGA memory; on each present it is
-// looked up through the palette into a streaming texture, which the renderer
-// scales by a whole factor so pixels stay square and sharp, centred in the
-// window with black bars around it. Mouse clicks and fingers on a touch
-// panel are mapped back through the same placement to the screen pixel they
-// cover.
+// looked up through the palette and scaled into a streaming texture of the
+// size it is shown at, centred in the window with black bars around it: by a
+// whole factor in a window, so pixels stay square and sharp, and as large as
+// the panel allows in full screen. The scaling is ours, not the renderer's,
+// so that mouse clicks and fingers on a touch panel are mapped back by the
+// very rule that drew the pixel they cover.
 #include "platform/sdl_backend.h"
 
 #include <SDL.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/graphics_state.h"
@@ -34,8 +36,13 @@ struct WindowState {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  // The texture holds the screen as shown: scaled to the placement.
   int texture_width = 0;
   int texture_height = 0;
+  // The framebuffer's size, and how it is scaled to the window.
+  int screen_width = 0;
+  int screen_height = 0;
+  Scaling scaling = Scaling::WholeFactor;
   uint64_t shown_generation = 0;
   uint64_t shown_epoch = 0;
   bool needs_present = true;  // the window was uncovered or resized
@@ -125,6 +132,9 @@ std::string CreateWindow(WindowState& state, int width, int height) {
   }
   if (state.renderer == nullptr) return SdlError();
   if (!CreateTexture(state, width, height)) return SdlError();
+  state.screen_width = width;
+  state.screen_height = height;
+  state.scaling = fullscreen ? Scaling::Fit : Scaling::WholeFactor;
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);  // a kiosk has no mouse
   return {};
 }
@@ -134,32 +144,45 @@ uint32_t ToArgb(const gfx::Rgb& colour) {
          static_cast<uint32_t>(colour.g) << 8 | colour.b;
 }
 
-bool Upload(WindowState& state, const gfx::Framebuffer& screen) {
-  if (screen.width() != state.texture_width || screen.height() != state.texture_height) {
-    if (!CreateTexture(state, screen.width(), screen.height())) return false;
-  }
-  std::array<uint32_t, 256> lookup{};
-  for (size_t i = 0; i < lookup.size(); ++i) lookup[i] = ToArgb(screen.palette()[i]);
-  void* target = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(state.texture, nullptr, &target, &pitch) != 0) return false;
-  const uint8_t* source = screen.pixels().data();
-  for (int y = 0; y < screen.height(); ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) +
-                                            static_cast<ptrdiff_t>(y) * pitch);
-    for (int x = 0; x < screen.width(); ++x) row[x] = lookup[*source++];
-  }
-  SDL_UnlockTexture(state.texture);
-  return true;
-}
-
-// Where the screen lies in the window's output (pixels): a whole factor
-// letterboxes it in a fullscreen or resized window.
+// Where the screen lies in the window's output (pixels), with black bars
+// around it in a fullscreen or resized window.
 ScreenPlacement PlacementInOutput(WindowState& state) {
   int output_w = 0;
   int output_h = 0;
   if (SDL_GetRendererOutputSize(state.renderer, &output_w, &output_h) != 0) return {};
-  return PlaceScreen(output_w, output_h, state.texture_width, state.texture_height);
+  return PlaceScreen(output_w, output_h, state.screen_width, state.screen_height, state.scaling);
+}
+
+// The screen through the palette into the texture, each output pixel taking
+// the screen pixel ScreenPixelShownAt names.
+bool Upload(WindowState& state, const gfx::Framebuffer& screen, const ScreenPlacement& placement) {
+  if (placement.w != state.texture_width || placement.h != state.texture_height) {
+    if (!CreateTexture(state, placement.w, placement.h)) return false;
+  }
+  std::array<uint32_t, 256> lookup{};
+  for (size_t i = 0; i < lookup.size(); ++i) lookup[i] = ToArgb(screen.palette()[i]);
+  std::vector<int> columns(static_cast<size_t>(placement.w));
+  for (int x = 0; x < placement.w; ++x) columns[static_cast<size_t>(x)] = ScreenPixelShownAt(x, placement.w, screen.width());
+  void* target = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(state.texture, nullptr, &target, &pitch) != 0) return false;
+  const uint8_t* pixels = screen.pixels().data();
+  int shown_row = -1;
+  uint32_t* previous = nullptr;
+  for (int y = 0; y < placement.h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + static_cast<ptrdiff_t>(y) * pitch);
+    const int source_row = ScreenPixelShownAt(y, placement.h, screen.height());
+    if (source_row == shown_row && previous != nullptr) {
+      std::copy(previous, previous + placement.w, row);  // a row shown twice
+    } else {
+      const uint8_t* source = pixels + static_cast<ptrdiff_t>(source_row) * screen.width();
+      for (int x = 0; x < placement.w; ++x) row[x] = lookup[source[columns[static_cast<size_t>(x)]]];
+    }
+    shown_row = source_row;
+    previous = row;
+  }
+  SDL_UnlockTexture(state.texture);
+  return true;
 }
 
 // The screen pixel under a window point (window coordinates, which differ
@@ -176,8 +199,8 @@ ScreenPoint ScreenPointOfWindow(double window_x, double window_y) {
   const double x = window_x * output_w / window_w;
   const double y = window_y * output_h / window_h;
   ScreenPoint point;
-  if (!ScreenPointAt(PlaceScreen(output_w, output_h, state.texture_width, state.texture_height),
-                     state.texture_width, state.texture_height, x, y, point))
+  if (!ScreenPointAt(PlaceScreen(output_w, output_h, state.screen_width, state.screen_height, state.scaling),
+                     state.screen_width, state.screen_height, x, y, point))
     return kOffScreen;
   return point;
 }
@@ -242,10 +265,13 @@ void PresentWindow() {
   if (!changed) return;
   const uint64_t now_ms = SDL_GetTicks64();
   if (now_ms - state.last_present_ms < kMinPresentIntervalMs) return;
-  if (!Upload(state, screen)) return;
+  state.screen_width = screen.width();
+  state.screen_height = screen.height();
+  const ScreenPlacement placement = PlacementInOutput(state);
+  if (placement.w <= 0 || placement.h <= 0) return;  // no room to show it (minimised)
+  if (!Upload(state, screen, placement)) return;
   SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
   SDL_RenderClear(state.renderer);
-  const ScreenPlacement placement = PlacementInOutput(state);
   const SDL_Rect target{placement.x, placement.y, placement.w, placement.h};
   SDL_RenderCopy(state.renderer, state.texture, nullptr, &target);
   SDL_RenderPresent(state.renderer);

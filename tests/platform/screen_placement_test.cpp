@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace platform {
 namespace {
 
@@ -56,6 +59,80 @@ TEST(ScreenPlacement, EveryWindowPixelFallsOnTheScreenPixelItShows) {
     if (!c.on_screen) continue;
     EXPECT_EQ(point.x, c.screen_x) << c.x << "," << c.y;
     EXPECT_EQ(point.y, c.screen_y) << c.x << "," << c.y;
+  }
+}
+
+// A touch panel's full screen: as large as fits, by a fraction, the aspect
+// kept.
+TEST(ScreenPlacement, FittedToAPanelByAFraction) {
+  const struct {
+    int output_w, output_h, screen_w, screen_h;
+    ScreenPlacement expected;
+  } cases[] = {
+      {1024, 768, 640, 480, {0, 0, 1024, 768}},
+      {1280, 800, 640, 480, {107, 0, 1066, 800}},
+      {1920, 1080, 640, 480, {240, 0, 1440, 1080}},
+      {1920, 1080, 800, 600, {240, 0, 1440, 1080}},
+      {1280, 1024, 640, 480, {0, 32, 1280, 960}},  // a whole factor where it fits exactly
+      {1920, 1200, 800, 600, {160, 0, 1600, 1200}},
+  };
+  for (const auto& c : cases) {
+    const ScreenPlacement placement = PlaceScreen(c.output_w, c.output_h, c.screen_w, c.screen_h, Scaling::Fit);
+    EXPECT_EQ(placement.x, c.expected.x) << c.output_w << "x" << c.output_h;
+    EXPECT_EQ(placement.y, c.expected.y) << c.output_w << "x" << c.output_h;
+    EXPECT_EQ(placement.w, c.expected.w) << c.output_w << "x" << c.output_h;
+    EXPECT_EQ(placement.h, c.expected.h) << c.output_w << "x" << c.output_h;
+  }
+}
+
+// Scaled by a fraction, every screen pixel is shown by a run of output
+// pixels of nearly equal width (none dropped, none shown twice apart), and
+// a point anywhere in an output pixel - a finger's fraction included - falls
+// on the screen pixel that output pixel shows.
+TEST(ScreenPlacement, AFractionShowsEveryPixelAndMapsBackToIt) {
+  const struct {
+    int output_w, output_h, screen_w, screen_h;
+  } cases[] = {{1280, 800, 640, 480}, {1920, 1080, 800, 600}, {1024, 768, 800, 600}, {700, 300, 800, 600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.output_w) + "x" + std::to_string(c.output_h));
+    const ScreenPlacement placement = PlaceScreen(c.output_w, c.output_h, c.screen_w, c.screen_h, Scaling::Fit);
+    const bool growing = placement.w >= c.screen_w;
+    int last = -1;
+    int run = 0;
+    int shortest = placement.w;
+    int longest = 0;
+    for (int column = 0; column < placement.w; ++column) {
+      const int shown = ScreenPixelShownAt(column, placement.w, c.screen_w);
+      ASSERT_GE(shown, last);
+      if (growing) {
+        ASSERT_LE(shown, last + 1) << "a screen column dropped at " << column;
+      }
+      if (shown != last && last >= 0) {
+        shortest = std::min(shortest, run);
+        longest = std::max(longest, run);
+        run = 0;
+      }
+      ++run;
+      last = shown;
+      for (const double within : {0.0, 0.5, 0.999}) {
+        ScreenPoint point;
+        ASSERT_TRUE(ScreenPointAt(placement, c.screen_w, c.screen_h, placement.x + column + within,
+                                  placement.y + 0.5, point));
+        ASSERT_EQ(point.x, shown) << column << " + " << within;
+        ASSERT_EQ(point.y, 0);
+      }
+    }
+    ScreenPoint point;
+    EXPECT_FALSE(ScreenPointAt(placement, c.screen_w, c.screen_h, placement.x - 0.5, placement.y + 1, point));
+    EXPECT_FALSE(
+        ScreenPointAt(placement, c.screen_w, c.screen_h, placement.x + placement.w + 0.01, placement.y + 1, point));
+    if (!growing) continue;  // shrunk, some pixels are not shown at all
+    EXPECT_EQ(last, c.screen_w - 1) << "the last column is shown";
+    EXPECT_LE(longest - shortest, 1);
+    ASSERT_TRUE(ScreenPointAt(placement, c.screen_w, c.screen_h, placement.x + placement.w - 0.5,
+                              placement.y + placement.h - 0.5, point));
+    EXPECT_EQ(point.x, c.screen_w - 1);
+    EXPECT_EQ(point.y, c.screen_h - 1);
   }
 }
 
