@@ -33,10 +33,11 @@ ScreenPlacement PlaceScreen(int output_w, int output_h, int screen_w, int screen
                             Scaling scaling = Scaling::WholeFactor);
 
 // The screen column (or row) that output column `offset` of the placement
-// shows, 0 <= offset < placement_size. The picture is drawn by this rule
-// and points are mapped back by it, so the two always agree.
+// shows, 0 <= offset < placement_size: the one under the output pixel's
+// middle. The picture is drawn by this rule and points are mapped back by
+// it, so the two always agree.
 inline int ScreenPixelShownAt(int offset, int placement_size, int screen_size) {
-  return static_cast<int>(static_cast<long long>(offset) * screen_size / placement_size);
+  return static_cast<int>((2LL * offset + 1) * screen_size / (2LL * placement_size));
 }
 
 // The screen pixel under the output point (x, y in output pixels, fractions

@@ -118,9 +118,18 @@ void DestroyWindow(WindowState& state) {
 std::string CreateWindow(WindowState& state, int width, int height) {
   const bool fullscreen = FullscreenWanted();
   const int scale = fullscreen ? 1 : WholeScale(width, height);
-  const Uint32 flags = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
-  state.window = SDL_CreateWindow("Zelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width * scale, height * scale, flags);
+  SDL_Rect place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), width * scale,
+                 height * scale};
+  // A panel PC's X session may have no window manager (xinit) to make the
+  // window full screen when asked: the window is made the display's size,
+  // where the display lies, without a frame, from the start.
+  if (fullscreen && SDL_GetDisplayBounds(0, &place) != 0) {
+    place = SDL_Rect{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), width,
+                     height};
+  }
+  const Uint32 flags =
+      fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
+  state.window = SDL_CreateWindow("Zelo", place.x, place.y, place.w, place.h, flags);
   if (state.window == nullptr) return SdlError();
   // In a window smaller than the screen, whole-factor scaling would show
   // nothing at all.

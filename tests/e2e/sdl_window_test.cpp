@@ -14,6 +14,7 @@
 
 #include "e2e/console_runs.h"
 #include "e2e/screen_picture.h"
+#include "e2e/x_server.h"
 #include "support/network.h"
 #include "support/processes.h"
 #include "support/test_support.h"
@@ -23,86 +24,22 @@ namespace {
 
 using testing::HasSubstr;
 
-// Generous: the X server, the window and a sanitizer build all start slowly
-// on a loaded machine.
-constexpr int kTimeoutMs = 30000;
+constexpr int kTimeoutMs = kXTimeoutMs;
 // One try to give the window the focus.
 constexpr int kFocusTryMs = 3000;
-// The title the SDL backend gives the console's window.
-constexpr const char* kWindowTitle = "^Zelo$";
-
-std::string Trimmed(const std::string& text) {
-  const std::size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return {};
-  return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
-struct ClientRun {
-  int exit_code = -1;
-  std::string output;
-};
-
-// Xvfb on a display number it picks itself (-displayfd writes it once the
-// server takes connections). Stopped with its process group.
-class XServer {
- public:
-  explicit XServer(const std::string& directory) : directory_(directory) {
-    const std::string numbers = directory + "/xvfb-display.txt";
-    const std::string messages = directory + "/xvfb-messages.txt";
-    pid_ = test_support::StartProgram({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
-                                       "-nolisten", "tcp", "-noreset"},
-                                      {}, numbers, messages);
-    const bool ready = test_support::WaitUntil(kTimeoutMs, [&] {
-      return test_support::ReadFileText(numbers).find('\n') != std::string::npos ||
-             !test_support::StillRunning(pid_);
-    });
-    const std::string number = Trimmed(test_support::ReadFileText(numbers));
-    if (ready && !number.empty()) {
-      display_ = ":" + number;
-    } else {
-      error_ = "Xvfb did not start: " + test_support::ReadFileText(messages);
-    }
-  }
-  ~XServer() { test_support::StopProcessGroup(pid_); }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-
-  const std::string& display() const { return display_; }
-  const std::string& error() const { return error_; }
-
-  // Runs an X client on this display to its end.
-  ClientRun RunClient(const std::vector<std::string>& argv, int timeout_ms = kTimeoutMs) const {
-    const std::string output = directory_ + "/client-output.txt";
-    const pid_t pid = test_support::StartProgram(argv, {{"DISPLAY", display_}}, output,
-                                                 directory_ + "/client-messages.txt");
-    ClientRun run;
-    run.exit_code = test_support::WaitForExit(pid, timeout_ms);
-    run.output = test_support::ReadFileText(output);
-    return run;
-  }
-
- private:
-  std::string directory_;
-  std::string display_;
-  std::string error_;
-  pid_t pid_ = -1;
-};
-
 class SdlWindowTest : public testing::Test {
  protected:
   // One X server for the whole suite; each test runs its own console on it.
   static void SetUpTestSuite() {
     if (!ToolsPresent()) return;
     directory_ = std::make_unique<test_support::TempDir>();
-    server_ = std::make_unique<XServer>(directory_->path());
+    server_ = std::make_unique<XServer>(directory_->path(), 1280, 1024);
   }
   static void TearDownTestSuite() {
     server_.reset();
     directory_.reset();
   }
-  static bool ToolsPresent() {
-    return test_support::ProgramOnPath("Xvfb") && test_support::ProgramOnPath("xdotool");
-  }
+  static bool ToolsPresent() { return XServer::ToolsPresent(); }
 
   void SetUp() override {
     if (!ToolsPresent())
@@ -110,20 +47,7 @@ class SdlWindowTest : public testing::Test {
     ASSERT_TRUE(server_->error().empty()) << server_->error();
   }
 
-  // The console's window once it is mapped, or "" when the console ended or
-  // the time-out passed first.
-  std::string WaitForWindow(pid_t console) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    while (std::chrono::steady_clock::now() < deadline && test_support::StillRunning(console)) {
-      const ClientRun search =
-          server_->RunClient({"xdotool", "search", "--onlyvisible", "--name", kWindowTitle});
-      const std::string found = Trimmed(search.output);
-      // One window id a line; the console opens one window.
-      if (search.exit_code == 0 && !found.empty()) return found.substr(0, found.find('\n'));
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return {};
-  }
+  std::string WaitForWindow(pid_t console) { return server_->WaitForWindow(console); }
 
   static std::vector<std::string> Xdotool(const std::vector<std::string>& command) {
     std::vector<std::string> argv = {"xdotool"};

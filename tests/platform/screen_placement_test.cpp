@@ -119,7 +119,9 @@ TEST(ScreenPlacement, AFractionShowsEveryPixelAndMapsBackToIt) {
         ASSERT_TRUE(ScreenPointAt(placement, c.screen_w, c.screen_h, placement.x + column + within,
                                   placement.y + 0.5, point));
         ASSERT_EQ(point.x, shown) << column << " + " << within;
-        ASSERT_EQ(point.y, 0);
+        if (growing) {
+          ASSERT_EQ(point.y, 0);
+        }
       }
     }
     ScreenPoint point;

@@ -1,0 +1,291 @@
+// The console in full screen on touch panels of three sizes (an X server of
+// the panel's size), worked by mouse clicks alone as a finger works it: a
+// program started, hand/automatic, a program's name typed on the on-screen
+// keyboard and saved, the options menu's tabs, and the configuration pages
+// opened with the service password typed on the keyboard and a value typed
+// on the keypad saved. Every click is aimed at a screen pixel through the
+// screen's place on the panel, so a click that the console maps to another
+// pixel misses its button and the run fails.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/console_runs.h"
+#include "e2e/console_session.h"
+#include "e2e/screen_picture.h"
+#include "e2e/x_server.h"
+#include "support/network.h"
+#include "support/processes.h"
+#include "support/test_support.h"
+
+namespace e2e {
+namespace {
+
+// A touch panel and where the screen lies on it: as large as fits, the
+// aspect kept, black bars beside it.
+struct Panel {
+  const char* what;
+  int width, height;
+  bool large_screen;  // 800 x 600 (-8) instead of 640 x 480
+  int left, top, shown_w, shown_h;
+};
+
+// A point of the 640 x 480 design; on the 800 x 600 screen everything lies
+// a quarter further out.
+struct Point {
+  int x, y;
+};
+
+// The keyboard of letters under a text field, its first button's top left
+// corner at (left, top): buttons 44 apart in ten columns and 28 apart in
+// rows, space in the fifth row.
+struct LetterKeys {
+  int left, top;
+  Point At(int column, int row) const { return {left + 20 + 44 * column, top + 12 + 28 * row}; }
+  std::vector<Point> Typing(const std::string& text) const {
+    const std::string rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    std::vector<Point> points;
+    for (const char c : text)
+      for (int row = 0; row < 4; ++row)
+        if (const std::size_t column = rows[row].find(c); column != std::string::npos)
+          points.push_back(At(static_cast<int>(column), row));
+    return points;
+  }
+  Point Enter() const { return At(9, 3); }
+};
+
+// The number keypad beside a field, its "7" centred at (left, top): four
+// columns 44 apart, four rows 28 apart.
+struct NumberKeys {
+  int left, top;
+  Point Digit(char digit) const {
+    if (digit == '0') return {left, top + 84};
+    const int index = digit - '1';
+    return {left + 44 * (index % 3), top + 56 - 28 * (index / 3)};
+  }
+};
+
+constexpr Point kProgram5{365, 183};
+constexpr Point kYes{270, 310};
+constexpr Point kF2HandAuto{250, 364};
+// The F3 button's left edge, and the pixel left of it, on a line through
+// its middle.
+constexpr Point kF3Info{328, 364};
+constexpr Point kBesideF3{327, 364};
+constexpr Point kF6Options{250, 408};
+constexpr Point kEditProgram5{445, 183};  // "Wijzig", program button 05
+constexpr Point kNameField{288, 63};
+constexpr LetterKeys kNameKeys{70, 87};
+constexpr Point kF4Save{527, 408};
+constexpr Point kTabTaal{318, 30};
+constexpr Point kTabTesten{142, 30};
+constexpr Point kTestenF2Ok{250, 350};  // leaves the options menu
+constexpr Point kInfoF5Setup{375, 354};
+constexpr Point kInfoF2Ok{265, 354};
+constexpr Point kPasswordField{327, 246};
+constexpr LetterKeys kPasswordKeys{109, 270};
+constexpr Point kBuildYearField{352, 152};  // "Config (1)", "Bouwjaar"
+constexpr NumberKeys kBuildYearKeys{415, 155};
+constexpr Point kConfigF2Ok{228, 369};
+// Where mach.cfg keeps the build year (a little-endian word).
+constexpr std::size_t kBuildYearOffset = 17;
+
+class SdlPanelTest : public testing::TestWithParam<Panel> {
+ protected:
+  void SetUp() override {
+    if (!XServer::ToolsPresent())
+      GTEST_SKIP() << "Xvfb or xdotool not found on PATH (scripts/install_deps.sh installs them)";
+  }
+
+  // The screen as the browser view shows it now (a copy every 100 ms).
+  ScreenPicture ScreenNow() {
+    httplib::Client client("127.0.0.1", view_port_);
+    client.set_read_timeout(10, 0);
+    const auto result = client.Get("/screen.png");
+    if (!result || result->status != 200) return {};
+    const std::string path = session_->SessionFile("now.png");
+    std::ofstream(path, std::ios::binary) << result->body;
+    return ReadScreenPicture(path);
+  }
+
+  // What the view says of the console now; an empty object while it does
+  // not answer yet.
+  nlohmann::json StatusNow() {
+    httplib::Client client("127.0.0.1", view_port_);
+    const auto result = client.Get("/status.json");
+    if (!result || result->status != 200) return nlohmann::json::object();
+    nlohmann::json status = nlohmann::json::parse(result->body, nullptr, false);
+    return status.is_object() ? status : nlohmann::json::object();
+  }
+  std::string Mode() {
+    const nlohmann::json status = StatusNow();
+    return status.contains("mode") && status["mode"].is_string() ? status["mode"].get<std::string>() : "";
+  }
+  int ProgramNumber() {
+    const nlohmann::json status = StatusNow();
+    if (!status.contains("program") || !status["program"].is_object()) return 0;
+    const nlohmann::json& number = status["program"]["number"];
+    return number.is_number_integer() ? number.get<int>() : 0;
+  }
+
+  // The same picture twice, 400 ms apart: the console waits for a key. A
+  // click that comes while a screen is still busy may be dropped as
+  // type-ahead, as a key would be.
+  bool WaitForRest() {
+    ScreenPicture last = ScreenNow();
+    return test_support::WaitUntil(kXTimeoutMs, [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      const ScreenPicture now = ScreenNow();
+      const bool resting = now.ok && last.ok && now.rgb == last.rgb;
+      last = now;
+      return resting;
+    });
+  }
+
+  // The panel pixel that shows the middle of the screen pixel.
+  std::vector<std::string> ClickAt(Point design) const {
+    const Panel& panel = GetParam();
+    const int screen_w = panel.large_screen ? 800 : 640;
+    const int screen_h = panel.large_screen ? 600 : 480;
+    const int x = panel.large_screen ? design.x * 5 / 4 : design.x;
+    const int y = panel.large_screen ? design.y * 5 / 4 : design.y;
+    const int panel_x = panel.left + (2 * x + 1) * panel.shown_w / (2 * screen_w);
+    const int panel_y = panel.top + (2 * y + 1) * panel.shown_h / (2 * screen_h);
+    return {"xdotool", "mousemove", std::to_string(panel_x), std::to_string(panel_y), "click", "1"};
+  }
+
+  // A click on the point, then the screen changed by it and at rest again.
+  void Tap(Point point, const std::string& what) {
+    SCOPED_TRACE(what);
+    const ScreenPicture before = ScreenNow();
+    ASSERT_TRUE(before.ok) << before.error;
+    ASSERT_EQ(server_->RunClient(ClickAt(point)).exit_code, 0);
+    ASSERT_TRUE(test_support::WaitUntil(10000, [&] {
+      const ScreenPicture now = ScreenNow();
+      return now.ok && now.rgb != before.rgb;
+    })) << "the click at " << point.x << ", " << point.y << " changed nothing; the console printed:\n"
+        << test_support::ReadFileText(session_->SessionFile("console-output.txt"));
+    ASSERT_TRUE(WaitForRest());
+  }
+
+  void TapAll(const std::vector<Point>& points, const std::string& what) {
+    for (const Point& point : points) {
+      Tap(point, what);
+      if (HasFatalFailure()) return;
+    }
+  }
+
+  std::unique_ptr<test_support::TempDir> directory_;
+  std::unique_ptr<XServer> server_;
+  std::unique_ptr<ConsoleSession> session_;
+  int view_port_ = 0;
+};
+
+TEST_P(SdlPanelTest, EveryScreenIsWorkedByClicksAlone) {
+  const Panel& panel = GetParam();
+  directory_ = std::make_unique<test_support::TempDir>();
+  server_ = std::make_unique<XServer>(directory_->path(), panel.width, panel.height);
+  ASSERT_TRUE(server_->error().empty()) << server_->error();
+  session_ = std::make_unique<ConsoleSession>();
+  ConsoleSession& session = *session_;
+  session.WriteProgram(4, 2500, "Kaas 500g");
+  session.WriteMachineConfig({});
+  const std::vector<unsigned char> machine_before = test_support::ReadFileBytes(session.VxworkFile("mach.cfg"));
+  view_port_ = test_support::FreeLoopbackPort();
+  session.Start("", panel.large_screen ? std::vector<std::string>{"-8"} : std::vector<std::string>{},
+                {{"ZELO_KEYS", ""},
+                 {"ZELO_DISPLAY", "sdl"},
+                 {"SDL_VIDEODRIVER", "x11"},
+                 {"DISPLAY", server_->display()},
+                 {"ZELO_FULLSCREEN", "1"},
+                 {"ZELO_REMOTE", "127.0.0.1:" + std::to_string(view_port_)}});
+  test_support::ProcessGroupGuard guard(session.pid());
+
+  // The window covers the panel.
+  const std::string panel_size = std::to_string(panel.width) + "x" + std::to_string(panel.height);
+  std::string geometry;
+  ASSERT_TRUE(test_support::WaitUntil(kXTimeoutMs, [&] {
+    const std::string window = server_->WaitForWindow(session.pid());
+    if (window.empty()) return false;
+    geometry = server_->RunClient({"xdotool", "getwindowgeometry", window}).output;
+    return geometry.find("Geometry: " + panel_size) != std::string::npos;
+  })) << geometry << "\n"
+      << test_support::ReadFileText(session.SessionFile("console-output.txt"));
+  ASSERT_TRUE(test_support::WaitUntil(kXTimeoutMs, [&] { const nlohmann::json status = StatusNow();
+    return status.contains("link") && status["link"] == "up";
+  }));
+  ASSERT_TRUE(WaitForRest());
+  const std::string first_mode = Mode();
+
+  // A click one pixel beside a button does nothing.
+  {
+    const ScreenPicture before = ScreenNow();
+    ASSERT_EQ(server_->RunClient(ClickAt(kBesideF3)).exit_code, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(ScreenNow().rgb, before.rgb) << "a click beside F3 changed the screen";
+  }
+
+  // A program by its button and the question's "Ja".
+  TapAll({kProgram5, kYes}, "program 05 started");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(test_support::WaitUntil(kXTimeoutMs, [&] { return ProgramNumber() == 5; }))
+      << StatusNow().dump();
+
+  // Hand/automatic by "F2 Hand / Auto".
+  Tap(kF2HandAuto, "hand/automatic");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(test_support::WaitUntil(kXTimeoutMs, [&] {
+    const std::string mode = Mode();
+    return !mode.empty() && mode != first_mode;
+  })) << first_mode << " / " << StatusNow().dump();
+
+  // The options menu: program 05's name typed on the keyboard under its
+  // field and saved by "F4 Opslaan"; then the tabs, and out by "F2 Ok" of
+  // "Testen".
+  TapAll({kF6Options, kEditProgram5, kNameField}, "Wijzig");
+  TapAll(kNameKeys.Typing("ZOUT"), "the name typed");
+  TapAll({kF4Save, kTabTaal, kTabTesten, kTestenF2Ok}, "saved, and the tabs");
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<unsigned char> program = test_support::ReadFileBytes(session.VxworkFile("PRG_04.USR"));
+  EXPECT_NE(std::string(program.begin(), program.end()).find("ZOUT 500g"), std::string::npos);
+
+  // The configuration pages behind the service password, typed on the
+  // keyboard; the build year typed on the keypad and saved by "F2 Ok".
+  TapAll({kF3Info, kInfoF5Setup, kPasswordField}, "the password prompt");
+  TapAll(kPasswordKeys.Typing("TRELOK"), "the password typed");
+  TapAll({kPasswordKeys.Enter(), kBuildYearField}, "Config (1)");
+  TapAll({kBuildYearKeys.Digit('2'), kBuildYearKeys.Digit('0'), kBuildYearKeys.Digit('0'), kBuildYearKeys.Digit('3')},
+         "the build year typed");
+  TapAll({kConfigF2Ok}, "the pages saved");
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<unsigned char> machine = test_support::ReadFileBytes(session.VxworkFile("mach.cfg"));
+  ASSERT_EQ(machine.size(), machine_before.size());
+  EXPECT_EQ(machine[kBuildYearOffset] | machine[kBuildYearOffset + 1] << 8, 2003);
+  for (std::size_t i = 0; i < machine.size(); ++i) {
+    if (i == kBuildYearOffset || i == kBuildYearOffset + 1) continue;
+    EXPECT_EQ(machine[i], machine_before[i]) << "mach.cfg byte " << i << " changed, nobody typed it";
+  }
+  Tap(kInfoF2Ok, "back to the main screen");
+
+  session.Signal(SIGTERM);
+  EXPECT_EQ(session.Finish().exit_code, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, SdlPanelTest,
+                         testing::Values(Panel{"640 x 480 on 1024 x 768", 1024, 768, false, 0, 0, 1024, 768},
+                                         Panel{"800 x 600 on 1280 x 800", 1280, 800, true, 107, 0, 1066, 800},
+                                         Panel{"640 x 480 on 1920 x 1080", 1920, 1080, false, 240, 0, 1440, 1080}),
+                         [](const testing::TestParamInfo<Panel>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace e2e
