@@ -19,7 +19,13 @@ bool IsToggle(const ScreenObject& object) { return object.type == OBJ_SIGN || ob
 // Control characters and extended keys (the function keys F1 to F12, the
 // arrows, Home, End, Alt with a digit) are commands of the screens; they
 // neither type into a field nor flip a toggle.
-bool IsTypedCharacter(int16_t key) { return key >= 32 && key <= 126; }
+// A letter, digit, punctuation mark or space of the screen's code page 437:
+// ASCII, the accented letters, currency signs and Spanish marks (128-175),
+// and the Greek letters and signs (224-254); not the box-drawing pieces in
+// between, DEL or the blank at 255.
+bool IsTypedCharacter(int16_t key) {
+  return (key >= 32 && key <= 126) || (key >= 128 && key <= 175) || (key >= 224 && key <= 254);
+}
 
 // Character cell i of a field: left edge and top, in pixels.
 int CellX(const ScreenObject& object, int i) { return static_cast<int>(object.x * ScaleFactor() + 6 + 8 * i); }

@@ -55,14 +55,18 @@ constexpr KeyPlace kNumberKeys[] = {
 static_assert(kNumberKeys[kKeypadCloseIndex - 1].key == 0, "the panel comes first in the table");
 constexpr int16_t kSeparatorIndex = 15;  // the panel comes first
 
-// The letters, ten columns in five rows, as a typewriter has them; the
+// The letters, ten columns in six rows, as a typewriter has them; the
 // capitals only (the fields take what is typed as it is, and a password is
-// compared whatever its case).
+// compared whatever its case). The last row holds the capitals of the
+// screen's code page that product names in Dutch, German, French and the
+// Nordic languages need (the code page has no other accented capitals),
+// the sharp s and the hyphen.
 //   1 2 3 4 5 6 7 8 9 0
 //   Q W E R T Y U I O P
 //   A S D F G H J K L <-
 //   Z X C V B N M < > Enter
 //   Esc  [   space    ]
+//   Ä Ö Ü É Ç Ñ Å Æ ß -
 constexpr KeyPlace kLetterKeys[] = {
     {0, 0, '1', "1"}, {1, 0, '2', "2"}, {2, 0, '3', "3"}, {3, 0, '4', "4"}, {4, 0, '5', "5"},
     {5, 0, '6', "6"}, {6, 0, '7', "7"}, {7, 0, '8', "8"}, {8, 0, '9', "9"}, {9, 0, '0', "0"},
@@ -74,6 +78,8 @@ constexpr KeyPlace kLetterKeys[] = {
     {5, 3, 'N', "N"}, {6, 3, 'M', "M"}, {7, 3, KEY_LEFT, "<"}, {8, 3, KEY_RIGHT, ">"}, {9, 3, KEY_ENTER, "Enter"},
     {0, 4, 0, "Esc", 2},
     {2, 4, ' ', "", 6},
+    {0, 5, 0x8E, "\x8E"}, {1, 5, 0x99, "\x99"}, {2, 5, 0x9A, "\x9A"}, {3, 5, 0x90, "\x90"}, {4, 5, 0x80, "\x80"},
+    {5, 5, 0xA5, "\xA5"}, {6, 5, 0x8F, "\x8F"}, {7, 5, 0x92, "\x92"}, {8, 5, 0xE1, "\xE1"}, {9, 5, '-', "-"},
 };
 
 struct Layout {
@@ -86,7 +92,7 @@ struct Layout {
 };
 
 constexpr Layout kNumbers{kNumberKeys, std::size(kNumberKeys), 4, 4};
-constexpr Layout kLetters{kLetterKeys, std::size(kLetterKeys), 10, 5};
+constexpr Layout kLetters{kLetterKeys, std::size(kLetterKeys), 10, 6};
 
 struct Keypad {
   ScreenTable* owner = nullptr;

@@ -21,6 +21,7 @@
 #include "e2e/console_runs.h"
 #include "e2e/console_session.h"
 #include "e2e/screen_picture.h"
+#include "e2e/touch_keys.h"
 #include "e2e/x_server.h"
 #include "support/network.h"
 #include "support/processes.h"
@@ -40,38 +41,7 @@ struct Panel {
 
 // A point of the 640 x 480 design; on the 800 x 600 screen everything lies
 // a quarter further out.
-struct Point {
-  int x, y;
-};
-
-// The keyboard of letters under a text field, its first button's top left
-// corner at (left, top): buttons 44 apart in ten columns and 28 apart in
-// rows, space in the fifth row.
-struct LetterKeys {
-  int left, top;
-  Point At(int column, int row) const { return {left + 20 + 44 * column, top + 12 + 28 * row}; }
-  std::vector<Point> Typing(const std::string& text) const {
-    const std::string rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    std::vector<Point> points;
-    for (const char c : text)
-      for (int row = 0; row < 4; ++row)
-        if (const std::size_t column = rows[row].find(c); column != std::string::npos)
-          points.push_back(At(static_cast<int>(column), row));
-    return points;
-  }
-  Point Enter() const { return At(9, 3); }
-};
-
-// The number keypad beside a field, its "7" centred at (left, top): four
-// columns 44 apart, four rows 28 apart.
-struct NumberKeys {
-  int left, top;
-  Point Digit(char digit) const {
-    if (digit == '0') return {left, top + 84};
-    const int index = digit - '1';
-    return {left + 44 * (index % 3), top + 56 - 28 * (index / 3)};
-  }
-};
+using Point = TapPoint;
 
 constexpr Point kProgram5{365, 183};
 constexpr Point kYes{270, 310};
@@ -83,7 +53,7 @@ constexpr Point kBesideF3{327, 364};
 constexpr Point kF6Options{250, 408};
 constexpr Point kEditProgram5{445, 183};  // "Wijzig", program button 05
 constexpr Point kNameField{288, 63};
-constexpr LetterKeys kNameKeys{70, 87};
+const LetterKeys kNameKeys{70, 87};
 constexpr Point kF4Save{527, 408};
 constexpr Point kTabTaal{318, 30};
 constexpr Point kTabTesten{142, 30};
@@ -91,9 +61,9 @@ constexpr Point kTestenF2Ok{250, 350};  // leaves the options menu
 constexpr Point kInfoF5Setup{375, 354};
 constexpr Point kInfoF2Ok{265, 354};
 constexpr Point kPasswordField{327, 246};
-constexpr LetterKeys kPasswordKeys{109, 270};
+const LetterKeys kPasswordKeys{109, 270};
 constexpr Point kBuildYearField{352, 152};  // "Config (1)", "Bouwjaar"
-constexpr NumberKeys kBuildYearKeys{415, 155};
+const NumberKeys kBuildYearKeys{415, 155};
 constexpr Point kConfigF2Ok{228, 369};
 // Where mach.cfg keeps the build year (a little-endian word).
 constexpr std::size_t kBuildYearOffset = 17;
@@ -251,7 +221,7 @@ TEST_P(SdlPanelTest, EveryScreenIsWorkedByClicksAlone) {
   // field and saved by "F4 Opslaan"; then the tabs, and out by "F2 Ok" of
   // "Testen".
   TapAll({kF6Options, kEditProgram5, kNameField}, "Wijzig");
-  TapAll(kNameKeys.Typing("ZOUT"), "the name typed");
+  TapAll(kNameKeys.Points("ZOUT"), "the name typed");
   TapAll({kF4Save, kTabTaal, kTabTesten, kTestenF2Ok}, "saved, and the tabs");
   ASSERT_FALSE(HasFatalFailure());
   const std::vector<unsigned char> program = test_support::ReadFileBytes(session.VxworkFile("PRG_04.USR"));
@@ -260,10 +230,9 @@ TEST_P(SdlPanelTest, EveryScreenIsWorkedByClicksAlone) {
   // The configuration pages behind the service password, typed on the
   // keyboard; the build year typed on the keypad and saved by "F2 Ok".
   TapAll({kF3Info, kInfoF5Setup, kPasswordField}, "the password prompt");
-  TapAll(kPasswordKeys.Typing("TRELOK"), "the password typed");
-  TapAll({kPasswordKeys.Enter(), kBuildYearField}, "Config (1)");
-  TapAll({kBuildYearKeys.Digit('2'), kBuildYearKeys.Digit('0'), kBuildYearKeys.Digit('0'), kBuildYearKeys.Digit('3')},
-         "the build year typed");
+  TapAll(kPasswordKeys.Points("TRELOK"), "the password typed");
+  TapAll({kPasswordKeys.At(9, 3), kBuildYearField}, "Config (1)");
+  TapAll(kBuildYearKeys.Points("2003"), "the build year typed");
   TapAll({kConfigF2Ok}, "the pages saved");
   ASSERT_FALSE(HasFatalFailure());
   const std::vector<unsigned char> machine = test_support::ReadFileBytes(session.VxworkFile("mach.cfg"));

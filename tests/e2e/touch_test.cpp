@@ -16,6 +16,7 @@
 #include "frame_lines.h"
 #include "live_page.h"
 #include "screen_picture.h"
+#include "touch_keys.h"
 
 namespace e2e {
 namespace {
@@ -286,35 +287,6 @@ TEST(TouchE2E, AWeightTypedOnTheKeypadIsSavedAsTheKeyboardsWouldBe) {
   EXPECT_NE(saved[1], before) << "nothing was typed";
 }
 
-// The letter keyboard a finger on a text field opens, under the field when
-// there is no room beside it: buttons 44 apart in ten columns and 28 apart
-// in five rows, the first at (left, top) of the screen.
-struct LetterKeys {
-  int left;
-  int top;
-  std::string Tap(int column, int row) const {
-    return "tap " + std::to_string(left + 20 + 44 * column) + " " + std::to_string(top + 12 + 28 * row);
-  }
-  // The taps that type `text` (capitals, digits and spaces).
-  std::string Typing(const std::string& text) const {
-    const std::string rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    std::string taps;
-    for (const char c : text) {
-      if (c == ' ') {
-        taps += "tap " + std::to_string(left + 88 + 130) + " " + std::to_string(top + 12 + 28 * 4) + "\n";
-        continue;
-      }
-      for (int row = 0; row < 4; ++row)
-        if (const std::size_t column = rows[row].find(c); column != std::string::npos)
-          taps += Tap(static_cast<int>(column), row) + "\n";
-    }
-    if (!taps.empty()) taps.pop_back();  // the script's steps are lines
-    return taps;
-  }
-  std::string Enter() const { return Tap(9, 3); }
-  std::string Esc() const { return "tap " + std::to_string(left + 42) + " " + std::to_string(top + 12 + 28 * 4); }
-};
-
 // With the fingers alone the service password opens the configuration
 // pages: "F3 Info", "F5 Setup", a finger on the password field and the
 // letters of the built-in password on the keyboard that opens under it. Its
@@ -351,6 +323,33 @@ TEST(TouchE2E, TheServicePasswordTypedOnTheLetterKeyboardOpensThePages) {
       ASSERT_EQ(Describe(closed_picture.At(x, y)), Describe(before.At(x, y))) << x << ", " << y;
     }
   EXPECT_GT(differing, 10000) << "the keyboard was drawn there";
+}
+
+// The keyboard's last row types the code page's accented capitals: a name
+// typed there is the one the same letters typed on a keyboard give (code
+// page 437 bytes in the program file), shown as typed.
+TEST(TouchE2E, AccentedCapitalsOnTheLetterKeyboardAreTheCodePagesLetters) {
+  constexpr const char* kTapNameField = "tap 288 63";
+  const LetterKeys keys{70, 87};
+  const std::string name = "K\x8ESE-\xE1\x90";  // KÄSE-ßÉ
+  std::vector<std::vector<unsigned char>> saved;
+  for (const std::string& typing : {"type " + name, keys.Typing(name)}) {
+    SCOPED_TRACE(typing);
+    ConsoleSession session;
+    session.WriteProgram(4, 2500, "Kaas 500g");
+    session.Start(Steps({"await go", kTapF6, kTapEditProgram5, kTapNameField, typing, "dump typed", "tap 527 408",
+                         "dump saved", "Esc", "quit"}));
+    WaitUntilLive(session);
+    session.Go("go");
+    EXPECT_EQ(session.WaitForDump("typed").Find(kProgramName).text.substr(0, name.size()), name);
+    session.WaitForDump("saved");
+    session.Finish();
+    saved.push_back(test_support::ReadFileBytes(session.VxworkFile("PRG_04.USR")));
+  }
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[1], saved[0]);
+  const std::string file(saved[0].begin(), saved[0].end());
+  EXPECT_NE(file.find(name + "0g"), std::string::npos) << "the name is stored as typed";
 }
 
 // A program name typed on the letter keyboard under the name field of

@@ -1,0 +1,73 @@
+// Where the on-screen keyboards' buttons lie, for tests that type with a
+// finger: the points of the 640 x 480 screen, and the key-script steps that
+// tap them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct TapPoint {
+  int x = 0;
+  int y = 0;
+  std::string Step() const { return "tap " + std::to_string(x) + " " + std::to_string(y); }
+};
+
+// The taps as key-script lines.
+inline std::string TapSteps(const std::vector<TapPoint>& points) {
+  std::string steps;
+  for (const TapPoint& point : points) steps += (steps.empty() ? "" : "\n") + point.Step();
+  return steps;
+}
+
+// The letter keyboard that a finger on a text field opens, its first
+// button's top left corner at (left, top): buttons 44 apart in ten columns
+// and 28 apart in six rows; Esc and the space bar in the fifth row, the
+// code page's accented capitals (bytes of code page 437), the sharp s and
+// the hyphen in the sixth.
+struct LetterKeys {
+  int left;
+  int top;
+  TapPoint At(int column, int row) const { return {left + 20 + 44 * column, top + 12 + 28 * row}; }
+  std::vector<TapPoint> Points(const std::string& text) const {
+    const std::string rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM", "", "\x8E\x99\x9A\x90\x80\xA5\x8F\x92\xE1-"};
+    std::vector<TapPoint> points;
+    for (const char c : text) {
+      if (c == ' ') {
+        points.push_back({left + 88 + 130, top + 12 + 28 * 4});
+        continue;
+      }
+      for (int row = 0; row < 6; ++row)
+        if (const std::size_t column = rows[row].find(c); !rows[row].empty() && column != std::string::npos)
+          points.push_back(At(static_cast<int>(column), row));
+    }
+    return points;
+  }
+  std::string Tap(int column, int row) const { return At(column, row).Step(); }
+  // The steps that type `text` (capitals, digits, spaces and the sixth row).
+  std::string Typing(const std::string& text) const { return TapSteps(Points(text)); }
+  std::string Enter() const { return Tap(9, 3); }
+  std::string Esc() const { return TapPoint{left + 42, top + 12 + 28 * 4}.Step(); }
+};
+
+// The number keypad beside a field, its "7" centred at (left, top): four
+// columns 44 apart, four rows 28 apart; 0, the separator, Esc and Enter in
+// the last row.
+struct NumberKeys {
+  int left;
+  int top;
+  TapPoint Digit(char digit) const {
+    if (digit == '0') return {left, top + 84};
+    const int index = digit - '1';
+    return {left + 44 * (index % 3), top + 56 - 28 * (index / 3)};
+  }
+  std::vector<TapPoint> Points(const std::string& digits) const {
+    std::vector<TapPoint> points;
+    for (const char digit : digits) points.push_back(Digit(digit));
+    return points;
+  }
+  TapPoint Enter() const { return {left + 132, top + 84}; }
+};
+
+}  // namespace e2e
