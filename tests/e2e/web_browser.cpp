@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "support/network.h"
@@ -119,6 +120,33 @@ std::string WebBrowser::Element(const std::string& css_selector) {
 bool WebBrowser::Click(const std::string& element) {
   const nlohmann::json answer =
       Call("POST", "/session/" + session_ + "/element/" + element + "/click", nlohmann::json::object());
+  return answer.contains("value") && answer["value"].is_null();
+}
+
+WebBrowser::Box WebBrowser::Rect(const std::string& element) {
+  const nlohmann::json answer = Call("GET", "/session/" + session_ + "/element/" + element + "/rect", nullptr);
+  if (!answer.contains("value") || !answer["value"].is_object()) return {};
+  const nlohmann::json& rect = answer["value"];
+  return {rect.value("x", 0.0), rect.value("y", 0.0), rect.value("width", 0.0), rect.value("height", 0.0)};
+}
+
+bool WebBrowser::ClickAt(const std::string& element, int x, int y) {
+  const Box box = Rect(element);
+  // The page is not scrolled: the element's place on the page is its place
+  // in the window (the viewport), where the pointer is moved to.
+  const nlohmann::json point = {{"type", "pointerMove"},
+                                {"duration", 0},
+                                {"origin", "viewport"},
+                                {"x", static_cast<int>(std::floor(box.x + x))},
+                                {"y", static_cast<int>(std::floor(box.y + y))}};
+  const nlohmann::json actions = {
+      {"actions",
+       {{{"type", "pointer"},
+         {"id", "mouse"},
+         {"parameters", {{"pointerType", "mouse"}}},
+         {"actions",
+          {point, {{"type", "pointerDown"}, {"button", 0}}, {{"type", "pointerUp"}, {"button", 0}}}}}}}};
+  const nlohmann::json answer = Call("POST", "/session/" + session_ + "/actions", actions);
   return answer.contains("value") && answer["value"].is_null();
 }
 
