@@ -106,15 +106,17 @@ std::string WaitUntilPageShows(WebBrowser& browser, ConsoleSession& session, con
 // Clicks the page's picture over the pixel (x, y) of the 640 x 480 screen,
 // at whatever size the page shows it: on the last browser pixel that still
 // lies over that screen pixel, where a mapping that rounds (rather than
-// cutting off) would already name the next one.
-bool ClickScreenPixel(WebBrowser& browser, int x, int y) {
+// cutting off) would already name the next one. The mouse moves to the
+// pixel (to_x, to_y) while its button is down, when that is another.
+bool ClickScreenPixel(WebBrowser& browser, int x, int y, int to_x = -1, int to_y = -1) {
   const std::string screen = browser.Element("#screen");
   const WebBrowser::Box box = browser.Rect(screen);
   // The page sets the picture's width; its height follows at the same scale
   // (and may end in half a pixel, which the element's rectangle rounds).
   const double scale = box.width / 640;
-  return browser.ClickAt(screen, static_cast<int>(std::ceil((x + 1) * scale)) - 1,
-                         static_cast<int>(std::ceil((y + 1) * scale)) - 1);
+  const auto on = [&](int pixel) { return static_cast<int>(std::ceil((pixel + 1) * scale)) - 1; };
+  if (to_x < 0) return browser.ClickAt(screen, on(x), on(y));
+  return browser.DragAt(screen, on(x), on(y), on(to_x), on(to_y));
 }
 
 // Waits until the page shows the picture that wide.
@@ -294,6 +296,45 @@ TEST(RemoteViewE2E, ClicksOnThePageTapTheScreenOnlyWithTheToken) {
       EXPECT_EQ(Difference(ReadScreenPicture(session.SessionFile("before.png")), ReadScreenPicture(snap)), "");
     }
   }
+  EXPECT_EQ(session.Finish().exit_code, 1);
+}
+
+// A click whose mouse moves while its button is down is judged as a finger
+// on the touch screen that moves: pressed on F2 and let go on F3 it does
+// nothing, and F2 no longer shows pressed; moved a little within F3 it opens
+// the Info window.
+TEST(RemoteViewE2E, AClickThatMovesWhileDownIsJudgedAsAMovingFinger) {
+  if (!WebBrowserInstalled()) GTEST_SKIP() << "chromium and chromium-driver are not installed";
+  ConsoleSession session;
+  const int port = StartWithView(session,
+                                 "await settled\ndump before\nsnap before.png\n"
+                                 "await go-across\ndump across\nsnap across.png\n"
+                                 "await go-within\ndump within\nquit\n",
+                                 true);
+  WaitUntilSettled(session);
+  session.Go("settled");
+  ASSERT_FALSE(session.WaitForDump("before").Has(kInfoTitle));
+  WebBrowser browser(session.SessionFile(""), 900, 1000);
+  ASSERT_EQ(browser.error(), "");
+  ASSERT_TRUE(browser.Open("http://127.0.0.1:" + std::to_string(port) + "/"));
+  ASSERT_TRUE(WaitUntilPictureWidth(browser, 640));
+  ASSERT_TRUE(browser.Type(browser.Element("#token"), kToken));
+
+  ASSERT_TRUE(ClickScreenPixel(browser, 250, 364, 389, 364));
+  EXPECT_EQ(WaitUntilPageSays(browser, "sent: press 250 364 release 389 364"), "sent: press 250 364 release 389 364");
+  session.Go("go-across");
+  EXPECT_FALSE(session.WaitForDump("across").Has(kInfoTitle));
+  ASSERT_TRUE(
+      test_support::WaitUntil(10000, [&] { return test_support::FileExists(session.SessionFile("across.png")); }));
+  EXPECT_EQ(Difference(ReadScreenPicture(session.SessionFile("before.png")),
+                       ReadScreenPicture(session.SessionFile("across.png"))),
+            "");
+
+  // Farther than a browser lets a mouse move before it drags a picture away.
+  ASSERT_TRUE(ClickScreenPixel(browser, 380, 360, 400, 368));
+  EXPECT_EQ(WaitUntilPageSays(browser, "sent: press 380 360 release 400 368"), "sent: press 380 360 release 400 368");
+  session.Go("go-within");
+  EXPECT_EQ(Trimmed(session.WaitForDump("within").Find(kInfoTitle).text), "Info");
   EXPECT_EQ(session.Finish().exit_code, 1);
 }
 
