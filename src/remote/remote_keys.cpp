@@ -66,26 +66,41 @@ bool PixelNumber(std::string_view text, int limit, int16_t& value) {
   return true;
 }
 
-// "tap X Y": a finger down and up on the pixel.
-bool AppendTap(std::string_view line, std::vector<int16_t>& codes) {
-  constexpr std::string_view kTap = "tap ";
-  if (line.substr(0, kTap.size()) != kTap) return false;
-  const std::string_view point = line.substr(kTap.size());
+// The point of a finger's line: the word, a space and "X Y"; false when
+// the line is no such line.
+bool FingerPoint(std::string_view line, std::string_view word, int16_t& x, int16_t& y) {
+  if (line.size() <= word.size() || line.substr(0, word.size()) != word || line[word.size()] != ' ') return false;
+  const std::string_view point = line.substr(word.size() + 1);
   const std::size_t space = point.find(' ');
-  int16_t x = 0;
-  int16_t y = 0;
-  if (space == std::string_view::npos || !PixelNumber(point.substr(0, space), 800, x) ||
-      !PixelNumber(point.substr(space + 1), 600, y))
-    return false;
-  codes.insert(codes.end(), {platform::kPointerDownCode, x, y, platform::kPointerUpCode, x, y});
-  return true;
+  return space != std::string_view::npos && PixelNumber(point.substr(0, space), 800, x) &&
+         PixelNumber(point.substr(space + 1), 600, y);
 }
 
-// Empty when the line's keys were added; otherwise why not.
-std::string AppendLine(std::string_view line, std::vector<int16_t>& codes) {
+// Empty when the line's keys were added; otherwise why not. `pressed`: a
+// finger was put down on the line before and waits to be lifted on this
+// one.
+std::string AppendLine(std::string_view line, std::vector<int16_t>& codes, bool& pressed) {
   constexpr std::string_view kType = "type ";
   constexpr std::string_view kNotAKey = "not a key";
-  if (AppendTap(line, codes)) return {};
+  int16_t x = 0;
+  int16_t y = 0;
+  const bool release = FingerPoint(line, "release", x, y);
+  if (pressed != release)
+    return pressed ? "a press is followed by its release on the next line" : "a release without its press";
+  if (release) {
+    codes.insert(codes.end(), {platform::kPointerUpCode, x, y});
+    pressed = false;
+    return {};
+  }
+  if (FingerPoint(line, "press", x, y)) {
+    codes.insert(codes.end(), {platform::kPointerDownCode, x, y});
+    pressed = true;
+    return {};
+  }
+  if (FingerPoint(line, "tap", x, y)) {
+    codes.insert(codes.end(), {platform::kPointerDownCode, x, y, platform::kPointerUpCode, x, y});
+    return {};
+  }
   const bool typed = line.substr(0, kType.size()) == kType;
   const std::string_view text = typed ? line.substr(kType.size()) : line;
   if (const std::string key = EndingKeyOn(line, typed || CharacterCount(line) == 1 ? text : std::string_view());
@@ -113,6 +128,7 @@ std::string AppendLine(std::string_view line, std::vector<int16_t>& codes) {
 bool ParseRemoteKeys(std::string_view text, std::vector<int16_t>& codes, std::string& error) {
   codes.clear();
   int number = 0;
+  bool pressed = false;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -120,7 +136,7 @@ bool ParseRemoteKeys(std::string_view text, std::vector<int16_t>& codes, std::st
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    if (const std::string why = AppendLine(line, codes); !why.empty()) {
+    if (const std::string why = AppendLine(line, codes, pressed); !why.empty()) {
       error = "line " + std::to_string(number) + ": " + why;
       codes.clear();
       return false;
@@ -130,6 +146,12 @@ bool ParseRemoteKeys(std::string_view text, std::vector<int16_t>& codes, std::st
       codes.clear();
       return false;
     }
+  }
+  if (pressed) {
+    // A request never leaves a finger on the screen.
+    error = "line " + std::to_string(number) + ": a press is followed by its release on the next line";
+    codes.clear();
+    return false;
   }
   return true;
 }

@@ -193,17 +193,37 @@ if (keysEnabled) {
     sendWaiting();
   });
   screenBox.addEventListener("keyup", (event) => { if (event.key === "Alt") sendAltDigits(); });
-  // A click on the picture is a finger on the screen pixel under it.
-  screenBox.addEventListener("click", (event) => {
+  // A click on the picture is a finger on the screen: put down on the
+  // screen pixel under the mouse when its button went down and lifted on the
+  // one under it when it came up, so that a press moved off a button does
+  // nothing, as on the touch screen.
+  function screenPixel(event) {
     const rect = picture.getBoundingClientRect();
     const width = picture.naturalWidth;
     const height = picture.naturalHeight;
-    if (!width || !height || rect.width === 0 || rect.height === 0) return;
+    if (!width || !height || rect.width === 0 || rect.height === 0) return null;
     const x = Math.floor((event.clientX - rect.left) * width / rect.width);
     const y = Math.floor((event.clientY - rect.top) * height / rect.height);
-    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    if (x < 0 || y < 0 || x >= width || y >= height) return null;
+    return x + " " + y;
+  }
+  let pressedAt = null;
+  screenBox.addEventListener("mousedown", (event) => { pressedAt = event.button === 0 ? screenPixel(event) : null; });
+  // Else the browser drags the picture away as an image once the mouse
+  // moves a little while down, and the click never comes.
+  screenBox.addEventListener("dragstart", (event) => event.preventDefault());
+  screenBox.addEventListener("click", (event) => {
+    const liftedAt = screenPixel(event);
+    const from = pressedAt;
+    pressedAt = null;
+    if (liftedAt === null) return;
     sendAltDigits();
-    waiting.push("tap " + x + " " + y);
+    if (from === null || from === liftedAt) {
+      waiting.push("tap " + liftedAt);
+    } else {
+      // Both in one request: the console never holds a finger down.
+      waiting.push("press " + from, "release " + liftedAt);
+    }
     sendWaiting();
   });
   screenBox.addEventListener("focus", () => panel.classList.add("focused"));

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <map>
 #include <memory>
@@ -102,6 +103,39 @@ std::string WaitUntilPageShows(WebBrowser& browser, ConsoleSession& session, con
   return difference;
 }
 
+// Clicks the page's picture over the pixel (x, y) of the 640 x 480 screen,
+// at whatever size the page shows it: on the last browser pixel that still
+// lies over that screen pixel, where a mapping that rounds (rather than
+// cutting off) would already name the next one. The mouse moves to the
+// pixel (to_x, to_y) while its button is down, when that is another.
+bool ClickScreenPixel(WebBrowser& browser, int x, int y, int to_x = -1, int to_y = -1) {
+  const std::string screen = browser.Element("#screen");
+  const WebBrowser::Box box = browser.Rect(screen);
+  // The page sets the picture's width; its height follows at the same scale
+  // (and may end in half a pixel, which the element's rectangle rounds).
+  const double scale = box.width / 640;
+  const auto on = [&](int pixel) { return static_cast<int>(std::ceil((pixel + 1) * scale)) - 1; };
+  if (to_x < 0) return browser.ClickAt(screen, on(x), on(y));
+  return browser.DragAt(screen, on(x), on(y), on(to_x), on(to_y));
+}
+
+// Waits until the page shows the picture that wide.
+bool WaitUntilPictureWidth(WebBrowser& browser, double width) {
+  return test_support::WaitUntil(kPageShowsMs, [&] { return browser.Rect(browser.Element("#screen")).width == width; });
+}
+
+// Waits until the page's line beside the token says `text`; what it said
+// last when it does not.
+std::string WaitUntilPageSays(WebBrowser& browser, const std::string& text) {
+  const std::string key_state = browser.Element("#key-state");
+  std::string said;
+  test_support::WaitUntil(20000, [&] {
+    said = browser.Text(key_state);
+    return said == text;
+  });
+  return said;
+}
+
 httplib::Result PostKeys(int port, const std::string& keys, const httplib::Headers& headers) {
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(30, 0);
@@ -135,7 +169,10 @@ TEST(RemoteViewE2E, PageShowsTheScreenPixelForPixelAndItsKeysOpenTheInfoWindow) 
   EXPECT_EQ(WaitUntilPageShows(browser, session, "main.png"), "");
 
   ASSERT_TRUE(browser.Type(browser.Element("#token"), kToken));
-  ASSERT_TRUE(browser.Click(browser.Element("#screen")));
+  // The click that gives the screen the focus is a tap as well: beside every
+  // button, where it does nothing.
+  ASSERT_TRUE(ClickScreenPixel(browser, 326, 364));
+  ASSERT_EQ(WaitUntilPageSays(browser, "sent: tap 326 364"), "sent: tap 326 364");
   ASSERT_TRUE(browser.PressKey(kF3));
   const std::string key_state = browser.Element("#key-state");
   // The console has taken the key when the page is told it was accepted.
@@ -181,6 +218,186 @@ TEST(RemoteViewE2E, ATapFromTheBrowserActsAsAFingerOnTheScreen) {
   EXPECT_EQ(on_f3->status / 100, 2) << on_f3->body;
   session.Go("go-tapped");
   EXPECT_EQ(Trimmed(session.WaitForDump("tapped").Find(kInfoTitle).text), "Info");
+  EXPECT_EQ(session.Finish().exit_code, 1);
+}
+
+// Clicks on the page's picture, one after another on the main screen, as
+// its size is changed: without the token the page sends nothing and says
+// so; with a wrong one the console refuses it. With the token a click
+// beside F3 is sent as the screen pixel under it and does nothing, and a
+// click on F3's first column opens the Info window. The pixels clicked lie
+// on either side of F3's left edge, and the picture is shown at 1.5 x and
+// fitted to the window as well as at its real size.
+TEST(RemoteViewE2E, ClicksOnThePageTapTheScreenOnlyWithTheToken) {
+  if (!WebBrowserInstalled()) GTEST_SKIP() << "chromium and chromium-driver are not installed";
+  struct Case {
+    const char* name;
+    std::string typed;  // added to what the token field holds
+    const char* size;   // the page's choice of size
+    int x;
+    int y;
+    const char* page_says;
+    bool opens_info;
+  };
+  const std::string token = kToken;
+  const Case cases[] = {
+      {"no token", "", "1", 389, 364, "type the token first", false},
+      {"a wrong token", token.substr(0, token.size() - 1), "1", 389, 364, "refused: wrong token", false},
+      {"the token, beside F3, at 1.5 x", token.substr(token.size() - 1), "1.5", 327, 364, "sent: tap 327 364",
+       false},
+      {"beside F3, fitted to the window", "", "fit", 327, 365, "sent: tap 327 365", false},
+      {"on F3, fitted to the window", "", "fit", 328, 364, "sent: tap 328 364", true},
+  };
+  // Each click is followed by a look at the console's screen, named by the
+  // case's place in the table.
+  std::string script = "await settled\ndump before\nsnap before.png\n";
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    script += "await clicked-" + std::to_string(i) + "\ndump after-" + std::to_string(i) + "\nsnap after-" +
+              std::to_string(i) + ".png\n";
+  script += "quit\n";
+  ConsoleSession session;
+  const int port = StartWithView(session, script, true);
+  WaitUntilSettled(session);
+  session.Go("settled");
+  ASSERT_FALSE(session.WaitForDump("before").Has(kInfoTitle));
+
+  // Room for the picture at 1.5 x with the page's panel under it.
+  WebBrowser browser(session.SessionFile(""), 1000, 1000);
+  ASSERT_EQ(browser.error(), "");
+  ASSERT_TRUE(browser.Open("http://127.0.0.1:" + std::to_string(port) + "/"));
+  ASSERT_TRUE(WaitUntilPictureWidth(browser, 640));
+  const std::string token_field = browser.Element("#token");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string step = std::to_string(i);
+    SCOPED_TRACE(c.name);
+    if (!c.typed.empty()) {
+      ASSERT_TRUE(browser.Type(token_field, c.typed));
+    }
+    ASSERT_TRUE(browser.Click(browser.Element("#scale option[value='" + std::string(c.size) + "']")));
+    const WebBrowser::Box shown = browser.Rect(browser.Element("#screen"));
+    if (std::string(c.size) == "fit") {
+      EXPECT_NE(shown.width, 640);
+      EXPECT_NE(shown.width, 960);
+    } else {
+      EXPECT_EQ(shown.width, 640 * std::stod(c.size));
+    }
+    EXPECT_NEAR(shown.height, shown.width * 480 / 640, 1) << "the picture keeps its shape";
+    ASSERT_TRUE(ClickScreenPixel(browser, c.x, c.y));
+    EXPECT_EQ(WaitUntilPageSays(browser, c.page_says), c.page_says);
+    session.Go("clicked-" + step);
+    const ScreenDump after = session.WaitForDump("after-" + step);
+    if (c.opens_info) {
+      EXPECT_EQ(Trimmed(after.Find(kInfoTitle).text), "Info");
+    } else {
+      EXPECT_FALSE(after.Has(kInfoTitle));
+      const std::string snap = session.SessionFile("after-" + step + ".png");
+      ASSERT_TRUE(test_support::WaitUntil(10000, [&] { return test_support::FileExists(snap); }));
+      EXPECT_EQ(Difference(ReadScreenPicture(session.SessionFile("before.png")), ReadScreenPicture(snap)), "");
+    }
+  }
+  EXPECT_EQ(session.Finish().exit_code, 1);
+}
+
+// A click whose mouse moves while its button is down is judged as a finger
+// on the touch screen that moves: pressed on F2 and let go on F3 it does
+// nothing, and F2 no longer shows pressed; moved a little within F3 it opens
+// the Info window.
+TEST(RemoteViewE2E, AClickThatMovesWhileDownIsJudgedAsAMovingFinger) {
+  if (!WebBrowserInstalled()) GTEST_SKIP() << "chromium and chromium-driver are not installed";
+  ConsoleSession session;
+  const int port = StartWithView(session,
+                                 "await settled\ndump before\nsnap before.png\n"
+                                 "await go-across\ndump across\nsnap across.png\n"
+                                 "await go-within\ndump within\nquit\n",
+                                 true);
+  WaitUntilSettled(session);
+  session.Go("settled");
+  ASSERT_FALSE(session.WaitForDump("before").Has(kInfoTitle));
+  WebBrowser browser(session.SessionFile(""), 900, 1000);
+  ASSERT_EQ(browser.error(), "");
+  ASSERT_TRUE(browser.Open("http://127.0.0.1:" + std::to_string(port) + "/"));
+  ASSERT_TRUE(WaitUntilPictureWidth(browser, 640));
+  ASSERT_TRUE(browser.Type(browser.Element("#token"), kToken));
+
+  ASSERT_TRUE(ClickScreenPixel(browser, 250, 364, 389, 364));
+  EXPECT_EQ(WaitUntilPageSays(browser, "sent: press 250 364 release 389 364"), "sent: press 250 364 release 389 364");
+  session.Go("go-across");
+  EXPECT_FALSE(session.WaitForDump("across").Has(kInfoTitle));
+  ASSERT_TRUE(
+      test_support::WaitUntil(10000, [&] { return test_support::FileExists(session.SessionFile("across.png")); }));
+  EXPECT_EQ(Difference(ReadScreenPicture(session.SessionFile("before.png")),
+                       ReadScreenPicture(session.SessionFile("across.png"))),
+            "");
+
+  // Farther than a browser lets a mouse move before it drags a picture away.
+  ASSERT_TRUE(ClickScreenPixel(browser, 380, 360, 400, 368));
+  EXPECT_EQ(WaitUntilPageSays(browser, "sent: press 380 360 release 400 368"), "sent: press 380 360 release 400 368");
+  session.Go("go-within");
+  EXPECT_EQ(Trimmed(session.WaitForDump("within").Find(kInfoTitle).text), "Info");
+  EXPECT_EQ(session.Finish().exit_code, 1);
+}
+
+// A click on a number field on the page opens the keypad on the console's
+// screen, and the page shows it; a click on its "7" types into the field.
+TEST(RemoteViewE2E, ANumberFieldClickedOnThePageOpensTheKeypadThePageShows) {
+  if (!WebBrowserInstalled()) GTEST_SKIP() << "chromium and chromium-driver are not installed";
+  constexpr int kWeightField = 134;
+  // The number keypad beside the weight field of "Wijzig": its panel.
+  constexpr int kKeypadLeft = 273;
+  constexpr int kKeypadTop = 95;
+  constexpr int kKeypadRight = 457;
+  constexpr int kKeypadBottom = 215;
+  ConsoleSession session;
+  session.WriteProgram(4, 1250, "Kaas 500g");
+  const int port = StartWithView(session,
+                                 "await settled\nawait go-form\ndump form\nsnap form.png\n"
+                                 "await go-keypad\ndump keypad\nsnap keypad.png\n"
+                                 "await go-typed\ndump typed\nsnap typed.png\nawait done\nquit\n",
+                                 true);
+  WaitUntilSettled(session);
+  session.Go("settled");
+  WebBrowser browser(session.SessionFile(""), 900, 1000);
+  ASSERT_EQ(browser.error(), "");
+  ASSERT_TRUE(browser.Open("http://127.0.0.1:" + std::to_string(port) + "/"));
+  ASSERT_TRUE(WaitUntilPictureWidth(browser, 640));
+  ASSERT_TRUE(browser.Type(browser.Element("#token"), kToken));
+
+  // "F6 Opties", then program 05's button on "Wijzig".
+  ASSERT_TRUE(ClickScreenPixel(browser, 250, 408));
+  ASSERT_EQ(WaitUntilPageSays(browser, "sent: tap 250 408"), "sent: tap 250 408");
+  ASSERT_TRUE(ClickScreenPixel(browser, 445, 183));
+  ASSERT_EQ(WaitUntilPageSays(browser, "sent: tap 445 183"), "sent: tap 445 183");
+  session.Go("go-form");
+  EXPECT_EQ(session.WaitForDump("form").Find(kWeightField).text, "01,250");
+
+  ASSERT_TRUE(ClickScreenPixel(browser, 230, 111));
+  ASSERT_EQ(WaitUntilPageSays(browser, "sent: tap 230 111"), "sent: tap 230 111");
+  session.Go("go-keypad");
+  EXPECT_EQ(session.WaitForDump("keypad").Find(kWeightField).text, "01,250");
+  ASSERT_TRUE(
+      test_support::WaitUntil(10000, [&] { return test_support::FileExists(session.SessionFile("keypad.png")); }));
+  const ScreenPicture form = ReadScreenPicture(session.SessionFile("form.png"));
+  const ScreenPicture keypad = ReadScreenPicture(session.SessionFile("keypad.png"));
+  ASSERT_TRUE(form.ok && keypad.ok);
+  int changed = 0;
+  for (int y = kKeypadTop; y <= kKeypadBottom; ++y)
+    for (int x = kKeypadLeft; x <= kKeypadRight; ++x) changed += form.At(x, y) == keypad.At(x, y) ? 0 : 1;
+  const int area = (kKeypadRight - kKeypadLeft + 1) * (kKeypadBottom - kKeypadTop + 1);
+  EXPECT_GT(changed, area / 4) << "the keypad is not drawn where it belongs";
+  EXPECT_EQ(WaitUntilPageShows(browser, session, "keypad.png"), "");
+
+  // The keypad's "7", its first button.
+  ASSERT_TRUE(ClickScreenPixel(browser, 299, 113));
+  ASSERT_EQ(WaitUntilPageSays(browser, "sent: tap 299 113"), "sent: tap 299 113");
+  session.Go("go-typed");
+  // Typed over the digit where the cursor stands, the field's first, as the
+  // 7 key types it.
+  EXPECT_EQ(session.WaitForDump("typed").Find(kWeightField).text, "71,250");
+  ASSERT_TRUE(
+      test_support::WaitUntil(10000, [&] { return test_support::FileExists(session.SessionFile("typed.png")); }));
+  EXPECT_EQ(WaitUntilPageShows(browser, session, "typed.png"), "");
+  session.Go("done");
   EXPECT_EQ(session.Finish().exit_code, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "support/network.h"
@@ -119,6 +120,38 @@ std::string WebBrowser::Element(const std::string& css_selector) {
 bool WebBrowser::Click(const std::string& element) {
   const nlohmann::json answer =
       Call("POST", "/session/" + session_ + "/element/" + element + "/click", nlohmann::json::object());
+  return answer.contains("value") && answer["value"].is_null();
+}
+
+WebBrowser::Box WebBrowser::Rect(const std::string& element) {
+  const nlohmann::json answer = Call("GET", "/session/" + session_ + "/element/" + element + "/rect", nullptr);
+  if (!answer.contains("value") || !answer["value"].is_object()) return {};
+  const nlohmann::json& rect = answer["value"];
+  return {rect.value("x", 0.0), rect.value("y", 0.0), rect.value("width", 0.0), rect.value("height", 0.0)};
+}
+
+bool WebBrowser::ClickAt(const std::string& element, int x, int y) { return DragAt(element, x, y, x, y); }
+
+bool WebBrowser::DragAt(const std::string& element, int x, int y, int to_x, int to_y) {
+  const Box box = Rect(element);
+  // The page is not scrolled: the element's place on the page is its place
+  // in the window (the viewport), where the pointer is moved to.
+  const auto move = [&](int along_x, int along_y) {
+    return nlohmann::json{{"type", "pointerMove"},
+                          {"duration", 0},
+                          {"origin", "viewport"},
+                          {"x", static_cast<int>(std::floor(box.x + along_x))},
+                          {"y", static_cast<int>(std::floor(box.y + along_y))}};
+  };
+  nlohmann::json steps = {move(x, y), {{"type", "pointerDown"}, {"button", 0}}};
+  // Halfway first, as a hand moves.
+  if (to_x != x || to_y != y) steps.push_back(move((x + to_x) / 2, (y + to_y) / 2));
+  steps.push_back(move(to_x, to_y));
+  steps.push_back({{"type", "pointerUp"}, {"button", 0}});
+  const nlohmann::json actions = {
+      {"actions",
+       {{{"type", "pointer"}, {"id", "mouse"}, {"parameters", {{"pointerType", "mouse"}}}, {"actions", steps}}}}};
+  const nlohmann::json answer = Call("POST", "/session/" + session_ + "/actions", actions);
   return answer.contains("value") && answer["value"].is_null();
 }
 

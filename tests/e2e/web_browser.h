@@ -34,6 +34,19 @@ class WebBrowser {
   // The element's WebDriver id; empty when there is none.
   std::string Element(const std::string& css_selector);
   bool Click(const std::string& element);
+  // Where the element lies on the page, in CSS pixels.
+  struct Box {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+  };
+  Box Rect(const std::string& element);
+  // A mouse click (down and up) on the point (x, y) from the element's top
+  // left corner, as a person clicks a place of it; the page is not scrolled.
+  bool ClickAt(const std::string& element, int x, int y);
+  // The same, the mouse moved to (to_x, to_y) while its button is down.
+  bool DragAt(const std::string& element, int x, int y, int to_x, int to_y);
   bool Type(const std::string& element, const std::string& text);
   // Presses and releases one key on the element that has the focus; keys
   // beyond characters by their WebDriver code ("\xee\x80\xb3" is F3).

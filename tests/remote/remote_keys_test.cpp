@@ -32,6 +32,10 @@ TEST(RemoteKeysTest, NamesCharactersAndTextGiveKeyCodes) {
       // A click on the picture: down and up on the pixel, each with x, y.
       {"tap 389 364", {990, 389, 364, 991, 389, 364}},
       {"Esc\ntap 0 599\ntap 799 0", {27, 990, 0, 599, 991, 0, 599, 990, 799, 0, 991, 799, 0}},
+      // A click whose mouse moved while down: put down on one pixel, lifted
+      // on another.
+      {"press 250 364\nrelease 389 364", {990, 250, 364, 991, 389, 364}},
+      {"F2\npress 1 2\r\n\nrelease 3 4\ntap 5 6", {460, 990, 1, 2, 991, 3, 4, 990, 5, 6, 991, 5, 6}},
       {"", {}},
   };
   for (const Case& c : cases) {
@@ -65,6 +69,19 @@ TEST(RemoteKeysTest, AnythingElseRefusesTheWholeList) {
       "tap -1 5",
       "tap 1 2 3",
       "tap 0x10 5",
+      // A finger is never left on the screen, nor lifted that was not put
+      // down.
+      "press 1 2",
+      "F3\npress 1 2",
+      "press 1 2\nF3\nrelease 1 2",
+      "press 1 2\npress 3 4\nrelease 5 6",
+      "press 1 2\ntap 3 4",
+      "release 1 2",
+      "tap 1 2\nrelease 1 2",
+      "press 1 2\nrelease 3 4\nrelease 5 6",
+      "press 800 2\nrelease 3 4",
+      "press 1 2\nrelease 3 600",
+      "move 1 2",
   };
   for (const char* text : cases) {
     std::vector<int16_t> codes = {1};
