@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "console_session.h"
 #include "frame_lines.h"
 #include "live_page.h"
+#include "record/production_store.h"
 #include "screen_picture.h"
 
 namespace e2e {
@@ -591,12 +593,35 @@ TEST(TouchE2E, TheCountsAreSetOnTheNumberKeypad) {
   EXPECT_LT(trace.rfind(ReceivedCommand(17, 2, 0, 456)), trace.find(ReceivedCommand(17, 1, 0, 123)));
 }
 
+// Seven finished runs in the production record: two pages of the
+// "Productie" tab's list of runs.
+void WriteSevenRuns(ConsoleSession& session) {
+  std::string error;
+  auto store = record::ProductionStore::Open(session.VxworkFile("production.db"),
+                                             record::ProductionStore::Access::Write, error);
+  ASSERT_TRUE(store) << error;
+  for (int i = 0; i < 7; ++i) {
+    record::RunRow run;
+    run.program = 3;
+    run.name = "Kaas 500g";
+    run.started_ms = 1'700'000'000'000 + 3'600'000LL * i;
+    run.set_weight_g = 500;
+    run.nominal_g = 500;
+    const std::optional<int64_t> id = store->StartRun(run);
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(store->EndRun(*id, run.started_ms + 1'800'000));
+  }
+}
+
 // Pages that PgUp and PgDown turn, turned by finger: the over-weight
-// statistics' text (the halves of its box) and the configuration pages (the
-// halves of their title). Each goes on a page, back, and back again.
+// statistics' text (the halves of its box), the configuration pages (the
+// halves of their title) and the runs of "Productie" (the halves of their
+// list). Each goes on a page, back, and back again (round, where the pages
+// go round).
 TEST(TouchE2E, PagesTurnByFingerAsByPgUpAndPgDown) {
   struct Case {
     const char* name;
+    void (*setup)(ConsoleSession&);
     std::vector<std::string> to_first_page;  // from the main screen
     std::string tap_on;
     std::string tap_back;
@@ -605,15 +630,23 @@ TEST(TouchE2E, PagesTurnByFingerAsByPgUpAndPgDown) {
   };
   const Case cases[] = {
       {"over-weight statistics",
+       nullptr,
        {kTapF6, kTapTabTesten, "tap 527 350", "tap 375 329"},  // "F4 Statistiek", "F3 Tekst"
        "tap 450 230",
        "tap 200 230",
        {"van:00020 tot 025 ", "van:00000 tot 001 ", "van:00000 tot 001 "}},
       {"configuration pages",
+       nullptr,
        {"tap 389 364", "tap 375 354"},  // "F3 Info", "F5 Setup" (no password with Droog Test)
        "tap 400 100",
        "tap 250 100",
        {"Config (2)", "Config (1)", "Config (3)"}},
+      {"runs of the production record",
+       WriteSevenRuns,
+       {kTapF6, "tap 582 30"},  // the "Productie" tab
+       "tap 450 360",
+       "tap 150 360",
+       {"2/2", "1/2", "1/2"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -621,6 +654,7 @@ TEST(TouchE2E, PagesTurnByFingerAsByPgUpAndPgDown) {
     MachineSettings machine;
     machine.dry_test = true;
     session.WriteMachineConfig(machine);
+    if (c.setup != nullptr) c.setup(session);
     std::string script = "await go\n";
     for (const std::string& step : c.to_first_page) script += step + "\n";
     script += Steps({c.tap_on, "dump on", c.tap_back, "dump back", c.tap_back, "dump back-again", "Esc", "Esc",
@@ -632,7 +666,7 @@ TEST(TouchE2E, PagesTurnByFingerAsByPgUpAndPgDown) {
     for (int i = 0; i < 3; ++i) {
       const ScreenDump page = session.WaitForDump(names[i]);
       EXPECT_TRUE(std::any_of(page.objects.begin(), page.objects.end(),
-                              [&](const ShownObject& object) { return object.text.rfind(c.shown[i], 0) == 0; }))
+                              [&](const ShownObject& object) { return Trimmed(object.text).rfind(c.shown[i], 0) == 0; }))
           << names[i];
     }
     session.Finish();
