@@ -540,7 +540,8 @@ TEST(TouchE2E, AWrongOrCancelledAccessCodeByFingerLeavesTheScreenUsable) {
 
 // "F3 Annuleren" breaks the cycle's wait off as Esc does: after "Ok" on
 // placing the weight, the report that calibration was broken off; nothing
-// is sent but the cycle's start.
+// is sent but the cycle's start. The menu is left by finger through the
+// "Wijzig" tab and its "F2 Ok" (F2 and F3 do nothing on "IJken").
 TEST(TouchE2E, F3BreaksTheCalibrationCyclesWaitOff) {
   ConsoleSession session({"--production", "off", "--baud-pace", "--calibration-wait-ms", "0"});
   MachineSettings machine;
@@ -548,7 +549,8 @@ TEST(TouchE2E, F3BreaksTheCalibrationCyclesWaitOff) {
   session.WriteMachineConfig(machine);
   session.Start(Steps({"await live", kTapF2, kTapF6, kTapTabIJken, kTapCalF8, kTapYesOf2Lines, kTapOkOf1Line,
                        "await go-place", kTapOkOf2Lines, "wait 1500", kTapCalF3, "wait 300", "dump end",
-                       kTapOkOf2Lines, "wait 500", "dump after", "quit"}));
+                       kTapOkOf2Lines, "wait 500", "dump after", kTapTabWijzig, "tap 251 408", "dump main",
+                       "quit"}));
   GoWhenLive(session);
   ASSERT_TRUE(WaitForBucketStateOnLine(session, 1, 18));
   session.Go("go-place");
@@ -556,6 +558,7 @@ TEST(TouchE2E, F3BreaksTheCalibrationCyclesWaitOff) {
   for (const char* line : {"Rapport", "IJken afgebroken, verwijer", " ijkgewicht uit weegbak 1"})
     EXPECT_TRUE(end.Shows(line)) << line;
   EXPECT_TRUE(session.WaitForDump("after").Has(kCalibrateButton));
+  EXPECT_TRUE(OnMainScreen(session.WaitForDump("main")));
   session.Finish();
   EXPECT_EQ(CommandsReceived(session, {"RX 31 0D 02", "RX 31 0E 02"}),
             (std::vector<std::string>{ReceivedCommand(13, 2, 0)}));
