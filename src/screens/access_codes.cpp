@@ -12,6 +12,7 @@
 #include "ui/form.h"
 #include "ui/help_window.h"
 #include "ui/key_codes.h"
+#include "ui/keypad.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
@@ -42,8 +43,10 @@ struct PromptResult {
 };
 
 // The key loop both prompts share. The typed text is erased from the field
-// whatever the outcome, so it never stays in a table.
-PromptResult RunPrompt(ScreenTable& table, int16_t field_id, const ui::HelpTopic& help_topic) {
+// whatever the outcome, so it never stays in a table. A finger on the field
+// opens the keys it is typed with: the letters for the password, the
+// numbers for the access code.
+PromptResult RunPrompt(ScreenTable& table, int16_t field_id, const ui::HelpTopic& help_topic, TextKeys text_keys) {
   const ui::HelpScope help(&help_topic);
   for (ScreenObject& object : table) object.redraw = 1;
   EditState edit;
@@ -62,6 +65,7 @@ PromptResult RunPrompt(ScreenTable& table, int16_t field_id, const ui::HelpTopic
     return FormStep::Leave;
   };
   Form form(table, edit);
+  form.text_keys = text_keys;
   form.keys = {
       {KEY_ENTER, FieldFirst::Checked, confirm},
       {KEY_F2, FieldFirst::Checked, confirm},
@@ -146,7 +150,7 @@ int16_t AskServicePassword() {
   // gets a place for each of its characters, so that it can be typed.
   const std::string password = ServicePassword();
   FindObject(PasswordTable(), kPasswordField).Format(std::string(std::max<std::size_t>(6, password.size()), '*'));
-  const PromptResult result = RunPrompt(PasswordTable(), kPasswordField, PasswordHelp());
+  const PromptResult result = RunPrompt(PasswordTable(), kPasswordField, PasswordHelp(), TextKeys::Letters);
   const bool given = result.confirmed && result.text == password;
   // A password confirmed that is not the one is said so before the Info
   // window comes back; a prompt cancelled says nothing.
@@ -163,7 +167,7 @@ int16_t AskAccessCode() {
   // shows it.
   const std::string expected = std::to_string(formats::machine_config.MachNr);
   ShowKeyPopup("Code = " + expected);
-  const PromptResult result = RunPrompt(AccessCodeTable(), kCodeField, AccessCodeHelp());
+  const PromptResult result = RunPrompt(AccessCodeTable(), kCodeField, AccessCodeHelp(), TextKeys::Numbers);
   DrawTabBar(OptionsMenu());
   if (underneath != nullptr) RedrawTable(*underneath);
   return result.confirmed && result.text == expected ? 1 : 0;

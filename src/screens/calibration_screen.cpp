@@ -140,11 +140,14 @@ int BucketState(int bucket) {
 
 // Keeps reading keys (the poll runs inside the wait, so the states stay
 // current) until the bucket shows the state or the operator presses Esc.
-// Returns the last key read.
+// Returns the last key read. "F3 Annuleren" breaks the wait off as Esc
+// does: on a panel without a keyboard it is the finger's way out of a
+// cycle whose weight never comes.
 int16_t FollowBucketUntil(int bucket, uint8_t state) {
   int16_t key = KEY_NONE;
   while (key != KEY_ESC) {
     key = ReadKey(kCycleLookHundredths);
+    if (key == KEY_F3) key = KEY_ESC;
     if (BucketState(bucket) == state) break;
   }
   return key;
@@ -261,7 +264,7 @@ const ui::HelpTopic& CalibrationHelp() {
           "De weegbakken ijken; acties alleen in handbediening. F5, F7 en F8 vragen de toegangscode.",
           "Pijl omhoog / omlaag of Alt + cijfer: weegbak kiezen. F4 Reset: de machine resetten.",
           "F5 Gain 1: gain op 1. F6 Nulpunt: kaartnulpunt met lege bak. F7 Versterking: kaartgain met volle bak.",
-          "F8 IJken: ijkcyclus met het ijkgewicht; Esc breekt hem af.",
+          "F8 IJken: ijkcyclus met het ijkgewicht; Esc of F3 Annuleren breekt hem af.",
           "Esc: menu verlaten. Tab / Shift+Tab: volgend / vorig tabblad.",
       }};
   return topic;

@@ -43,6 +43,10 @@ ScreenTable BuildStatisticsTable() {
   rows.push_back(ScreenObject(202, OBJ_BUTTON, 215, 319, 100, 20, KEY_F2, "F2 Ok"));
   rows.push_back(ScreenObject(203, OBJ_BUTTON, 325, 319, 100, 20, KEY_F3, "F3 Tekst"));
   rows.push_back(ScreenObject(204, OBJ_BUTTON, 435, 319, 100, 20, KEY_F4, "F4 Grafisch"));
+  // A finger on the left half of the box turns the text a page back, on the
+  // right half a page on, as PgUp and PgDown do.
+  rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, 92, 155, 228, 157, KEY_PGUP));
+  rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, 320, 155, 228, 157, KEY_PGDN));
   return ScreenTable(rows);
 }
 

@@ -145,6 +145,10 @@ ScreenTable BuildProductionTable() {
   rows.push_back(ScreenObject(730, OBJ_LABEL, 17, 318, 0, 0, 0, "Laatste runs (PgUp/PgDn)"));
   rows.push_back(ScreenObject(kRunsPage, OBJ_LABEL, 560, 318, 56, 0, 0, ""));
   for (int i = 0; i < kRunsPerPage; ++i) rows.push_back(run_line(i));
+  // For a finger: the left half of the runs turns a page back, the right
+  // half a page on, as PgUp and PgDn do.
+  rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, 17, 318, 300, 72, KEY_PGUP));
+  rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, 317, 318, 300, 72, KEY_PGDN));
   rows.push_back(ScreenObject(201, OBJ_BUTTON, 52, 396, 122, 24, KEY_F1, "F1 Help"));
   rows.push_back(ScreenObject(202, OBJ_BUTTON, 190, 396, 122, 24, KEY_F2, "F2 Ok"));
   rows.push_back(ScreenObject(203, OBJ_BUTTON, 328, 396, 122, 24, KEY_F3, "F3 Annuleren"));

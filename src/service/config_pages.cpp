@@ -25,6 +25,10 @@ std::vector<ScreenObject> PageFrame(const char* title) {
 void AddButtons(std::vector<ScreenObject>& rows) {
   rows.push_back(ScreenObject(202, OBJ_BUTTON, 204, 360, 110, 20, KEY_F2, "F2 Ok"));
   rows.push_back(ScreenObject(203, OBJ_BUTTON, 324, 360, 110, 20, KEY_F3, "F3 Annuleren"));
+  // For a finger: the halves of the title turn to the page before and the
+  // page after, as PgUp and PgDown do.
+  rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, 185, 93, 134, 16, KEY_PGUP));
+  rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, 319, 93, 135, 16, KEY_PGDN));
 }
 
 ScreenObject Label(int16_t id, int16_t x, int16_t y, const char* text) {

@@ -46,7 +46,7 @@ void TapField(Form& form, int16_t index) {
   if (toggle) TypeIntoField(form, ' ');
   // Typed by finger: the keypad of the field's kind beside the field (none
   // for a toggle).
-  OpenKeypad(form.table, index);
+  OpenKeypad(form.table, index, form.text_keys);
 }
 
 // The keypad follows the cursor from field to field of its kind (Enter on
@@ -58,7 +58,7 @@ void KeepKeypadWithCursor(Form& form, bool after_a_key) {
   if (focused == KeypadField()) {
     after_a_key ? RedrawKeypad() : DrawKeypadChanges();
   } else if (focused >= 0 && KeypadFits(form.table[focused])) {
-    OpenKeypad(form.table, focused);
+    OpenKeypad(form.table, focused, form.text_keys);
   } else {
     CloseKeypad();
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ui/field_edit.h"
+#include "ui/keypad.h"
 #include "ui/screen_object.h"
 
 namespace ui {
@@ -62,6 +63,9 @@ struct Form {
   std::function<void(int16_t index)> field_left;
   // A key typed into a field changed its text or flag.
   std::function<void(int16_t index)> field_changed;
+  // What a finger on a text field opens beside it: the letters, or the
+  // numbers where the text is a code of digits.
+  TextKeys text_keys = TextKeys::Letters;
 };
 
 // Whether the cursor may leave the focused field. When it may not, the box

@@ -193,11 +193,11 @@ int16_t KeypadCloseIndex() {
   return -1;
 }
 
-void OpenKeypad(ScreenTable& owner, int16_t field) {
+void OpenKeypad(ScreenTable& owner, int16_t field, TextKeys text_keys) {
   if (keypad.owner == &owner && keypad.field == field) return;
   CloseKeypad();
   if (!IsNumberField(owner[field]) && !IsTextField(owner[field])) return;
-  letters = IsTextField(owner[field]);
+  letters = IsTextField(owner[field]) && text_keys == TextKeys::Letters;
   ScreenTable& pad = KeypadTable();
   Place(pad, CurrentLayout(), owner[field]);
   const int left = Scaled(pad[0].x);

@@ -2,7 +2,8 @@
 // (form.h), over the screen and never over the field itself. A number field
 // gets the numbers - the digits, the language's decimal separator,
 // Backspace, Left, Right and Enter; a text or password field gets the
-// letters - A to Z, the digits, space, Backspace, Left, Right and Enter.
+// letters - A to Z, the digits, space, Backspace, Left, Right and Enter -
+// unless its form asks for the numbers (a code of digits behind stars).
 // Its buttons reach the form through the keyboard reader as typed keys do;
 // its "Esc" closes the keypad alone. Closed, it puts back what it covered,
 // as the boxes do.
@@ -22,10 +23,15 @@ bool IsTextField(const ScreenObject& field);
 // Whether the keypad open is the one for this field's kind.
 bool KeypadFits(const ScreenObject& field);
 
+// The keys a text field (a mask that is not a number's) is typed with: the
+// letters, or the numbers for a code of digits hidden by stars (the access
+// code is the machine number).
+enum class TextKeys { Letters, Numbers };
+
 // Opens the keypad of the field's kind beside the field (its index in
 // `owner`), or moves it there; the owner stays the current table. A field
 // that takes no typing gets none.
-void OpenKeypad(ScreenTable& owner, int16_t field);
+void OpenKeypad(ScreenTable& owner, int16_t field, TextKeys text_keys = TextKeys::Letters);
 // Puts back what the keypad covered; nothing when it is not open.
 void CloseKeypad();
 bool KeypadOpen();

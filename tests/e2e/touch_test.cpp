@@ -6,6 +6,8 @@
 // nothing at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "console_session.h"
 #include "frame_lines.h"
 #include "live_page.h"
+#include "record/production_store.h"
 #include "screen_picture.h"
 #include "touch_keys.h"
 
@@ -382,6 +385,294 @@ TEST(TouchE2E, ANameTypedOnTheLetterKeyboardIsSavedAsTheKeyboardsWouldBe) {
   EXPECT_EQ(saved[1], saved[0]);
   EXPECT_EQ(saved[2], saved[0]);
   EXPECT_NE(saved[1], before) << "nothing was typed";
+}
+
+
+// The number keypad a finger on a number field (or the access code) opens:
+// buttons 44 apart in four columns and 28 apart in four rows, the panel at
+// (left, top) of the screen.
+struct NumberKeys {
+  int left;
+  int top;
+  std::string Tap(int column, int row) const {
+    return "tap " + std::to_string(left + 26 + 44 * column) + " " + std::to_string(top + 18 + 28 * row);
+  }
+  // The taps that type `digits`.
+  std::string Typing(const std::string& digits) const {
+    const std::string rows[] = {"789", "456", "123", "0"};
+    std::string taps;
+    for (const char c : digits)
+      for (int row = 0; row < 4; ++row)
+        if (const std::size_t column = rows[row].find(c); column != std::string::npos)
+          taps += Tap(static_cast<int>(column), row) + "\n";
+    if (!taps.empty()) taps.pop_back();
+    return taps;
+  }
+  std::string Esc() const { return Tap(2, 3); }
+  std::string Enter() const { return Tap(3, 3); }
+};
+
+// Places of the calibration screen ("IJken") and what opens over it.
+constexpr const char* kTapTabIJken = "tap 230 30";       // the options menu's third tab
+constexpr const char* kTapCalF3 = "tap 389 379";         // "F3 Annuleren"
+constexpr const char* kTapCalF5 = "tap 113 408";         // "F5 Gain 1"
+constexpr const char* kTapCalF6 = "tap 251 408";         // "F6 Nulpunt"
+constexpr const char* kTapCalF8 = "tap 527 408";         // "F8 IJken"
+constexpr const char* kTapAnywhere = "tap 320 240";      // closes the notice of the code
+constexpr const char* kTapCodeField = "tap 349 237";     // the access code's field
+constexpr const char* kTapCodeCancel = "tap 350 300";    // "F3 Annuleren" of the prompt, left of the keypad
+constexpr const char* kTapYesOf2Lines = "tap 270 298";   // "Ja" of a question of two lines
+constexpr const char* kTapOkOf1Line = "tap 320 286";     // "Ok" of a message of one line
+constexpr const char* kTapOkOf2Lines = "tap 320 298";    // and of two lines
+// The keypad beside the access code's field.
+const NumberKeys kCodeKeys{382, 221};
+
+constexpr int kCalibrateButton = 208;
+constexpr int kCodeField = 331;
+
+// The unit's commands the calibration screen sends: converter counts asked
+// for, card zero, gain 1 and card gain, the cycle started. On a noisy line a
+// command whose answer was lost goes again: repeats in a row count once.
+std::vector<std::string> CalibrationCommands(ConsoleSession& session) {
+  std::vector<std::string> commands =
+      CommandsReceived(session, {"RX 31 0D 01", "RX 31 0D 07", "RX 31 07", "RX 31 0D 06", "RX 31 0D 02", "RX 31 0E 02"});
+  commands.erase(std::unique(commands.begin(), commands.end()), commands.end());
+  return commands;
+}
+
+// The calibration screen by finger alone, as its keys drive it: hand
+// operation by "F2", "F6 Opties", the "IJken" tab, bucket 3's button, "F6
+// Nulpunt" and "Ja"; then "F8 IJken": the code shown in a notice that a
+// finger closes, the code's field, the machine number typed on the number
+// keypad and its Enter; "Ja", "Ok" on the empty bucket, "Ok" on placing the
+// weight and on the report. On a clean and on a noisy line.
+TEST(TouchE2E, TheCalibrationCycleBehindTheAccessCodeByFingerAlone) {
+  for (const bool noisy : {false, true}) {
+    SCOPED_TRACE(noisy ? "noisy line" : "clean line");
+    std::vector<std::string> options = {"--production", "off", "--baud-pace", "--calibration-wait-ms", "0"};
+    if (noisy) options.insert(options.end(), {"--fault-rate", "0.05", "--seed", "17"});
+    ConsoleSession session(options);
+    MachineSettings machine;
+    machine.machine_number = 4711;
+    session.WriteMachineConfig(machine);
+    session.Start(Steps({"await live", kTapF2, kTapF6, kTapTabIJken, kTapBucket3, kTapCalF6, "dump zero-asked",
+                         kTapYesOf2Lines, kTapCalF8, "dump notice", kTapAnywhere, "dump prompt", kTapCodeField,
+                         kCodeKeys.Typing("4711"), "dump typed", kCodeKeys.Enter(), "dump asked", kTapYesOf2Lines,
+                         "dump empty", kTapOkOf1Line, "await go-place", "dump place", kTapOkOf2Lines,
+                         "await go-report", "dump report", kTapOkOf2Lines, "wait 500", "dump after", "quit"}));
+    GoWhenLive(session);
+    const ScreenDump zero_asked = session.WaitForDump("zero-asked");
+    for (const char* line : {"Bepaling kaartnulpunt met lege bak", "Wilt u van weegbak 3 het", "kaartnulpunt instellen?"})
+      EXPECT_TRUE(zero_asked.Shows(line)) << line;
+    EXPECT_TRUE(session.WaitForDump("notice").Shows("Code = 4711"));
+    const ScreenDump prompt = session.WaitForDump("prompt");
+    EXPECT_TRUE(prompt.Shows("Toegangscode invoeren"));
+    EXPECT_EQ(prompt.Find(kCodeField).highlight, 2);
+    EXPECT_EQ(prompt.Find(kCodeField).text, "");
+    EXPECT_EQ(session.WaitForDump("typed").Find(kCodeField).text, "****");
+    const ScreenDump asked = session.WaitForDump("asked");
+    for (const char* line : {"IJkcyclus", "Wilt u van weegbak 3", "de ijkcyclus starten?", "Ja", "Nee"})
+      EXPECT_TRUE(asked.Shows(line)) << line;
+    EXPECT_TRUE(session.WaitForDump("empty").Shows("Maak weegbak 3 leeg?"));
+
+    ASSERT_TRUE(WaitForBucketStateOnLine(session, 3, 18));
+    session.Go("go-place");
+    const ScreenDump place = session.WaitForDump("place");
+    EXPECT_TRUE(place.Shows("Plaats ijkgewicht (5,000 kg)"));
+    EXPECT_TRUE(place.Shows("in weegbak 3"));
+    session.sim().Control("calibration-weight placed");
+    ASSERT_TRUE(WaitForBucketStateOnLine(session, 3, 20));
+    session.Go("go-report");
+    const ScreenDump report = session.WaitForDump("report");
+    for (const char* line : {"Rapport", "Gereed, verwijder ijkgewicht", "uit weegbak 3"})
+      EXPECT_TRUE(report.Shows(line)) << line;
+    session.sim().Control("calibration-weight removed");
+    EXPECT_TRUE(session.WaitForDump("after").Has(kCalibrateButton));
+    session.Finish();
+    // Converter counts on entry; card zero and the cycle, each once, for
+    // bucket 3.
+    EXPECT_EQ(CalibrationCommands(session),
+              (std::vector<std::string>{ReceivedCommand(13, 1, 3), ReceivedCommand(13, 7, 2),
+                                        ReceivedCommand(13, 2, 2)}));
+  }
+}
+
+// The ways out by finger: a wrong code (the number with a leading zero) is
+// refused; the keypad's "Esc" closes the keypad alone and the prompt's "F3
+// Annuleren" cancels, with the keypad open or closed. Each leaves the screen
+// as it was, sends nothing, and the next "F5 Gain 1" asks for the code again.
+TEST(TouchE2E, AWrongOrCancelledAccessCodeByFingerLeavesTheScreenUsable) {
+  struct Case {
+    const char* name;
+    std::string steps;  // on the code's prompt, the keypad open
+  };
+  const Case cases[] = {
+      {"a wrong code", kCodeKeys.Typing("04711") + "\n" + kCodeKeys.Enter()},
+      {"the keypad's Esc, then F3", kCodeKeys.Typing("4711") + "\n" + kCodeKeys.Esc() + "\ndump keypad-closed\n" +
+                                        kTapCodeCancel},
+      {"F3 beside the keypad", kCodeKeys.Typing("4711") + "\n" + kTapCodeCancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleSession session;
+    MachineSettings machine;
+    machine.machine_number = 4711;
+    session.WriteMachineConfig(machine);
+    session.Start(Steps({"await live", kTapF2, kTapF6, kTapTabIJken, kTapCalF5, kTapAnywhere, kTapCodeField,
+                         c.steps, "wait 500", "dump after", kTapCalF5, "dump asked-again", kTapAnywhere,
+                         kTapCodeCancel, "quit"}));
+    GoWhenLive(session);
+    const ScreenDump after = session.WaitForDump("after");
+    EXPECT_TRUE(after.Has(kCalibrateButton));
+    EXPECT_FALSE(after.Shows("Toegangscode invoeren"));
+    EXPECT_FALSE(after.Shows("Gain 1"));
+    EXPECT_TRUE(session.WaitForDump("asked-again").Shows("Code = 4711"));
+    session.Finish();
+    if (c.steps.find("keypad-closed") != std::string::npos) {
+      const ScreenDump closed = session.WaitForDump("keypad-closed");
+      EXPECT_TRUE(closed.Shows("Toegangscode invoeren"));
+      EXPECT_EQ(closed.Find(kCodeField).text, "****");
+    }
+    EXPECT_TRUE(CommandsReceived(session, {"RX 31 07", "RX 31 0D 06", "RX 31 0D 07", "RX 31 0D 02"}).empty());
+  }
+}
+
+// "F3 Annuleren" breaks the cycle's wait off as Esc does: after "Ok" on
+// placing the weight, the report that calibration was broken off; nothing
+// is sent but the cycle's start. The menu is left by finger through the
+// "Wijzig" tab and its "F2 Ok" (F2 and F3 do nothing on "IJken").
+TEST(TouchE2E, F3BreaksTheCalibrationCyclesWaitOff) {
+  ConsoleSession session({"--production", "off", "--baud-pace", "--calibration-wait-ms", "0"});
+  MachineSettings machine;
+  machine.dry_test = true;  // no access code here
+  session.WriteMachineConfig(machine);
+  session.Start(Steps({"await live", kTapF2, kTapF6, kTapTabIJken, kTapCalF8, kTapYesOf2Lines, kTapOkOf1Line,
+                       "await go-place", kTapOkOf2Lines, "wait 1500", kTapCalF3, "wait 300", "dump end",
+                       kTapOkOf2Lines, "wait 500", "dump after", kTapTabWijzig, "tap 251 408", "dump main",
+                       "quit"}));
+  GoWhenLive(session);
+  ASSERT_TRUE(WaitForBucketStateOnLine(session, 1, 18));
+  session.Go("go-place");
+  const ScreenDump end = session.WaitForDump("end");
+  for (const char* line : {"Rapport", "IJken afgebroken, verwijer", " ijkgewicht uit weegbak 1"})
+    EXPECT_TRUE(end.Shows(line)) << line;
+  EXPECT_TRUE(session.WaitForDump("after").Has(kCalibrateButton));
+  EXPECT_TRUE(OnMainScreen(session.WaitForDump("main")));
+  session.Finish();
+  EXPECT_EQ(CommandsReceived(session, {"RX 31 0D 02", "RX 31 0E 02"}),
+            (std::vector<std::string>{ReceivedCommand(13, 2, 0)}));
+}
+
+// The counts pop-up ("F4 Aantallen") by finger: a finger on "Aantal A"
+// opens the number keypad, 123 and its Enter go on to "Aantal B", 456, and
+// "F2 Ok": both counts reach the unit, lane B first, and the main screen
+// shows them, as the same keys typed do.
+TEST(TouchE2E, TheCountsAreSetOnTheNumberKeypad) {
+  constexpr int kToPackA = 117;
+  constexpr int kToPackB = 118;
+  const NumberKeys keys_a{390, 181};
+  const NumberKeys keys_b{390, 205};
+  ConsoleSession session({"--production", "off", "--baud-pace"});
+  session.Start(Steps({"await go", "tap 527 364", "dump opened", "tap 353 197", keys_a.Typing("123"), keys_a.Enter(),
+                       keys_b.Typing("456"), "dump typed", "tap 320 300", "await written", "dump main", "quit"}));
+  WaitUntilLive(session);
+  session.Go("go");
+  EXPECT_TRUE(session.WaitForDump("opened").Shows("Aantallen instellen"));
+  const ScreenDump typed = session.WaitForDump("typed");
+  EXPECT_EQ(Trimmed(typed.Find(304).text), "123");
+  EXPECT_EQ(Trimmed(typed.Find(305).text), "456");
+  EXPECT_EQ(typed.Find(305).highlight, 2) << "Enter took the cursor on";
+  EXPECT_TRUE(test_support::WaitUntil(
+      30000, [&] { return PolledOnAfter(session.sim().Trace(), ReceivedCommand(17, 1, 0, 123), 5); }))
+      << session.sim().Trace();
+  session.Go("written");
+  const ScreenDump main = session.WaitForDump("main");
+  EXPECT_EQ(Trimmed(main.Find(kToPackA).text), "123");
+  EXPECT_EQ(Trimmed(main.Find(kToPackB).text), "456");
+  session.Finish();
+  const std::string trace = session.sim().Trace();
+  ASSERT_NE(trace.find(ReceivedCommand(17, 2, 0, 456)), std::string::npos);
+  EXPECT_LT(trace.rfind(ReceivedCommand(17, 2, 0, 456)), trace.find(ReceivedCommand(17, 1, 0, 123)));
+}
+
+// Seven finished runs in the production record: two pages of the
+// "Productie" tab's list of runs.
+void WriteSevenRuns(ConsoleSession& session) {
+  std::string error;
+  auto store = record::ProductionStore::Open(session.VxworkFile("production.db"),
+                                             record::ProductionStore::Access::Write, error);
+  ASSERT_TRUE(store) << error;
+  for (int i = 0; i < 7; ++i) {
+    record::RunRow run;
+    run.program = 3;
+    run.name = "Kaas 500g";
+    run.started_ms = 1'700'000'000'000 + 3'600'000LL * i;
+    run.set_weight_g = 500;
+    run.nominal_g = 500;
+    const std::optional<int64_t> id = store->StartRun(run);
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(store->EndRun(*id, run.started_ms + 1'800'000));
+  }
+}
+
+// Pages that PgUp and PgDown turn, turned by finger: the over-weight
+// statistics' text (the halves of its box), the configuration pages (the
+// halves of their title) and the runs of "Productie" (the halves of their
+// list). Each goes on a page, back, and back again (round, where the pages
+// go round).
+TEST(TouchE2E, PagesTurnByFingerAsByPgUpAndPgDown) {
+  struct Case {
+    const char* name;
+    void (*setup)(ConsoleSession&);
+    std::vector<std::string> to_first_page;  // from the main screen
+    std::string tap_on;
+    std::string tap_back;
+    // What the pages show first (a text beginning so): on, back, back again.
+    const char* shown[3];
+  };
+  const Case cases[] = {
+      {"over-weight statistics",
+       nullptr,
+       {kTapF6, kTapTabTesten, "tap 527 350", "tap 375 329"},  // "F4 Statistiek", "F3 Tekst"
+       "tap 450 230",
+       "tap 200 230",
+       {"van:00020 tot 025 ", "van:00000 tot 001 ", "van:00000 tot 001 "}},
+      {"configuration pages",
+       nullptr,
+       {"tap 389 364", "tap 375 354"},  // "F3 Info", "F5 Setup" (no password with Droog Test)
+       "tap 400 100",
+       "tap 250 100",
+       {"Config (2)", "Config (1)", "Config (3)"}},
+      {"runs of the production record",
+       WriteSevenRuns,
+       {kTapF6, "tap 582 30"},  // the "Productie" tab
+       "tap 450 360",
+       "tap 150 360",
+       {"2/2", "1/2", "1/2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleSession session;
+    MachineSettings machine;
+    machine.dry_test = true;
+    session.WriteMachineConfig(machine);
+    if (c.setup != nullptr) c.setup(session);
+    std::string script = "await go\n";
+    for (const std::string& step : c.to_first_page) script += step + "\n";
+    script += Steps({c.tap_on, "dump on", c.tap_back, "dump back", c.tap_back, "dump back-again", "Esc", "Esc",
+                     "quit"});
+    session.Start(script);
+    WaitUntilLive(session);
+    session.Go("go");
+    const char* names[] = {"on", "back", "back-again"};
+    for (int i = 0; i < 3; ++i) {
+      const ScreenDump page = session.WaitForDump(names[i]);
+      EXPECT_TRUE(std::any_of(page.objects.begin(), page.objects.end(),
+                              [&](const ShownObject& object) { return Trimmed(object.text).rfind(c.shown[i], 0) == 0; }))
+          << names[i];
+    }
+    session.Finish();
+  }
 }
 
 }  // namespace
