@@ -1,9 +1,10 @@
 // The console in full screen on touch panels of three sizes (an X server of
 // the panel's size), worked by mouse clicks alone as a finger works it: a
-// program started, hand/automatic, a program's name typed on the on-screen
-// keyboard and saved, the options menu's tabs, and the configuration pages
-// opened with the service password typed on the keyboard and a value typed
-// on the keypad saved. Every click is aimed at a screen pixel through the
+// program started, the counts typed on the keypad, hand/automatic, a
+// program's name typed on the on-screen keyboard and saved, the options
+// menu's tabs, the calibration cycle behind the access code, and the
+// configuration pages opened with the service password typed on the
+// keyboard and a value typed on the keypad saved. Every click is aimed at a screen pixel through the
 // screen's place on the panel, so a click that the console maps to another
 // pixel misses its button and the run fails.
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/console_runs.h"
+#include "e2e/bucket_screen_steps.h"
 #include "e2e/console_session.h"
+#include "e2e/frame_lines.h"
 #include "e2e/screen_picture.h"
 #include "e2e/touch_keys.h"
 #include "e2e/x_server.h"
@@ -63,8 +66,27 @@ constexpr Point kInfoF2Ok{265, 354};
 constexpr Point kPasswordField{327, 246};
 const LetterKeys kPasswordKeys{109, 270};
 constexpr Point kBuildYearField{352, 152};  // "Config (1)", "Bouwjaar"
-const NumberKeys kBuildYearKeys{415, 155};
+const NumberKeys kBuildYearKeys{389, 137};
 constexpr Point kConfigF2Ok{228, 369};
+// The counts pop-up: "Aantal A" and the keypad beside it, then beside
+// "Aantal B" after its Enter.
+constexpr Point kF4Counts{527, 364};
+constexpr Point kCountAField{353, 197};
+const NumberKeys kCountAKeys{390, 181};
+const NumberKeys kCountBKeys{390, 205};
+constexpr Point kCountsF2Ok{320, 300};
+// "IJken": bucket 3, "F8 IJken", the notice of the code (a tap anywhere),
+// the code's field and its keypad; the boxes' buttons.
+constexpr Point kTabIJken{230, 30};
+constexpr Point kBucket3{100, 143};
+constexpr Point kCalibrateF8{527, 408};
+constexpr Point kAnywhere{320, 240};
+constexpr Point kCodeField{349, 237};
+const NumberKeys kCodeKeys{382, 221};
+constexpr Point kYesOf2Lines{270, 298};
+constexpr Point kOkOf1Line{320, 286};
+constexpr Point kOkOf2Lines{320, 298};
+constexpr int kMachineNumber = 4711;
 // Where mach.cfg keeps the build year (a little-endian word).
 constexpr std::size_t kBuildYearOffset = 17;
 
@@ -164,10 +186,14 @@ TEST_P(SdlPanelTest, EveryScreenIsWorkedByClicksAlone) {
   directory_ = std::make_unique<test_support::TempDir>();
   server_ = std::make_unique<XServer>(directory_->path(), panel.width, panel.height);
   ASSERT_TRUE(server_->error().empty()) << server_->error();
-  session_ = std::make_unique<ConsoleSession>();
+  // The unit takes the calibration cycle's steps at once.
+  session_ = std::make_unique<ConsoleSession>(
+      std::vector<std::string>{"--production", "off", "--baud-pace", "--calibration-wait-ms", "0"});
   ConsoleSession& session = *session_;
   session.WriteProgram(4, 2500, "Kaas 500g");
-  session.WriteMachineConfig({});
+  MachineSettings machine_settings;
+  machine_settings.machine_number = kMachineNumber;
+  session.WriteMachineConfig(machine_settings);
   const std::vector<unsigned char> machine_before = test_support::ReadFileBytes(session.VxworkFile("mach.cfg"));
   view_port_ = test_support::FreeLoopbackPort();
   session.Start("", panel.large_screen ? std::vector<std::string>{"-8"} : std::vector<std::string>{},
@@ -193,7 +219,6 @@ TEST_P(SdlPanelTest, EveryScreenIsWorkedByClicksAlone) {
     return status.contains("link") && status["link"] == "up";
   }));
   ASSERT_TRUE(WaitForRest());
-  const std::string first_mode = Mode();
 
   // A click one pixel beside a button does nothing.
   {
@@ -209,23 +234,73 @@ TEST_P(SdlPanelTest, EveryScreenIsWorkedByClicksAlone) {
   EXPECT_TRUE(test_support::WaitUntil(kXTimeoutMs, [&] { return ProgramNumber() == 5; }))
       << StatusNow().dump();
 
-  // Hand/automatic by "F2 Hand / Auto".
-  Tap(kF2HandAuto, "hand/automatic");
+  // The counts on the keypad that a finger on "Aantal A" opens; its Enter
+  // takes it on to "Aantal B"; "F2 Ok" sends them.
+  TapAll({kF4Counts, kCountAField}, "the counts pop-up");
+  TapAll(kCountAKeys.Points("123"), "count A typed");
+  TapAll({kCountAKeys.At(3, 3)}, "on to count B");
+  TapAll(kCountBKeys.Points("456"), "count B typed");
+  TapAll({kCountsF2Ok}, "the counts sent");
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(test_support::WaitUntil(kXTimeoutMs, [&] {
-    const std::string mode = Mode();
-    return !mode.empty() && mode != first_mode;
-  })) << first_mode << " / " << StatusNow().dump();
+    const std::string trace = session.sim().Trace();
+    return trace.find(ReceivedCommand(17, 1, 0, 123)) != std::string::npos &&
+           trace.find(ReceivedCommand(17, 2, 0, 456)) != std::string::npos;
+  })) << session.sim().Trace();
+
+  // Hand/automatic by "F2 Hand / Auto", until hand operation (which the
+  // calibration needs). A tap while the counts' commands still wait to go
+  // out is dropped, as a key would be: the operator taps again.
+  const auto switch_mode = [&] {
+    const std::string before = Mode();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (server_->RunClient(ClickAt(kF2HandAuto)).exit_code != 0) return false;
+      if (test_support::WaitUntil(8000, [&] {
+            const std::string mode = Mode();
+            return !mode.empty() && mode != before;
+          }))
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(switch_mode()) << StatusNow().dump();
+  if (Mode() != "hand") {
+    ASSERT_TRUE(switch_mode()) << StatusNow().dump();
+  }
+  EXPECT_EQ(Mode(), "hand");
+  ASSERT_TRUE(WaitForRest());
 
   // The options menu: program 05's name typed on the keyboard under its
   // field and saved by "F4 Opslaan"; then the tabs, and out by "F2 Ok" of
   // "Testen".
   TapAll({kF6Options, kEditProgram5, kNameField}, "Wijzig");
   TapAll(kNameKeys.Points("ZOUT"), "the name typed");
-  TapAll({kF4Save, kTabTaal, kTabTesten, kTestenF2Ok}, "saved, and the tabs");
+  TapAll({kF4Save, kTabTaal}, "saved, and the next tab");
   ASSERT_FALSE(HasFatalFailure());
   const std::vector<unsigned char> program = test_support::ReadFileBytes(session.VxworkFile("PRG_04.USR"));
   EXPECT_NE(std::string(program.begin(), program.end()).find("ZOUT 500g"), std::string::npos);
+
+  // The calibration cycle of bucket 3 behind the access code (the machine
+  // number), typed on the keypad; the unit asks for the weight, takes it and
+  // asks for its removal; every box answered by finger.
+  TapAll({kTabIJken, kBucket3, kCalibrateF8, kAnywhere, kCodeField}, "the access code asked");
+  TapAll(kCodeKeys.Points(std::to_string(kMachineNumber)), "the code typed");
+  TapAll({kCodeKeys.At(3, 3), kYesOf2Lines, kOkOf1Line}, "the cycle started");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(WaitForBucketStateOnLine(session, 3, 18));
+  ASSERT_TRUE(WaitForRest());
+  Tap(kOkOf2Lines, "the weight placed");
+  ASSERT_FALSE(HasFatalFailure());
+  session.sim().Control("calibration-weight placed");
+  ASSERT_TRUE(WaitForBucketStateOnLine(session, 3, 20));
+  ASSERT_TRUE(WaitForRest());
+  Tap(kOkOf2Lines, "the report read");
+  ASSERT_FALSE(HasFatalFailure());
+  session.sim().Control("calibration-weight removed");
+  EXPECT_NE(session.sim().Trace().find(ReceivedCommand(13, 2, 2)), std::string::npos) << "the cycle never started";
+
+  // Out of the menu by "F2 Ok" of "Testen".
+  TapAll({kTabTesten, kTestenF2Ok}, "the menu left");
 
   // The configuration pages behind the service password, typed on the
   // keyboard; the build year typed on the keypad and saved by "F2 Ok".

@@ -51,23 +51,31 @@ struct LetterKeys {
   std::string Esc() const { return TapPoint{left + 42, top + 12 + 28 * 4}.Step(); }
 };
 
-// The number keypad beside a field, its "7" centred at (left, top): four
-// columns 44 apart, four rows 28 apart; 0, the separator, Esc and Enter in
-// the last row.
+// The number keypad a finger on a number field (or the access code) opens:
+// buttons 44 apart in four columns and 28 apart in four rows, the panel at
+// (left, top) of the screen.
+//   7 8 9 <-
+//   4 5 6 <
+//   1 2 3 >
+//   0 , Esc Enter
 struct NumberKeys {
   int left;
   int top;
-  TapPoint Digit(char digit) const {
-    if (digit == '0') return {left, top + 84};
-    const int index = digit - '1';
-    return {left + 44 * (index % 3), top + 56 - 28 * (index / 3)};
-  }
+  TapPoint At(int column, int row) const { return {left + 26 + 44 * column, top + 18 + 28 * row}; }
   std::vector<TapPoint> Points(const std::string& digits) const {
+    const std::string rows[] = {"789", "456", "123", "0"};
     std::vector<TapPoint> points;
-    for (const char digit : digits) points.push_back(Digit(digit));
+    for (const char c : digits)
+      for (int row = 0; row < 4; ++row)
+        if (const std::size_t column = rows[row].find(c); column != std::string::npos)
+          points.push_back(At(static_cast<int>(column), row));
     return points;
   }
-  TapPoint Enter() const { return {left + 132, top + 84}; }
+  std::string Tap(int column, int row) const { return At(column, row).Step(); }
+  // The steps that type `digits`.
+  std::string Typing(const std::string& digits) const { return TapSteps(Points(digits)); }
+  std::string Esc() const { return Tap(2, 3); }
+  std::string Enter() const { return Tap(3, 3); }
 };
 
 }  // namespace e2e

@@ -388,30 +388,6 @@ TEST(TouchE2E, ANameTypedOnTheLetterKeyboardIsSavedAsTheKeyboardsWouldBe) {
 }
 
 
-// The number keypad a finger on a number field (or the access code) opens:
-// buttons 44 apart in four columns and 28 apart in four rows, the panel at
-// (left, top) of the screen.
-struct NumberKeys {
-  int left;
-  int top;
-  std::string Tap(int column, int row) const {
-    return "tap " + std::to_string(left + 26 + 44 * column) + " " + std::to_string(top + 18 + 28 * row);
-  }
-  // The taps that type `digits`.
-  std::string Typing(const std::string& digits) const {
-    const std::string rows[] = {"789", "456", "123", "0"};
-    std::string taps;
-    for (const char c : digits)
-      for (int row = 0; row < 4; ++row)
-        if (const std::size_t column = rows[row].find(c); column != std::string::npos)
-          taps += Tap(static_cast<int>(column), row) + "\n";
-    if (!taps.empty()) taps.pop_back();
-    return taps;
-  }
-  std::string Esc() const { return Tap(2, 3); }
-  std::string Enter() const { return Tap(3, 3); }
-};
-
 // Places of the calibration screen ("IJken") and what opens over it.
 constexpr const char* kTapTabIJken = "tap 230 30";       // the options menu's third tab
 constexpr const char* kTapCalF3 = "tap 389 379";         // "F3 Annuleren"
