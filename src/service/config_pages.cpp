@@ -14,10 +14,13 @@ using namespace ui;
 
 namespace {
 
-// Frame, title and the two buttons every page shares.
+constexpr int16_t kSendButton = 213;
+
+// Frame, title and the buttons every page shares.
 std::vector<ScreenObject> PageFrame(const char* title) {
   return {
-      ScreenObject(0, OBJ_PANEL, 182, 90, 275, 300),
+      // Taller than the fields need by the row of "Ctrl+F1 Zenden".
+      ScreenObject(0, OBJ_PANEL, 182, 90, 275, 328),
       ScreenObject(327, OBJ_TITLE, 185, 93, 269, 16, 0, title),
   };
 }
@@ -25,6 +28,9 @@ std::vector<ScreenObject> PageFrame(const char* title) {
 void AddButtons(std::vector<ScreenObject>& rows) {
   rows.push_back(ScreenObject(202, OBJ_BUTTON, 204, 360, 110, 20, KEY_F2, "F2 Ok"));
   rows.push_back(ScreenObject(203, OBJ_BUTTON, 324, 360, 110, 20, KEY_F3, "F3 Annuleren"));
+  // Saving and sending to the unit had only Ctrl+F1; on a panel without a
+  // keyboard this button is the way to it.
+  rows.push_back(ScreenObject(kSendButton, OBJ_BUTTON, 204, 388, 230, 20, KEY_CTRL_F1, "Ctrl+F1 Zenden"));
   // For a finger: the halves of the title turn to the page before and the
   // page after, as PgUp and PgDown do.
   rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, 185, 93, 134, 16, KEY_PGUP));
@@ -197,6 +203,7 @@ std::vector<ScreenLanguage> ConfigPagesLanguage() {
            {248, 248, {354}},
            {8, 8, {202}},
            {25, 25, {203}},
+           {710, 710, {kSendButton}},
        },
        {HelpPlace(ConfigPagesHelp())}},
       {"Config (2)",
@@ -210,6 +217,7 @@ std::vector<ScreenLanguage> ConfigPagesLanguage() {
            {513, 513, {495}},
            {8, 8, {202}},
            {25, 25, {203}},
+           {710, 710, {kSendButton}},
        },
        {}},
       {"Config (3)",
@@ -220,6 +228,7 @@ std::vector<ScreenLanguage> ConfigPagesLanguage() {
            {250, 250, {487}},
            {8, 8, {202}},
            {25, 25, {203}},
+           {710, 710, {kSendButton}},
        },
        {}},
   };

@@ -651,5 +651,48 @@ TEST(TouchE2E, PagesTurnByFingerAsByPgUpAndPgDown) {
   }
 }
 
+// "Ctrl+F1 Zenden" on the configuration pages saves them and sends them to
+// the unit as Ctrl+F1 does: the build year typed on the keypad and the
+// button give the file and the words that the keys give, on a noisy line
+// too.
+TEST(TouchE2E, TheSendButtonOfTheConfigurationPagesIsCtrlF1) {
+  const LetterKeys password{109, 270};
+  const NumberKeys year{389, 137};
+  const std::string by_keyboard = "F3\nF5\ntype trelok\nEnter\nDown\ntype 2003\nCtrl+F1";
+  const std::string by_finger = Steps({"tap 389 364", "tap 375 354", "tap 327 246", password.Typing("TRELOK"),
+                                       password.Enter(), "tap 352 152", year.Typing("2003"), "tap 319 398"});
+  const std::vector<std::string> clean = {"--production", "off", "--baud-pace"};
+  const std::vector<std::string> noisy = {"--production", "off", "--baud-pace", "--fault-rate", "0.05", "--seed", "5"};
+  const std::pair<std::string, std::vector<std::string>> runs[] = {
+      {by_keyboard, clean}, {by_finger, clean}, {by_finger, noisy}};
+  std::vector<std::vector<unsigned char>> files;
+  std::vector<std::vector<std::string>> words;
+  for (const auto& [typing, options] : runs) {
+    SCOPED_TRACE(typing.substr(0, 12) + (options == noisy ? " (noisy line)" : ""));
+    ConsoleSession session(options);
+    session.WriteMachineConfig({});
+    session.Start(Steps({"await go", typing, "dump sending", "await sent", "Esc", "F2", "quit"}));
+    WaitUntilLive(session);
+    session.Go("go");
+    EXPECT_EQ(Trimmed(session.WaitForDump("sending").Find(327).text), "Sending");
+    ASSERT_TRUE(test_support::WaitUntil(90000, [&] {
+      return session.sim().TraceLines("RX 31 12").size() >= 41 &&
+             PolledOnAfter(session.sim().Trace(), "RX 31 12", 2);
+    })) << session.sim().Trace();
+    session.Go("sent");
+    session.Finish();
+    files.push_back(test_support::ReadFileBytes(session.VxworkFile("mach.cfg")));
+    std::vector<std::string> sent = session.sim().TraceLines("RX 31 12");
+    sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+    words.push_back(sent);
+  }
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0][17] | files[0][18] << 8, 2003);
+  EXPECT_EQ(files[1], files[0]);
+  EXPECT_EQ(files[2], files[0]);
+  EXPECT_EQ(words[1], words[0]);
+  EXPECT_EQ(words[2], words[0]);
+}
+
 }  // namespace
 }  // namespace e2e
