@@ -257,7 +257,9 @@ const ui::HelpTopic& TestScreenHelp() {
           "F7 Lossen: weegbak lossen. F8 Tarreren: weegbak tarreren. F3 Flap A/B: flap omzetten.",
           "F9 / F10: baan A / B lossen. F11 / F12: continu A / B aan of uit.",
           "F4 Statistiek: overgewicht statistiek. F2 Ok of Esc: menu verlaten. Tab / Shift+Tab: volgend / vorig tabblad.",
-      }};
+      },
+      // The keys without a button on the screen, for a finger.
+      {{KEY_ALT_F5, "Alt+F5"}, {KEY_ALT_F6, "Alt+F6"}, {KEY_ALT_F7, "Alt+F7"}, {KEY_ALT_F8, "Alt+F8"}}};
   return topic;
 }
 

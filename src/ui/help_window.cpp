@@ -28,6 +28,12 @@ constexpr int16_t kClosingOffset = 24;    // above the bottom: the closing line
 constexpr int16_t kTitleIndex = 1;
 constexpr int16_t kFirstLineIndex = 2;
 constexpr int16_t kClosingIndex = kFirstLineIndex + static_cast<int16_t>(kHelpLines);
+constexpr int16_t kFirstKeyIndex = kClosingIndex + 1;
+// The row of the topic's keys, above the closing line.
+constexpr int16_t kKeyRowHeight = 30;
+constexpr int16_t kKeyWidth = 80;
+constexpr int16_t kKeyHeight = 22;
+constexpr int16_t kKeyPitch = 88;
 
 const HelpTopic* scope_topic = nullptr;
 bool window_open = false;
@@ -41,6 +47,7 @@ ScreenTable BuildWindow() {
   std::vector<ScreenObject> rows{ScreenObject(0, OBJ_PANEL, kLeft, 0, kWidth, 0),
                                  ScreenObject(0, OBJ_TITLE, kLeft + 3, 0, kWidth - 6, 16)};
   for (std::size_t i = 0; i <= kHelpLines; ++i) rows.push_back(ScreenObject(0, OBJ_SPARE_LINE, kLeft + 12, 0));
+  for (std::size_t i = 0; i < kMaxHelpKeys; ++i) rows.push_back(ScreenObject(0, OBJ_SPARE_LINE, kLeft + 12, 0));
   return ScreenTable(std::move(rows));
 }
 
@@ -115,14 +122,17 @@ ScreenTable& HelpWindowTable() {
   return table;
 }
 
-void ShowHelpWindow(const HelpTopic& topic) {
+int16_t ShowHelpWindow(const HelpTopic& topic) {
   ScreenTable& window = HelpWindowTable();
   window = BuildWindow();
   const std::vector<HelpLine> lines = TopicLines(topic);
   int lines_height = 0;
   for (std::size_t i = 0; i < lines.size(); ++i)
     lines_height += kLineStep + (i > 0 && lines[i].starts_message ? kMessageGap : 0);
-  const auto height = static_cast<int16_t>(std::max<int>(kMinHeight, kFirstLineOffset + lines_height + kClosingOffset + 12));
+  const std::size_t key_count = std::min(topic.keys.size(), kMaxHelpKeys);
+  const int key_row = key_count > 0 ? kKeyRowHeight : 0;
+  const auto height =
+      static_cast<int16_t>(std::max<int>(kMinHeight, kFirstLineOffset + lines_height + key_row + kClosingOffset + 12));
   const auto top = static_cast<int16_t>((480 - height) / 2);
   window[0].y = top;
   window[0].h = height;
@@ -138,6 +148,12 @@ void ShowHelpWindow(const HelpTopic& topic) {
   }
   window[kClosingIndex].y = static_cast<int16_t>(top + height - kClosingOffset);
   PutText(window[kClosingIndex], HelpText(topic, kHelpClosingLine), OBJ_LABEL_BLUE);
+  for (std::size_t i = 0; i < key_count; ++i) {
+    ScreenObject& button = window[static_cast<int16_t>(kFirstKeyIndex + i)];
+    button = ScreenObject(0, OBJ_BUTTON, static_cast<int16_t>(kLeft + 12 + kKeyPitch * static_cast<int>(i)),
+                          static_cast<int16_t>(top + height - kClosingOffset - key_row), kKeyWidth, kKeyHeight,
+                          topic.keys[i].key, topic.keys[i].caption);
+  }
 
   // A box over the window (the question before '@' ends the console) is
   // covered by drawing the window again.
@@ -157,19 +173,27 @@ void ShowHelpWindow(const HelpTopic& topic) {
   const gfx::Image saved = gfx::GetImage(left, top_pixel, left + Scaled(kWidth), top_pixel + Scaled(height));
   window_open = true;
   RedrawTable(window);
+  int16_t chosen = KEY_NONE;
   for (;;) {
     const int16_t key = ReadKey(0);
     if (key == KEY_ESC || key == KEY_F1) break;
+    const auto is_key = [key](const HelpKey& help_key) { return help_key.key == key; };
+    if (std::any_of(topic.keys.begin(), topic.keys.begin() + static_cast<std::ptrdiff_t>(key_count), is_key)) {
+      chosen = key;
+      break;
+    }
   }
   FlushKeys();
   window_open = false;
   gfx::PutImage(saved);
   SetCurrentTable(shown);
+  return chosen;
 }
 
-bool OpenHelpOfScreen() {
+bool OpenHelpOfScreen(int16_t& chosen) {
+  chosen = KEY_NONE;
   if (window_open || scope_topic == nullptr) return false;
-  ShowHelpWindow(*scope_topic);
+  chosen = ShowHelpWindow(*scope_topic);
   return true;
 }
 

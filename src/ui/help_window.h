@@ -25,11 +25,22 @@ constexpr std::size_t kMaxHelpText = 255;
 // The line under every help: how to close the window.
 constexpr uint16_t kHelpClosingLine = 520;
 
+// A key of the screen that no button on it carries (Alt+F5 on "Testen"):
+// the help shows it as a button under the lines that tell what it does, and
+// a finger on that button closes the help and gives the screen the key.
+struct HelpKey {
+  int16_t key = 0;
+  const char* caption = "";  // the key's name, as the lines name it
+};
+// The most such keys a help shows (one row).
+constexpr std::size_t kMaxHelpKeys = 6;
+
 // One screen's help: message `first` is the title, the next ones its lines
 // (what the screen is for, then one a key).
 struct HelpTopic {
   uint16_t first = 0;
   std::vector<const char*> built_in;  // Dutch, from `first` on
+  std::vector<HelpKey> keys = {};
   uint16_t last() const { return static_cast<uint16_t>(first + built_in.size() - 1); }
 };
 
@@ -53,12 +64,15 @@ void SetHelpText(uint16_t number, std::string_view text);
 std::string HelpText(const HelpTopic& topic, uint16_t number);
 
 // The topic's window: title, the lines wrapped to the window's width, the
-// closing line. Waits for Esc or F1, then puts back what it covered.
-void ShowHelpWindow(const HelpTopic& topic);
+// buttons of its keys, the closing line. Waits for Esc or F1, or one of the
+// topic's keys, then puts back what it covered; answers that key, or
+// KEY_NONE.
+int16_t ShowHelpWindow(const HelpTopic& topic);
 // What the keyboard reader does with F1: opens the help of the scope and
 // answers true, or answers false (no scope with a topic, or the window is
-// already open, where F1 closes it).
-bool OpenHelpOfScreen();
+// already open, where F1 closes it). `chosen`: the key of the help's button
+// a finger chose, for the screen, or KEY_NONE.
+bool OpenHelpOfScreen(int16_t& chosen);
 
 // A help message as the window shows it: split at its line breaks, then
 // between words into lines of at most kHelpLineChars (a longer word is cut).

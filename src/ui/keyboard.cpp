@@ -134,8 +134,12 @@ int16_t ReadKey(int16_t timeout_hundredths) {
       ForgetTap();
     }
     // F1 opens the help of the screen shown; the screen never sees the key,
-    // and the wait goes on (until its time-out) once the help is closed.
-    if (key == KEY_F1 && OpenHelpOfScreen()) continue;
+    // and the wait goes on (until its time-out) once the help is closed,
+    // unless a finger chose one of the help's keys: the screen gets that.
+    if (int16_t chosen = KEY_NONE; key == KEY_F1 && OpenHelpOfScreen(chosen)) {
+      if (chosen == KEY_NONE) continue;
+      key = chosen;
+    }
     if (key >= KEY_ALT_1 && key <= KEY_ALT_0) {
       const int16_t digit = static_cast<int16_t>((key - 519) % 10);
       if (!alt_pending) {

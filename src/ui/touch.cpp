@@ -62,8 +62,14 @@ Target TargetAt(platform::ScreenPoint point) {
   ScreenTable* table = CurrentTable();
   if (table == nullptr || point.x < 0 || point.y < 0) return {};
   // The help window and the pop-up that asks for any key go away by a
-  // finger anywhere, as by Esc.
-  if (&HelpWindowTable() == table || &KeyPopupTable() == table) return Target{TargetKind::Dismiss, table, -1};
+  // finger anywhere, as by Esc; but for the buttons of the help's keys.
+  if (&HelpWindowTable() == table || &KeyPopupTable() == table) {
+    for (int16_t i = static_cast<int16_t>(table->size() - 1); i >= 0; --i) {
+      const ScreenObject& object = (*table)[i];
+      if (IsButton(object) && object.key != 0 && Covers(object, point)) return Target{TargetKind::Key, table, i};
+    }
+    return Target{TargetKind::Dismiss, table, -1};
+  }
   // The keypad lies over its form: its buttons, and nothing under it.
   if (KeypadOpen() && KeypadOwner() == table) {
     ScreenTable& pad = KeypadTable();

@@ -651,6 +651,37 @@ TEST(TouchE2E, PagesTurnByFingerAsByPgUpAndPgDown) {
   }
 }
 
+// The keys "Testen" has no button for (Alt+F5 to Alt+F8) are buttons of its
+// help: a finger on "F1 Help", then on "Alt+F5", switches every bucket on as
+// Alt+F5 typed does, on a noisy line too; the help is gone and the screen
+// shows the buckets on.
+TEST(TouchE2E, TheTestScreensKeysWithoutButtonsAreButtonsOfItsHelp) {
+  const std::vector<std::string> clean = {"--production", "off", "--baud-pace"};
+  const std::vector<std::string> noisy = {"--production", "off", "--baud-pace", "--fault-rate", "0.05", "--seed", "9"};
+  const std::pair<std::string, std::vector<std::string>> runs[] = {
+      {"Alt+F5", clean}, {"tap 113 350\ndump help\ntap 72 327", clean}, {"tap 113 350\ndump help\ntap 72 327", noisy}};
+  for (const auto& [typing, options] : runs) {
+    SCOPED_TRACE(typing.substr(0, 12) + (options == noisy ? " (noisy line)" : ""));
+    ConsoleSession session(options);
+    session.Start(kHandOperation + Steps({kTapF6, kTapTabTesten, typing, "await sent", "dump after", "quit"}));
+    GoWhenLive(session);
+    if (typing != "Alt+F5") {
+      EXPECT_TRUE(session.WaitForDump("help").Shows("Alt+F5"));
+    }
+    ASSERT_TRUE(test_support::WaitUntil(20000, [&] {
+      return !session.sim().TraceLines(ReceivedCommand(7, 14, 0)).empty();
+    })) << session.sim().Trace();
+    session.Go("sent");
+    const ScreenDump after = session.WaitForDump("after");
+    EXPECT_FALSE(after.Shows("Help: testen"));
+    EXPECT_TRUE(after.Shows("F5 Aan"));
+    session.Finish();
+    std::vector<std::string> actions = CommandsReceived(session, {"RX 31 07"});
+    actions.erase(std::unique(actions.begin(), actions.end()), actions.end());
+    EXPECT_EQ(actions, std::vector<std::string>{ReceivedCommand(7, 14, 0)});
+  }
+}
+
 // "Ctrl+F1 Zenden" on the configuration pages saves them and sends them to
 // the unit as Ctrl+F1 does: the build year typed on the keypad and the
 // button give the file and the words that the keys give, on a noisy line
