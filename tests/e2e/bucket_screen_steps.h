@@ -95,4 +95,33 @@ inline bool WaitForBucketStateOnLine(ConsoleSession& session, int bucket, int st
   return seen;
 }
 
+// The calibration cycle of bucket 3 once its question is on the screen, as
+// a key script that dumps "asked", "empty", then (after "await go-place")
+// "place", (after "await go-report") "report" and last "after" lets it be
+// followed: the question, the empty bucket, the unit asking for the weight
+// and the message to place it, the weight placed and the report, the
+// weight removed and the calibration screen again.
+inline void FollowCalibrationCycleOfBucket3(ConsoleSession& session) {
+  constexpr int kCalibrateButton = 208;
+  const ScreenDump asked = session.WaitForDump("asked");
+  for (const char* line : {"IJkcyclus", "Wilt u van weegbak 3", "de ijkcyclus starten?", "Ja", "Nee"})
+    EXPECT_TRUE(asked.Shows(line)) << line;
+  EXPECT_TRUE(session.WaitForDump("empty").Shows("Maak weegbak 3 leeg?"));
+
+  ASSERT_TRUE(WaitForBucketStateOnLine(session, 3, 18));
+  session.Go("go-place");
+  const ScreenDump place = session.WaitForDump("place");
+  EXPECT_TRUE(place.Shows("Plaats ijkgewicht (5,000 kg)"));
+  EXPECT_TRUE(place.Shows("in weegbak 3"));
+
+  session.sim().Control("calibration-weight placed");
+  ASSERT_TRUE(WaitForBucketStateOnLine(session, 3, 20));
+  session.Go("go-report");
+  const ScreenDump report = session.WaitForDump("report");
+  for (const char* line : {"Rapport", "Gereed, verwijder ijkgewicht", "uit weegbak 3"})
+    EXPECT_TRUE(report.Shows(line)) << line;
+  session.sim().Control("calibration-weight removed");
+  EXPECT_TRUE(session.WaitForDump("after").Has(kCalibrateButton));
+}
+
 }  // namespace e2e

@@ -446,24 +446,7 @@ TEST(TouchE2E, TheCalibrationCycleBehindTheAccessCodeByFingerAlone) {
     EXPECT_EQ(prompt.Find(kCodeField).highlight, 2);
     EXPECT_EQ(prompt.Find(kCodeField).text, "");
     EXPECT_EQ(session.WaitForDump("typed").Find(kCodeField).text, "****");
-    const ScreenDump asked = session.WaitForDump("asked");
-    for (const char* line : {"IJkcyclus", "Wilt u van weegbak 3", "de ijkcyclus starten?", "Ja", "Nee"})
-      EXPECT_TRUE(asked.Shows(line)) << line;
-    EXPECT_TRUE(session.WaitForDump("empty").Shows("Maak weegbak 3 leeg?"));
-
-    ASSERT_TRUE(WaitForBucketStateOnLine(session, 3, 18));
-    session.Go("go-place");
-    const ScreenDump place = session.WaitForDump("place");
-    EXPECT_TRUE(place.Shows("Plaats ijkgewicht (5,000 kg)"));
-    EXPECT_TRUE(place.Shows("in weegbak 3"));
-    session.sim().Control("calibration-weight placed");
-    ASSERT_TRUE(WaitForBucketStateOnLine(session, 3, 20));
-    session.Go("go-report");
-    const ScreenDump report = session.WaitForDump("report");
-    for (const char* line : {"Rapport", "Gereed, verwijder ijkgewicht", "uit weegbak 3"})
-      EXPECT_TRUE(report.Shows(line)) << line;
-    session.sim().Control("calibration-weight removed");
-    EXPECT_TRUE(session.WaitForDump("after").Has(kCalibrateButton));
+    FollowCalibrationCycleOfBucket3(session);
     session.Finish();
     // Converter counts on entry; card zero and the cycle, each once, for
     // bucket 3.
