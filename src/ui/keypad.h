@@ -2,8 +2,9 @@
 // (form.h), over the screen and never over the field itself. A number field
 // gets the numbers - the digits, the language's decimal separator,
 // Backspace, Left, Right and Enter; a text or password field gets the
-// letters - A to Z, the digits, space, Backspace, Left, Right and Enter -
-// unless its form asks for the numbers (a code of digits behind stars).
+// letters - A to Z, the digits, space, the code page's accented capitals,
+// sharp s and hyphen, Backspace, Left, Right and Enter - unless its form
+// asks for the numbers (a code of digits behind stars).
 // Its buttons reach the form through the keyboard reader as typed keys do;
 // its "Esc" closes the keypad alone. Closed, it puts back what it covered,
 // as the boxes do.
