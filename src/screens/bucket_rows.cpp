@@ -150,9 +150,11 @@ int16_t ReadBucketScreenKey(ScreenTable& table, int16_t& cursor) {
   const int16_t key = ReadKey(0);
   FlushKeys();
   if (key == KEY_TAP) {
-    // A finger on a bucket's button puts the cursor there.
+    // A finger on a bucket's button puts the cursor there; a finger on
+    // anything else of the screen's is the screen's to answer.
     const int16_t tapped = TappedIndex(table);
-    if (tapped >= 0 && table[tapped].id == kBucketButtonId && tapped != cursor) {
+    if (tapped < 0 || table[tapped].id != kBucketButtonId) return tapped < 0 ? KEY_NONE : KEY_TAP;
+    if (tapped != cursor) {
       if (cursor >= 0) table[cursor].redraw = 1;
       DrawTable(table);
       cursor = tapped;

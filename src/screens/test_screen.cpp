@@ -18,6 +18,7 @@
 #include "screens/hand_mode_guard.h"
 #include "ui/message_box.h"
 #include "ui/render.h"
+#include "ui/touch.h"
 
 namespace screens {
 
@@ -32,6 +33,10 @@ constexpr int16_t kTestValueName = 126;
 constexpr int16_t kFlapButton = 203;
 constexpr int16_t kContinueAButton = 211;
 constexpr int16_t kContinueBButton = 212;
+// For a finger: the halves of the test value's line choose the value before
+// and the value after (with TestInfo), as Alt and digits choose one.
+constexpr int16_t kPreviousValueArea = 127;
+constexpr int16_t kNextValueArea = 128;
 
 // The internal values the unit can report per bucket in place of the weight
 // (unit item 9): their names, which a language may replace, and whether each
@@ -80,6 +85,8 @@ constexpr uint8_t kActionOfAltF7 = 16;
 constexpr uint8_t kActionOfAltF8 = 13;
 
 int16_t cursor = -1;
+// The test value the unit reports now, as the screen shows it.
+int test_value = 0;
 
 ScreenTable& Table() { return TestTable(); }
 
@@ -190,6 +197,7 @@ void SelectTestValue(int value) {
     ShowValueNotWritten(Table(), name);
     return;
   }
+  test_value = value;
   SetTestValueIsWeight(kTestValueIsWeight[static_cast<std::size_t>(value)]);
   SetObjectInt(Table(), kTestValueNumber, static_cast<int16_t>(value));
   SetObjectText(Table(), kTestValueName, name);
@@ -213,10 +221,22 @@ void SelectByNumber() {
   if (TestInfo()) SelectTestValue(std::min<int>(AltNumber(), kLastTestValue));
 }
 
+// A finger on a half of the test value's line: the value before or after
+// the one shown, round from the last to the first.
+void SelectByFinger(int16_t tapped) {
+  if (!TestInfo() || tapped < 0) return;
+  const int16_t id = Table()[tapped].id;
+  if (id != kPreviousValueArea && id != kNextValueArea) return;
+  const int count = kLastTestValue + 1;
+  SelectTestValue((test_value + (id == kNextValueArea ? 1 : count - 1)) % count);
+}
+
 ScreenTable BuildTestTable() {
   return BucketScreenTable(kLook, {
       ScreenObject(kTestValueNumber, OBJ_LABEL, 30, 317, 0, 0, 0, "0"),
       ScreenObject(kTestValueName, OBJ_LABEL, 60, 317, 0, 0, 0, "Istgewicht  (ALT 0-9)"),
+      ScreenObject(kPreviousValueArea, OBJ_TOUCH_AREA, 26, 314, 150, 18),
+      ScreenObject(kNextValueArea, OBJ_TOUCH_AREA, 176, 314, 150, 18),
       ScreenObject(201, OBJ_BUTTON, 52, 338, 122, 24, KEY_F1, "F1 Help"),
       ScreenObject(202, OBJ_BUTTON, 190, 338, 122, 24, KEY_F2, "F2 Ok"),
       ScreenObject(kFlapButton, OBJ_BUTTON, 328, 338, 122, 24, KEY_F3, "F3 Flap A/B"),
@@ -313,6 +333,7 @@ int16_t TestScreen(int16_t /*entry_index*/) {
   ScreenTable& table = Table();
   RegisterBucketScreen(table, unit_link::BucketValueView::Weights);
   SetTestValueIsWeight(true);
+  test_value = 0;
   if (TestInfo() && !unit_link::LinkIsDown()) SelectTestValue(0);
   DrawTable(table);
   unit_link::QueueClear(kGroupValueView, kItemConverterCounts);
@@ -331,6 +352,9 @@ int16_t TestScreen(int16_t /*entry_index*/) {
         break;
       case KEY_ALT_PAIR:
         SelectByNumber();
+        break;
+      case KEY_TAP:
+        SelectByFinger(TappedIndex(table));
         break;
       default:
         if (key >= KEY_ALT_1 && key <= KEY_ALT_0) {

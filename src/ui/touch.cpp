@@ -51,7 +51,8 @@ bool Covers(const ScreenObject& object, platform::ScreenPoint point) {
 }
 
 TargetKind KindOf(const ScreenObject& object) {
-  if (object.type == OBJ_TOUCH_AREA) return object.key != 0 ? TargetKind::Key : TargetKind::None;
+  // A touch area without a key is the screen's to answer (KEY_TAP).
+  if (object.type == OBJ_TOUCH_AREA) return object.key != 0 ? TargetKind::Key : TargetKind::Object;
   if (IsField(object)) return TargetKind::Object;
   if (!IsButton(object)) return TargetKind::None;
   if (object.key == 0) return TargetKind::Object;

@@ -665,6 +665,37 @@ TEST(TouchE2E, TheTestScreensKeysWithoutButtonsAreButtonsOfItsHelp) {
   }
 }
 
+// With "Test Info" on, the halves of the test value's line on "Testen"
+// choose the value before and the value after, as Alt and digits choose
+// one: the unit is told the same values in the same order as by the keys,
+// on a noisy line too, and the screen shows the last.
+TEST(TouchE2E, TheHalvesOfTheTestValuesLineChooseTheValueBeforeAndAfter) {
+  constexpr int kTestValueNumber = 125;
+  const std::vector<std::string> clean = {"--production", "off", "--baud-pace"};
+  const std::vector<std::string> noisy = {"--production", "off", "--baud-pace", "--fault-rate", "0.05", "--seed", "3"};
+  const std::string by_keys =
+      "Alt+1\naltup\nuntil Sollgewicht\nAlt+2\naltup\nuntil Living tijd\nAlt+1\naltup\nuntil Sollgewicht";
+  const std::string by_finger = "tap 250 322\nuntil Sollgewicht\ntap 250 322\nuntil Living tijd\ntap 100 322\nuntil Sollgewicht";
+  const std::pair<std::string, std::vector<std::string>> runs[] = {
+      {by_keys, clean}, {by_finger, clean}, {by_finger, noisy}};
+  for (const auto& [typing, options] : runs) {
+    SCOPED_TRACE(typing.substr(0, 12) + (options == noisy ? " (noisy line)" : ""));
+    ConsoleSession session(options);
+    MachineSettings machine;
+    machine.test_info = true;
+    session.WriteMachineConfig(machine);
+    session.Start(Steps({"await go", kTapF6, kTapTabTesten, "until Istgewicht (ALT 0-9)", typing, "dump last", "quit"}));
+    WaitUntilLive(session);
+    session.Go("go");
+    EXPECT_EQ(Trimmed(session.WaitForDump("last", 60000).Find(kTestValueNumber).text), "1");
+    session.Finish();
+    std::vector<std::string> chosen = CommandsReceived(session, {"RX 31 11"});
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    EXPECT_EQ(chosen, (std::vector<std::string>{ReceivedCommand(17, 9, 0, 0), ReceivedCommand(17, 9, 0, 1),
+                                                ReceivedCommand(17, 9, 0, 2), ReceivedCommand(17, 9, 0, 1)}));
+  }
+}
+
 // "Ctrl+F1 Zenden" on the configuration pages saves them and sends them to
 // the unit as Ctrl+F1 does: the build year typed on the keypad and the
 // button give the file and the words that the keys give, on a noisy line
