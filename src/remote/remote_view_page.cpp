@@ -210,15 +210,19 @@ if (keysEnabled) {
   let pressedAt = null;
   screenBox.addEventListener("mousedown", (event) => { pressedAt = event.button === 0 ? screenPixel(event) : null; });
   // Else the browser drags the picture away as an image once the mouse
-  // moves a little while down, and the click never comes.
+  // moves a little while down, and the button's release never comes.
   screenBox.addEventListener("dragstart", (event) => event.preventDefault());
-  screenBox.addEventListener("click", (event) => {
+  // The release, not the click: a new screen that replaces the picture
+  // while the button is down takes the click away (it belongs to the
+  // picture the button went down on), but the release still comes.
+  screenBox.addEventListener("mouseup", (event) => {
+    if (event.button !== 0) return;
     const liftedAt = screenPixel(event);
     const from = pressedAt;
     pressedAt = null;
-    if (liftedAt === null) return;
+    if (from === null || liftedAt === null) return;
     sendAltDigits();
-    if (from === null || from === liftedAt) {
+    if (from === liftedAt) {
       waiting.push("tap " + liftedAt);
     } else {
       // Both in one request: the console never holds a finger down.

@@ -338,6 +338,37 @@ TEST(RemoteViewE2E, AClickThatMovesWhileDownIsJudgedAsAMovingFinger) {
   EXPECT_EQ(session.Finish().exit_code, 1);
 }
 
+// A new screen that comes while the mouse button is down replaces the
+// picture under it; the click still counts. Held on a place that is nothing
+// on either screen while F3 (sent beside the page) opens the Info window,
+// the release is sent as a tap.
+TEST(RemoteViewE2E, AClickHeldWhileANewScreenComesIsStillSent) {
+  if (!WebBrowserInstalled()) GTEST_SKIP() << "chromium and chromium-driver are not installed";
+  ConsoleSession session;
+  const int port = StartWithView(session, "await settled\nawait go-check\ndump after\nquit\n", true);
+  WaitUntilSettled(session);
+  session.Go("settled");
+  WebBrowser browser(session.SessionFile(""), 900, 1000);
+  ASSERT_EQ(browser.error(), "");
+  ASSERT_TRUE(browser.Open("http://127.0.0.1:" + std::to_string(port) + "/"));
+  ASSERT_TRUE(WaitUntilPictureWidth(browser, 640));
+  ASSERT_TRUE(browser.Type(browser.Element("#token"), kToken));
+
+  auto info = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return PostKeys(port, "F3", WithToken(kToken));
+  });
+  const std::string screen = browser.Element("#screen");
+  ASSERT_TRUE(browser.DragAt(screen, 630, 250, 630, 250, 4000));
+  const httplib::Result opened = info.get();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->status / 100, 2) << opened->body;
+  EXPECT_EQ(WaitUntilPageSays(browser, "sent: tap 630 250"), "sent: tap 630 250");
+  session.Go("go-check");
+  EXPECT_EQ(Trimmed(session.WaitForDump("after").Find(kInfoTitle).text), "Info");
+  EXPECT_EQ(session.Finish().exit_code, 1);
+}
+
 // A click on a number field on the page opens the keypad on the console's
 // screen, and the page shows it; a click on its "7" types into the field.
 TEST(RemoteViewE2E, ANumberFieldClickedOnThePageOpensTheKeypadThePageShows) {

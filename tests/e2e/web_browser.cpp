@@ -132,7 +132,7 @@ WebBrowser::Box WebBrowser::Rect(const std::string& element) {
 
 bool WebBrowser::ClickAt(const std::string& element, int x, int y) { return DragAt(element, x, y, x, y); }
 
-bool WebBrowser::DragAt(const std::string& element, int x, int y, int to_x, int to_y) {
+bool WebBrowser::DragAt(const std::string& element, int x, int y, int to_x, int to_y, int hold_ms) {
   const Box box = Rect(element);
   // The page is not scrolled: the element's place on the page is its place
   // in the window (the viewport), where the pointer is moved to.
@@ -144,6 +144,7 @@ bool WebBrowser::DragAt(const std::string& element, int x, int y, int to_x, int 
                           {"y", static_cast<int>(std::floor(box.y + along_y))}};
   };
   nlohmann::json steps = {move(x, y), {{"type", "pointerDown"}, {"button", 0}}};
+  if (hold_ms > 0) steps.push_back({{"type", "pause"}, {"duration", hold_ms}});
   // Halfway first, as a hand moves.
   if (to_x != x || to_y != y) steps.push_back(move((x + to_x) / 2, (y + to_y) / 2));
   steps.push_back(move(to_x, to_y));

@@ -45,8 +45,9 @@ class WebBrowser {
   // A mouse click (down and up) on the point (x, y) from the element's top
   // left corner, as a person clicks a place of it; the page is not scrolled.
   bool ClickAt(const std::string& element, int x, int y);
-  // The same, the mouse moved to (to_x, to_y) while its button is down.
-  bool DragAt(const std::string& element, int x, int y, int to_x, int to_y);
+  // The same, the mouse moved to (to_x, to_y) while its button is down,
+  // after holding it down for `hold_ms`.
+  bool DragAt(const std::string& element, int x, int y, int to_x, int to_y, int hold_ms = 0);
   bool Type(const std::string& element, const std::string& text);
   // Presses and releases one key on the element that has the focus; keys
   // beyond characters by their WebDriver code ("\xee\x80\xb3" is F3).
