@@ -136,6 +136,17 @@ std::string WaitUntilPageSays(WebBrowser& browser, const std::string& text) {
   return said;
 }
 
+// The page open in the browser, its picture shown at its own size, and the
+// key token typed.
+testing::AssertionResult OpenWithToken(WebBrowser& browser, int port) {
+  if (!browser.error().empty()) return testing::AssertionFailure() << browser.error();
+  if (!browser.Open("http://127.0.0.1:" + std::to_string(port) + "/"))
+    return testing::AssertionFailure() << "the page did not open";
+  if (!WaitUntilPictureWidth(browser, 640)) return testing::AssertionFailure() << "the picture never showed";
+  if (!browser.Type(browser.Element("#token"), kToken)) return testing::AssertionFailure() << "no token typed";
+  return testing::AssertionSuccess();
+}
+
 httplib::Result PostKeys(int port, const std::string& keys, const httplib::Headers& headers) {
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(30, 0);
@@ -315,10 +326,7 @@ TEST(RemoteViewE2E, AClickThatMovesWhileDownIsJudgedAsAMovingFinger) {
   session.Go("settled");
   ASSERT_FALSE(session.WaitForDump("before").Has(kInfoTitle));
   WebBrowser browser(session.SessionFile(""), 900, 1000);
-  ASSERT_EQ(browser.error(), "");
-  ASSERT_TRUE(browser.Open("http://127.0.0.1:" + std::to_string(port) + "/"));
-  ASSERT_TRUE(WaitUntilPictureWidth(browser, 640));
-  ASSERT_TRUE(browser.Type(browser.Element("#token"), kToken));
+  ASSERT_TRUE(OpenWithToken(browser, port));
 
   ASSERT_TRUE(ClickScreenPixel(browser, 250, 364, 389, 364));
   EXPECT_EQ(WaitUntilPageSays(browser, "sent: press 250 364 release 389 364"), "sent: press 250 364 release 389 364");
@@ -349,10 +357,7 @@ TEST(RemoteViewE2E, AClickHeldWhileANewScreenComesIsStillSent) {
   WaitUntilSettled(session);
   session.Go("settled");
   WebBrowser browser(session.SessionFile(""), 900, 1000);
-  ASSERT_EQ(browser.error(), "");
-  ASSERT_TRUE(browser.Open("http://127.0.0.1:" + std::to_string(port) + "/"));
-  ASSERT_TRUE(WaitUntilPictureWidth(browser, 640));
-  ASSERT_TRUE(browser.Type(browser.Element("#token"), kToken));
+  ASSERT_TRUE(OpenWithToken(browser, port));
 
   auto info = std::async(std::launch::async, [&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -389,10 +394,7 @@ TEST(RemoteViewE2E, ANumberFieldClickedOnThePageOpensTheKeypadThePageShows) {
   WaitUntilSettled(session);
   session.Go("settled");
   WebBrowser browser(session.SessionFile(""), 900, 1000);
-  ASSERT_EQ(browser.error(), "");
-  ASSERT_TRUE(browser.Open("http://127.0.0.1:" + std::to_string(port) + "/"));
-  ASSERT_TRUE(WaitUntilPictureWidth(browser, 640));
-  ASSERT_TRUE(browser.Type(browser.Element("#token"), kToken));
+  ASSERT_TRUE(OpenWithToken(browser, port));
 
   // "F6 Opties", then program 05's button on "Wijzig".
   ASSERT_TRUE(ClickScreenPixel(browser, 250, 408));
