@@ -11,7 +11,6 @@
 #include <httplib.h>
 
 #include <csignal>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -98,15 +97,7 @@ class SdlPanelTest : public testing::TestWithParam<Panel> {
   }
 
   // The screen as the browser view shows it now (a copy every 100 ms).
-  ScreenPicture ScreenNow() {
-    httplib::Client client("127.0.0.1", view_port_);
-    client.set_read_timeout(10, 0);
-    const auto result = client.Get("/screen.png");
-    if (!result || result->status != 200) return {};
-    const std::string path = session_->SessionFile("now.png");
-    std::ofstream(path, std::ios::binary) << result->body;
-    return ReadScreenPicture(path);
-  }
+  ScreenPicture ScreenNow() { return ScreenFromView(view_port_, session_->SessionFile("now.png")); }
 
   // What the view says of the console now; an empty object while it does
   // not answer yet.
@@ -197,12 +188,7 @@ TEST_P(SdlPanelTest, EveryScreenIsWorkedByClicksAlone) {
   const std::vector<unsigned char> machine_before = test_support::ReadFileBytes(session.VxworkFile("mach.cfg"));
   view_port_ = test_support::FreeLoopbackPort();
   session.Start("", panel.large_screen ? std::vector<std::string>{"-8"} : std::vector<std::string>{},
-                {{"ZELO_KEYS", ""},
-                 {"ZELO_DISPLAY", "sdl"},
-                 {"SDL_VIDEODRIVER", "x11"},
-                 {"DISPLAY", server_->display()},
-                 {"ZELO_FULLSCREEN", "1"},
-                 {"ZELO_REMOTE", "127.0.0.1:" + std::to_string(view_port_)}});
+                WindowEnvironment({{"ZELO_KEYS", ""}, {"ZELO_FULLSCREEN", "1"}}, server_->display(), view_port_));
   test_support::ProcessGroupGuard guard(session.pid());
 
   // The window covers the panel.

@@ -3,10 +3,8 @@
 // what the console did with them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -70,14 +68,7 @@ class SdlWindowTest : public testing::Test {
   }
 
   // The console's screen as its read-only browser view shows it now.
-  ScreenPicture ScreenNow(int view_port, const std::string& path) {
-    httplib::Client client("127.0.0.1", view_port);
-    client.set_read_timeout(10, 0);
-    const auto result = client.Get("/screen.png");
-    if (!result || result->status != 200) return {};
-    std::ofstream(path, std::ios::binary) << result->body;
-    return ReadScreenPicture(path);
-  }
+  ScreenPicture ScreenNow(int view_port, const std::string& path) { return ScreenFromView(view_port, path); }
 
   // Types the key until the screen no longer shows `before`. A key that
   // arrives while the window is still taking the focus, or while a screen
@@ -136,13 +127,10 @@ TEST_F(SdlWindowTest, KeysTypedIntoTheWindowReachTheConsole) {
     ++run;
     const std::string snapshot = dir_.file("end-" + std::to_string(run) + ".png");
     const std::string output = dir_.file("output-" + std::to_string(run) + ".txt");
-    auto environment = ConsoleEnvironment(dir_.file("root-" + std::to_string(run)), "", snapshot);
-    environment["ZELO_DISPLAY"] = "sdl";
-    environment["SDL_VIDEODRIVER"] = "x11";
-    environment["DISPLAY"] = server_->display();
     // The read-only browser view shows the test what the window shows.
     const int view_port = test_support::FreeLoopbackPort();
-    environment["ZELO_REMOTE"] = "127.0.0.1:" + std::to_string(view_port);
+    const auto environment = WindowEnvironment(
+        ConsoleEnvironment(dir_.file("root-" + std::to_string(run)), "", snapshot), server_->display(), view_port);
     const pid_t console = test_support::StartConsole(environment, c.arguments, output);
     test_support::ProcessGroupGuard guard(console);
 
@@ -214,13 +202,11 @@ TEST_F(SdlWindowTest, ClicksLandOnTheScreenPixelUnderThemAtAnyWindowSize) {
     SCOPED_TRACE(c.what);
     ++run;
     const std::string output = dir_.file("click-output-" + std::to_string(run) + ".txt");
-    auto environment = ConsoleEnvironment(dir_.file("click-root-" + std::to_string(run)), "",
-                                          dir_.file("click-end-" + std::to_string(run) + ".png"));
-    environment["ZELO_DISPLAY"] = "sdl";
-    environment["SDL_VIDEODRIVER"] = "x11";
-    environment["DISPLAY"] = server_->display();
     const int view_port = test_support::FreeLoopbackPort();
-    environment["ZELO_REMOTE"] = "127.0.0.1:" + std::to_string(view_port);
+    const auto environment = WindowEnvironment(
+        ConsoleEnvironment(dir_.file("click-root-" + std::to_string(run)), "",
+                           dir_.file("click-end-" + std::to_string(run) + ".png")),
+        server_->display(), view_port);
     const pid_t console = test_support::StartConsole(environment, c.arguments, output);
     test_support::ProcessGroupGuard guard(console);
 

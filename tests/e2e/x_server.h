@@ -3,11 +3,17 @@
 // as a person at the screen would.
 #pragma once
 
+#include <httplib.h>
+
 #include <chrono>
+#include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "e2e/console_runs.h"
+#include "e2e/screen_picture.h"
 #include "support/processes.h"
 #include "support/test_support.h"
 
@@ -92,5 +98,28 @@ class XServer {
   std::string error_;
   pid_t pid_ = -1;
 };
+
+// The screen the window shows, as the console's browser view on the port
+// serves it (a copy every 100 ms), kept in the file at `path`; not ok while
+// the view does not answer.
+inline ScreenPicture ScreenFromView(int view_port, const std::string& path) {
+  httplib::Client client("127.0.0.1", view_port);
+  client.set_read_timeout(10, 0);
+  const auto result = client.Get("/screen.png");
+  if (!result || result->status != 200) return {};
+  std::ofstream(path, std::ios::binary) << result->body;
+  return ReadScreenPicture(path);
+}
+
+// What a console needs to open its window on this X server, with the
+// browser view on the port showing the test what the window shows.
+inline std::map<std::string, std::string> WindowEnvironment(std::map<std::string, std::string> environment,
+                                                            const std::string& display, int view_port) {
+  environment["ZELO_DISPLAY"] = "sdl";
+  environment["SDL_VIDEODRIVER"] = "x11";
+  environment["DISPLAY"] = display;
+  environment["ZELO_REMOTE"] = "127.0.0.1:" + std::to_string(view_port);
+  return environment;
+}
 
 }  // namespace e2e
