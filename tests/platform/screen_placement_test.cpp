@@ -11,26 +11,40 @@
 namespace platform {
 namespace {
 
-TEST(ScreenPlacement, WholeFactorsCentredWithBlackBars) {
+// In a window by whole factors (a fraction only when the screen does not
+// fit at all); on a touch panel's full screen as large as fits, by a
+// fraction, the aspect kept. Centred, black bars beside.
+TEST(ScreenPlacement, WholeFactorsInAWindowAndAFractionOnAPanel) {
+  constexpr Scaling kWindow = Scaling::WholeFactor;
+  constexpr Scaling kPanel = Scaling::Fit;
   const struct {
+    Scaling scaling;
     int output_w, output_h, screen_w, screen_h;
     ScreenPlacement expected;
   } cases[] = {
-      {640, 480, 640, 480, {0, 0, 640, 480}},
-      {1024, 768, 640, 480, {192, 144, 640, 480}},   // 1.6 fits: factor 1
-      {1280, 800, 640, 480, {320, 160, 640, 480}},   // bars on every side
-      {1280, 1024, 640, 480, {0, 32, 1280, 960}},    // factor 2, bars above and below
-      {1920, 1080, 800, 600, {560, 240, 800, 600}},  // 1.8 fits: factor 1
-      {1600, 1200, 800, 600, {0, 0, 1600, 1200}},
-      {400, 300, 800, 600, {0, 0, 400, 300}},        // smaller than the screen: a fraction
-      {700, 300, 800, 600, {150, 0, 400, 300}},
+      {kWindow, 640, 480, 640, 480, {0, 0, 640, 480}},
+      {kWindow, 1024, 768, 640, 480, {192, 144, 640, 480}},   // 1.6 fits: factor 1
+      {kWindow, 1280, 800, 640, 480, {320, 160, 640, 480}},   // bars on every side
+      {kWindow, 1280, 1024, 640, 480, {0, 32, 1280, 960}},    // factor 2, bars above and below
+      {kWindow, 1920, 1080, 800, 600, {560, 240, 800, 600}},  // 1.8 fits: factor 1
+      {kWindow, 1600, 1200, 800, 600, {0, 0, 1600, 1200}},
+      {kWindow, 400, 300, 800, 600, {0, 0, 400, 300}},        // smaller than the screen: a fraction
+      {kWindow, 700, 300, 800, 600, {150, 0, 400, 300}},
+      {kPanel, 1024, 768, 640, 480, {0, 0, 1024, 768}},
+      {kPanel, 1280, 800, 640, 480, {107, 0, 1066, 800}},
+      {kPanel, 1920, 1080, 640, 480, {240, 0, 1440, 1080}},
+      {kPanel, 1920, 1080, 800, 600, {240, 0, 1440, 1080}},
+      {kPanel, 1280, 1024, 640, 480, {0, 32, 1280, 960}},  // a whole factor where it fits exactly
+      {kPanel, 1920, 1200, 800, 600, {160, 0, 1600, 1200}},
   };
   for (const auto& c : cases) {
-    const ScreenPlacement placement = PlaceScreen(c.output_w, c.output_h, c.screen_w, c.screen_h);
-    EXPECT_EQ(placement.x, c.expected.x) << c.output_w << "x" << c.output_h;
-    EXPECT_EQ(placement.y, c.expected.y) << c.output_w << "x" << c.output_h;
-    EXPECT_EQ(placement.w, c.expected.w) << c.output_w << "x" << c.output_h;
-    EXPECT_EQ(placement.h, c.expected.h) << c.output_w << "x" << c.output_h;
+    SCOPED_TRACE(std::to_string(c.output_w) + "x" + std::to_string(c.output_h) +
+                 (c.scaling == kPanel ? " panel" : " window"));
+    const ScreenPlacement placement = PlaceScreen(c.output_w, c.output_h, c.screen_w, c.screen_h, c.scaling);
+    EXPECT_EQ(placement.x, c.expected.x);
+    EXPECT_EQ(placement.y, c.expected.y);
+    EXPECT_EQ(placement.w, c.expected.w);
+    EXPECT_EQ(placement.h, c.expected.h);
   }
 }
 
@@ -59,29 +73,6 @@ TEST(ScreenPlacement, EveryWindowPixelFallsOnTheScreenPixelItShows) {
     if (!c.on_screen) continue;
     EXPECT_EQ(point.x, c.screen_x) << c.x << "," << c.y;
     EXPECT_EQ(point.y, c.screen_y) << c.x << "," << c.y;
-  }
-}
-
-// A touch panel's full screen: as large as fits, by a fraction, the aspect
-// kept.
-TEST(ScreenPlacement, FittedToAPanelByAFraction) {
-  const struct {
-    int output_w, output_h, screen_w, screen_h;
-    ScreenPlacement expected;
-  } cases[] = {
-      {1024, 768, 640, 480, {0, 0, 1024, 768}},
-      {1280, 800, 640, 480, {107, 0, 1066, 800}},
-      {1920, 1080, 640, 480, {240, 0, 1440, 1080}},
-      {1920, 1080, 800, 600, {240, 0, 1440, 1080}},
-      {1280, 1024, 640, 480, {0, 32, 1280, 960}},  // a whole factor where it fits exactly
-      {1920, 1200, 800, 600, {160, 0, 1600, 1200}},
-  };
-  for (const auto& c : cases) {
-    const ScreenPlacement placement = PlaceScreen(c.output_w, c.output_h, c.screen_w, c.screen_h, Scaling::Fit);
-    EXPECT_EQ(placement.x, c.expected.x) << c.output_w << "x" << c.output_h;
-    EXPECT_EQ(placement.y, c.expected.y) << c.output_w << "x" << c.output_h;
-    EXPECT_EQ(placement.w, c.expected.w) << c.output_w << "x" << c.output_h;
-    EXPECT_EQ(placement.h, c.expected.h) << c.output_w << "x" << c.output_h;
   }
 }
 
