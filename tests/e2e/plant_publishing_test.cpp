@@ -114,22 +114,30 @@ TEST(PlantPublishingE2E, RetainedStateAndCountsMatchTheScreen) {
   plant.console().Control("to-pack A 50");
   plant.console().Control("production on");
   ASSERT_TRUE(listener.WaitFor([](const auto& messages) { return PackCount(messages, kPackTopic) >= 4; }, 30000));
-  plant.console().Control("production off");
+  // The screen is read once the last pack has been counted, so that what
+  // it shows is final.
+  plant.StopProduction();
   plant.console().Go("produced");
   const ScreenDump shown = plant.console().WaitForDump("shown");
+  const std::pair<const char*, std::array<int, 3>> lanes[] = {{"A", {117, 119, 123}}, {"B", {118, 120, 124}}};
+  json shown_counts = {{"total", *app::ShownNumber(shown.Find(116).text)}};
+  for (const auto& [lane, ids] : lanes)
+    shown_counts["lanes"][lane] = {{"to_pack", *app::ShownNumber(shown.Find(ids[0]).text)},
+                                   {"delivered", *app::ShownNumber(shown.Find(ids[1]).text)},
+                                   {"rate_per_hour", *app::ShownNumber(shown.Find(ids[2]).text)}};
 
-  // The retained messages a reader gets when it comes now; the console
-  // sends a change within a second or so.
+  // The retained messages a reader gets when it comes now. The console sends
+  // a change within a second or so, each lane's count as it comes: an
+  // earlier message may still match one lane and not the other.
   json state;
   json counts;
   const bool matched = test_support::WaitUntil(15000, [&] {
     state = json::parse(test_support::RetainedMessage(broker.port(), "zelo/12/state"), nullptr, false);
     counts = json::parse(test_support::RetainedMessage(broker.port(), "zelo/12/counts"), nullptr, false);
-    return !state.is_discarded() && !counts.is_discarded() && counts["lanes"]["A"]["delivered"] ==
-               app::ShownNumber(shown.Find(119).text).value_or(-1) &&
+    return !state.is_discarded() && !counts.is_discarded() && counts == shown_counts &&
            state["status_line"]["text"] == Trimmed(shown.Find(131).text);
   });
-  ASSERT_TRUE(matched) << state.dump() << "\n" << counts.dump();
+  ASSERT_TRUE(matched) << state.dump() << "\n" << counts.dump() << "\nshown: " << shown_counts.dump();
   EXPECT_EQ(state["machine"], kMachine);
   EXPECT_EQ(state["program"]["number"], 5);
   EXPECT_EQ(state["program"]["name"], Trimmed(shown.Find(130).text));
@@ -140,14 +148,6 @@ TEST(PlantPublishingE2E, RetainedStateAndCountsMatchTheScreen) {
   EXPECT_EQ(state["link"], "up");
   EXPECT_EQ(state["alarm"], nullptr);
   EXPECT_EQ(state["version"], "05.07");
-  const std::pair<const char*, std::array<int, 3>> lanes[] = {{"A", {117, 119, 123}}, {"B", {118, 120, 124}}};
-  for (const auto& [lane, ids] : lanes) {
-    SCOPED_TRACE(lane);
-    EXPECT_EQ(counts["lanes"][lane]["to_pack"], *app::ShownNumber(shown.Find(ids[0]).text));
-    EXPECT_EQ(counts["lanes"][lane]["delivered"], *app::ShownNumber(shown.Find(ids[1]).text));
-    EXPECT_EQ(counts["lanes"][lane]["rate_per_hour"], *app::ShownNumber(shown.Find(ids[2]).text));
-  }
-  EXPECT_EQ(counts["total"], *app::ShownNumber(shown.Find(116).text));
   EXPECT_GT(counts["lanes"]["A"]["delivered"].get<int>(), 0);
   plant.console().Go("end");
   plant.console().Finish();
