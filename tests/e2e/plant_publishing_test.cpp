@@ -195,8 +195,8 @@ TEST(PlantPublishingE2E, NothingTheUnitHasNotToldIsPublishedAndGramsAreWhole) {
     plant.console().sim().Control("silent off");
     ASSERT_TRUE(test_support::WaitUntil(20000, [&] {
       return read_retained() && state["link"] == "up" && state["program"]["delivery"] == "delivered" &&
-             state["set_weight"].is_object() && state["set_weight"]["g"] == c.grams;
-    })) << state.dump();
+             state["set_weight"].is_object() && state["set_weight"]["g"] == c.grams && !counts["total"].is_null();
+    })) << state.dump() << "\n" << counts.dump();
     EXPECT_TRUE(state["set_weight"]["g"].is_number_integer()) << state.dump();
     EXPECT_EQ(state["mode"], "hand");
     EXPECT_TRUE(counts["total"].is_number_integer()) << counts.dump();
