@@ -18,7 +18,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev
-  libcpp-httplib-dev libsqlite3-dev libmosquitto-dev libssl-dev nlohmann-json3-dev
+  libcpp-httplib-dev libsqlite3-dev libmosquitto-dev libssl-dev nlohmann-json3-dev libfmt-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux hershey-fonts-data
   xvfb xauth xdotool

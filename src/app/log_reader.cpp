@@ -1,5 +1,7 @@
 #include "app/log_reader.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -21,12 +23,6 @@ constexpr std::size_t kCombination = 12;
 constexpr std::size_t kUnitTime = 14;
 constexpr std::size_t kBucketParts = 18;
 constexpr int kBuckets = 16;
-
-std::string Text(const char* format, long long value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 std::string Combination(uint16_t bits) {
   std::string buckets;
@@ -108,7 +104,7 @@ std::string CsvHeader() {
 std::string CsvLine(const LogRow& row, const std::string& local_time) {
   const uint8_t* d = row.data.data();
   std::string hex;
-  for (uint8_t byte : row.data) hex += Text("%02x", byte);
+  for (uint8_t byte : row.data) hex += fmt::format("{:02x}", byte);
   const uint8_t lane = d[kLane];
   std::string line = std::to_string(row.slot) + "," + local_time + "," + std::to_string(row.kind) + "," + hex;
   line += "," + std::to_string(bytes::read_u32_be(d + kTotal));

@@ -1,6 +1,8 @@
 // The report as one self-contained HTML page: the histogram of the pack
 // weights drawn in SVG with the nominal quantity, T1 and T2 marked, the
 // verdict table in green and red, and the runs.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -9,7 +11,6 @@
 #include "platform/outside_text.h"
 #include "record/histogram_axis.h"
 #include "record/production_report.h"
-#include "record/report_format.h"
 
 namespace record {
 
@@ -62,46 +63,45 @@ std::string Histogram(const ProductionReport& report) {
     return kLeft + ((weight - static_cast<double>(axis.first_g)) / static_cast<double>(axis.class_g) + 0.5) * class_px;
   };
 
-  std::string svg = ReportFormat("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n",
+  std::string svg = fmt::format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\">\n",
                            kWidth, kHeight, kWidth, kHeight);
-  svg += ReportFormat("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", kWidth, kHeight);
+  svg += fmt::format("<rect x=\"0\" y=\"0\" width=\"{}\" height=\"{}\" fill=\"#ffffff\"/>\n", kWidth, kHeight);
   for (std::size_t i = 0; i < counts.size(); ++i) {
     if (counts[i] == 0) continue;
     const double h = static_cast<double>(counts[i]) / static_cast<double>(tallest) * (kBottom - kTop);
-    svg += ReportFormat("<rect class=\"bar\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#4a6fa5\"/>\n",
+    svg += fmt::format("<rect class=\"bar\" x=\"{:.2f}\" y=\"{:.2f}\" width=\"{:.2f}\" height=\"{:.2f}\" fill=\"#4a6fa5\"/>\n",
                   kLeft + static_cast<double>(i) * class_px, kBottom - h, std::max(1.0, class_px - 0.5), h);
   }
-  svg += ReportFormat("<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#000\"/>\n", kLeft, kBottom, kWidth - 20, kBottom);
+  svg += fmt::format("<line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" stroke=\"#000\"/>\n", kLeft, kBottom, kWidth - 20, kBottom);
   for (const int64_t tick : AxisTicks(axis)) {
     const double x = x_of(static_cast<double>(tick));
-    svg += ReportFormat("<line class=\"tick\" x1=\"%.2f\" y1=\"%d\" x2=\"%.2f\" y2=\"%d\" stroke=\"#000\"/>\n", x, kBottom,
+    svg += fmt::format("<line class=\"tick\" x1=\"{:.2f}\" y1=\"{}\" x2=\"{:.2f}\" y2=\"{}\" stroke=\"#000\"/>\n", x, kBottom,
                         x, kBottom + 4);
-    svg += ReportFormat("<text class=\"tick\" x=\"%.2f\" y=\"%d\" font-size=\"12\" text-anchor=\"middle\">%lld</text>\n", x,
+    svg += fmt::format("<text class=\"tick\" x=\"{:.2f}\" y=\"{}\" font-size=\"12\" text-anchor=\"middle\">{}</text>\n", x,
                         kBottom + 16, static_cast<long long>(tick));
   }
-  svg += ReportFormat("<text x=\"%d\" y=\"%d\" font-size=\"12\" text-anchor=\"end\">g</text>\n", kWidth - 4, kBottom + 16);
-  svg += ReportFormat("<text x=\"4\" y=\"%d\" font-size=\"12\">%lld</text>\n", kTop + 10, static_cast<long long>(tallest));
+  svg += fmt::format("<text x=\"{}\" y=\"{}\" font-size=\"12\" text-anchor=\"end\">g</text>\n", kWidth - 4, kBottom + 16);
+  svg += fmt::format("<text x=\"4\" y=\"{}\" font-size=\"12\">{}</text>\n", kTop + 10, static_cast<long long>(tallest));
   for (const AxisMark& mark : axis.on_axis) {
     const double x = x_of(mark.weight_g);
-    svg += ReportFormat("<line class=\"mark\" x1=\"%.2f\" y1=\"%d\" x2=\"%.2f\" y2=\"%d\" stroke=\"%s\" stroke-width=\"2\" "
-                  "stroke-dasharray=\"6 3\"/>\n",
+    svg += fmt::format("<line class=\"mark\" x1=\"{:.2f}\" y1=\"{}\" x2=\"{:.2f}\" y2=\"{}\" stroke=\"{}\" stroke-width=\"2\" stroke-dasharray=\"6 3\"/>\n",
                   x, kTop, x, kBottom, mark.colour);
-    svg += ReportFormat("<text x=\"%.2f\" y=\"%d\" font-size=\"12\" fill=\"%s\" text-anchor=\"middle\">%s %.1f g</text>\n", x,
+    svg += fmt::format("<text x=\"{:.2f}\" y=\"{}\" font-size=\"12\" fill=\"{}\" text-anchor=\"middle\">{} {:.1f} g</text>\n", x,
                   kBottom + 32, mark.colour, mark.label, mark.weight_g);
   }
-  svg += ReportFormat("<text x=\"%d\" y=\"%d\" font-size=\"11\">classes of %lld g</text>\n", kWidth - 140, kTop,
+  svg += fmt::format("<text x=\"{}\" y=\"{}\" font-size=\"11\">classes of {} g</text>\n", kWidth - 140, kTop,
                 static_cast<long long>(axis.class_g));
   svg += "</svg>\n";
   // The limits no pack came near, with their weights, below the picture.
   std::string beside;
   for (const AxisMark& mark : axis.off_axis)
-    beside += ReportFormat("%s%s %.1f g", beside.empty() ? "" : ", ", mark.label, mark.weight_g);
+    beside += fmt::format("{}{} {:.1f} g", beside.empty() ? "" : ", ", mark.label, mark.weight_g);
   if (!beside.empty()) svg += "<p class=\"off-axis\">Not drawn, no pack near: " + beside + ".</p>\n";
   return svg;
 }
 
 std::string Incomplete(const Verdicts& v) {
-  return ReportFormat("incomplete: %lld of %lld weighed", static_cast<long long>(v.weighed),
+  return fmt::format("incomplete: {} of {} weighed", static_cast<long long>(v.weighed),
                       static_cast<long long>(v.packs));
 }
 
@@ -114,15 +114,15 @@ std::string VerdictRow(const char* check, const Verdicts& v, bool ok, const std:
 
 std::string VerdictTable(const RunStatistics& s, const Verdicts& v) {
   std::string table = "<table class=\"verdicts\">\n<tr><th>Check</th><th>Value</th><th>Verdict</th></tr>\n";
-  const std::string mean = s.weighed > 0 ? ReportFormat("mean %.2f g, give-away %lld g (%.2f %%)", s.mean_g,
+  const std::string mean = s.weighed > 0 ? fmt::format("mean {:.2f} g, give-away {} g ({:.2f} %)", s.mean_g,
                                                         static_cast<long long>(s.excess_g), s.GiveAwayPercent())
                                          : std::string("-");
   table += VerdictRow("Mean at least the nominal quantity", v, v.mean_ok, mean);
   table += VerdictRow("At most 2.5 % of the packs below T1", v, v.t1_ok,
-                      ReportFormat("%lld of %lld (%.2f %%)", static_cast<long long>(s.below_t1),
+                      fmt::format("{} of {} ({:.2f} %)", static_cast<long long>(s.below_t1),
                              static_cast<long long>(s.weighed), s.ShareBelowT1Percent()));
   table += VerdictRow("No pack below T2", v, v.t2_ok,
-                      ReportFormat("%lld below T2", static_cast<long long>(s.below_t2)));
+                      fmt::format("{} below T2", static_cast<long long>(s.below_t2)));
   return table + "</table>\n";
 }
 
@@ -133,7 +133,7 @@ std::string VerdictSection(const ProductionReport& report) {
       "<p>No verdict over the total: it mixes programs or nominal quantities. Verdicts hold for one batch, the "
       "runs of one program at one nominal quantity:</p>\n";
   for (const ReportBatch& batch : report.batches) {
-    html += ReportFormat("<h3>Program %02d, nominal %lld g, %d run(s)</h3>\n", batch.program + 1,
+    html += fmt::format("<h3>Program {:02}, nominal {} g, {} run(s)</h3>\n", batch.program + 1,
                          static_cast<long long>(batch.nominal_g), batch.runs);
     html += VerdictTable(batch.statistics, batch.verdicts);
   }
@@ -165,14 +165,14 @@ std::string RunsTable(const ProductionReport& report) {
     const RunStatistics& s = row.statistics;
     const bool weighed = s.weighed > 0;
     const bool limits = weighed && !row.run.accumulation;
-    table += ReportFormat("<tr><td>%lld</td><td>%02d ", static_cast<long long>(row.run.id), row.run.program + 1) +
+    table += fmt::format("<tr><td>{}</td><td>{:02} ", static_cast<long long>(row.run.id), row.run.program + 1) +
              Escaped(row.run.name) + "</td><td>" + ReportTime(row.run.started_ms) + "</td><td>" +
              (row.run.ended_ms ? ReportTime(*row.run.ended_ms) : "running") + "</td>" +
              Cell(!row.run.accumulation, std::to_string(row.run.nominal_g)) +
-             ReportFormat("<td>%lld</td><td>%lld</td>", static_cast<long long>(s.packs),
+             fmt::format("<td>{}</td><td>{}</td>", static_cast<long long>(s.packs),
                           static_cast<long long>(s.weighed)) +
-             Cell(weighed, ReportFormat("%.2f", s.mean_g)) +
-             Cell(s.weighed > 1, ReportFormat("%.2f", s.StandardDeviationG())) +
+             Cell(weighed, fmt::format("{:.2f}", s.mean_g)) +
+             Cell(s.weighed > 1, fmt::format("{:.2f}", s.StandardDeviationG())) +
              Cell(weighed, std::to_string(s.min_g)) + Cell(weighed, std::to_string(s.max_g)) +
              Cell(limits, std::to_string(s.excess_g)) + Cell(limits, std::to_string(s.below_t1)) +
              Cell(limits, std::to_string(s.below_t2)) + RunVerdictCell(row.verdicts) + "</tr>\n";
@@ -190,7 +190,7 @@ std::string ReportHtml(const ProductionReport& report) {
       "td:first-child,th:first-child{text-align:left}\n.pass{background:#2da44e;color:#fff}\n"
       ".fail{background:#cf222e;color:#fff}\n.none{background:#ddd}\n"
       ".runs td,.runs th{font-size:13px;white-space:nowrap}\n</style>\n</head>\n<body>\n";
-  page += "<h1>Production report</h1>\n<p>" + Escaped(report.title) + ReportFormat(" &mdash; %zu run(s), %lld packs</p>\n",
+  page += "<h1>Production report</h1>\n<p>" + Escaped(report.title) + fmt::format(" &mdash; {} run(s), {} packs</p>\n",
                                                                                 report.runs.size(),
                                                                                 static_cast<long long>(report.total.packs));
   page += "<pre class=\"rules\">" + Escaped(ReportRules(report)) + "</pre>\n";

@@ -1,4 +1,6 @@
 // The report and the audit trail as plain text and as CSV.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -8,22 +10,21 @@
 
 #include "platform/outside_text.h"
 #include "record/production_report.h"
-#include "record/report_format.h"
 
 namespace record {
 
 namespace {
 
 std::string Grams(int64_t tenths) {
-  return ReportFormat("%s%lld.%lld", tenths < 0 ? "-" : "", static_cast<long long>(std::llabs(tenths) / 10),
+  return fmt::format("{}{}.{}", tenths < 0 ? "-" : "", static_cast<long long>(std::llabs(tenths) / 10),
                       static_cast<long long>(std::llabs(tenths) % 10));
 }
 
 std::string ProgramName(const RunRow& run) {
-  return run.program < 0 ? std::string("none") : ReportFormat("%02d", run.program + 1);
+  return run.program < 0 ? std::string("none") : fmt::format("{:02}", run.program + 1);
 }
 
-std::string ProgramName(int program) { return program < 0 ? std::string("none") : ReportFormat("%02d", program + 1); }
+std::string ProgramName(int program) { return program < 0 ? std::string("none") : fmt::format("{:02}", program + 1); }
 
 // The figures of a group of packs, each as text, empty where the group has
 // none: no weighed pack (mean, spread, extremes, give-away, limits), fewer
@@ -40,15 +41,15 @@ Figures FiguresOf(const RunStatistics& s, bool prepackages, int decimals) {
   f.weighed = std::to_string(s.weighed);
   f.without_weight = std::to_string(s.WithoutWeight());
   if (s.weighed == 0) return f;
-  f.mean = ReportFormat("%.*f", decimals, s.mean_g);
-  if (s.weighed > 1) f.sd = ReportFormat("%.*f", decimals, s.StandardDeviationG());
+  f.mean = fmt::format("{:.{}f}", s.mean_g, decimals);
+  if (s.weighed > 1) f.sd = fmt::format("{:.{}f}", s.StandardDeviationG(), decimals);
   f.min = std::to_string(s.min_g);
   f.max = std::to_string(s.max_g);
   if (!prepackages) return f;
   f.give_away = std::to_string(s.excess_g);
-  f.give_away_percent = ReportFormat("%.*f", decimals, s.GiveAwayPercent());
+  f.give_away_percent = fmt::format("{:.{}f}", s.GiveAwayPercent(), decimals);
   f.below_t1 = std::to_string(s.below_t1);
-  f.below_t1_percent = ReportFormat("%.*f", decimals, s.ShareBelowT1Percent());
+  f.below_t1_percent = fmt::format("{:.{}f}", s.ShareBelowT1Percent(), decimals);
   f.below_t2 = std::to_string(s.below_t2);
   return f;
 }
@@ -59,22 +60,22 @@ const char* Shown(const std::string& text) { return text.empty() ? "-" : text.c_
 // a control sequence.
 std::string Visible(std::string_view text) { return platform::VisibleControls(text); }
 
-constexpr const char* kStatisticsFormat = "  %-6s %7s %8s %10s %10s %8s %8s %8s %12s %12s %5s %7s %4s\n";
+constexpr std::string_view kStatisticsFormat = "  {:<6} {:>7} {:>8} {:>10} {:>10} {:>8} {:>8} {:>8} {:>12} {:>12} {:>5} {:>7} {:>4}\n";
 
 const std::string kStatisticsHead =
-    ReportFormat(kStatisticsFormat, "", "packs", "weighed", "no weight", "mean g", "s.d. g", "min g", "max g",
+    fmt::format(kStatisticsFormat, "", "packs", "weighed", "no weight", "mean g", "s.d. g", "min g", "max g",
                  "give-away g", "give-away %", "<T1", "<T1 %", "<T2");
 
 std::string StatisticsLine(const char* label, const RunStatistics& s, bool prepackages) {
   const Figures f = FiguresOf(s, prepackages, 2);
-  return ReportFormat(kStatisticsFormat, label, f.packs.c_str(),
+  return fmt::format(kStatisticsFormat, label, f.packs.c_str(),
                       f.weighed.c_str(), f.without_weight.c_str(), Shown(f.mean), Shown(f.sd), Shown(f.min),
                       Shown(f.max), Shown(f.give_away), Shown(f.give_away_percent), Shown(f.below_t1),
                       Shown(f.below_t1_percent), Shown(f.below_t2));
 }
 
 std::string Incomplete(const Verdicts& v) {
-  return ReportFormat("incomplete: %lld of %lld weighed", static_cast<long long>(v.weighed),
+  return fmt::format("incomplete: {} of {} weighed", static_cast<long long>(v.weighed),
                       static_cast<long long>(v.packs));
 }
 
@@ -89,14 +90,14 @@ std::string Verdict(const Verdicts& v, bool ok) {
 std::string VerdictLine(const Verdicts& v, const char* none_because) {
   if (v.incomplete)
     return "  verdicts: " + Incomplete(v) + " (verdicts need at least 9 in 10 of the counted packs weighed)\n";
-  if (!v.applicable) return ReportFormat("  verdicts: none (%s)\n", none_because);
-  return ReportFormat("  verdicts: mean >= nominal %s, at most 2.5 %% below T1 %s, none below T2 %s\n",
+  if (!v.applicable) return fmt::format("  verdicts: none ({})\n", none_because);
+  return fmt::format("  verdicts: mean >= nominal {}, at most 2.5 % below T1 {}, none below T2 {}\n",
                       v.mean_ok ? "OK" : "FAILED", v.t1_ok ? "OK" : "FAILED", v.t2_ok ? "OK" : "FAILED");
 }
 
 std::string LimitsLine(int64_t nominal_g) {
   const int64_t tne = TolerableNegativeErrorTenths(nominal_g);
-  return ReportFormat("  nominal %lld g  TNE %s g  T1 %s g  T2 %s g\n", static_cast<long long>(nominal_g),
+  return fmt::format("  nominal {} g  TNE {} g  T1 {} g  T2 {} g\n", static_cast<long long>(nominal_g),
                       Grams(tne).c_str(), Grams(nominal_g * 10 - tne).c_str(),
                       Grams(nominal_g * 10 - 2 * tne).c_str());
 }
@@ -170,13 +171,11 @@ std::string ReportRules(const ProductionReport& report) {
     noted.push_back(batch.nominal_g);
     switch (TneRuleFor(batch.nominal_g)) {
       case TneRule::OimlAbove10Kg:
-        text += ReportFormat("Note: nominal %lld g is above the directive's table (up to 10 kg): TNE after OIML R 87 "
-                             "(150 g up to 15 kg, 1 %% above).\n",
+        text += fmt::format("Note: nominal {} g is above the directive's table (up to 10 kg): TNE after OIML R 87 (150 g up to 15 kg, 1 % above).\n",
                              static_cast<long long>(batch.nominal_g));
         break;
       case TneRule::NinePercentBelow5G:
-        text += ReportFormat("Note: nominal %lld g is below the directive's table (from 5 g): TNE 9 %% of the "
-                             "nominal, as from 5 to 50 g.\n",
+        text += fmt::format("Note: nominal {} g is below the directive's table (from 5 g): TNE 9 % of the nominal, as from 5 to 50 g.\n",
                              static_cast<long long>(batch.nominal_g));
         break;
       case TneRule::Directive:
@@ -189,10 +188,10 @@ std::string ReportRules(const ProductionReport& report) {
 std::string ReportText(const ProductionReport& report) {
   std::string text = "Production report: " + report.title + "\n";
   text += ReportRules(report);
-  text += ReportFormat("%zu run(s)\n\n", report.runs.size());
+  text += fmt::format("{} run(s)\n\n", report.runs.size());
   for (const ReportRun& row : report.runs) {
     const RunRow& run = row.run;
-    text += ReportFormat("Run %lld  program %s \"%s\"  %s .. %s%s\n", static_cast<long long>(run.id),
+    text += fmt::format("Run {}  program {} \"{}\"  {} .. {}{}\n", static_cast<long long>(run.id),
                    ProgramName(run).c_str(), Visible(run.name).c_str(), ReportTime(run.started_ms).c_str(),
                    run.ended_ms ? ReportTime(*run.ended_ms).c_str() : "running",
                    run.accumulation ? "  (accumulation: no prepackages)" : "");
@@ -206,7 +205,7 @@ std::string ReportText(const ProductionReport& report) {
   // Runs of one program at one nominal taken together, where there are such.
   for (const ReportBatch& batch : report.batches) {
     if (batch.runs < 2) continue;
-    text += ReportFormat("Program %s at nominal %lld g: %d runs together\n", ProgramName(batch.program).c_str(),
+    text += fmt::format("Program {} at nominal {} g: {} runs together\n", ProgramName(batch.program).c_str(),
                          static_cast<long long>(batch.nominal_g), batch.runs);
     text += LimitsLine(batch.nominal_g);
     text += kStatisticsHead;
@@ -233,9 +232,9 @@ std::string ReportCsv(const ProductionReport& report) {
       "without_weight\n";
   for (const ReportRun& row : report.runs) {
     const RunRow& run = row.run;
-    const std::string nominal = run.accumulation ? "," : ReportFormat("%lld,%s", static_cast<long long>(run.nominal_g),
+    const std::string nominal = run.accumulation ? "," : fmt::format("{},{}", static_cast<long long>(run.nominal_g),
                                                                       Grams(row.tne_tenths).c_str());
-    text += ReportFormat("%lld,%s,", static_cast<long long>(run.id), ProgramName(run).c_str()) + CsvText(run.name) + "," +
+    text += fmt::format("{},{},", static_cast<long long>(run.id), ProgramName(run).c_str()) + CsvText(run.name) + "," +
             ReportTime(run.started_ms) + "," + (run.ended_ms ? ReportTime(*run.ended_ms) : "") + "," + nominal +
             (run.accumulation ? ",1," : ",0,") + CsvStatistics(row.statistics, row.verdicts, !run.accumulation) + "\n";
   }
@@ -243,7 +242,7 @@ std::string ReportCsv(const ProductionReport& report) {
   // one batch.
   for (const ReportBatch& batch : report.batches) {
     if (batch.runs < 2) continue;
-    text += ReportFormat("program,%s,,,,%lld,%s,0,", ProgramName(batch.program).c_str(),
+    text += fmt::format("program,{},,,,{},{},0,", ProgramName(batch.program).c_str(),
                          static_cast<long long>(batch.nominal_g),
                          Grams(TolerableNegativeErrorTenths(batch.nominal_g)).c_str()) +
             CsvStatistics(batch.statistics, batch.verdicts, true) + "\n";
@@ -271,7 +270,7 @@ std::string AuditValue(const std::string& field, const std::string& value, Repor
 std::string AuditText(const std::vector<AuditEntry>& entries, ReportLanguage language) {
   std::string text;
   for (const AuditEntry& entry : entries) {
-    text += ReportFormat("%lld  %s  %-16s  %s", static_cast<long long>(entry.seq), ReportTime(entry.time_ms).c_str(),
+    text += fmt::format("{}  {}  {:<16}  {}", static_cast<long long>(entry.seq), ReportTime(entry.time_ms).c_str(),
                          Visible(AuditWord(entry.access, language)).c_str(),
                          Visible(AuditWord(entry.action, language)).c_str());
     if (!entry.subject.empty()) text += "  " + Visible(AuditWord(entry.subject, language));

@@ -1,6 +1,8 @@
 // The unit's live values on the main screen: the production counters and
 // set weight of every live page, and each lane's last pack as it comes;
 // dashes while the unit does not answer, and lane B once it packs there.
+#include <fmt/format.h>
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -50,20 +52,14 @@ unit_link::Known<uint16_t> lane_b_count;
 
 bool Pounds() { return formats::machine_config.Lbs != 0; }
 
-std::string Format(const char* format, long value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 void ShowProduction(ui::ScreenTable& table, const unit_link::LiveValues& values) {
   ui::SetObjectText(table, kTotalId, unit_link::FormatThousands(values.total.value));
-  ui::SetObjectText(table, kToPackAId, Format("%5ld", values.to_pack_a.value));
-  ui::SetObjectText(table, kToPackBId, Format("%5ld", values.to_pack_b.value));
+  ui::SetObjectText(table, kToPackAId, fmt::format("{:5}", values.to_pack_a.value));
+  ui::SetObjectText(table, kToPackBId, fmt::format("{:5}", values.to_pack_b.value));
   ui::SetObjectText(table, kSetWeightId,
                     unit_link::FormatSetWeight(values.set_weight.value, Pounds(), ui::WeightsInGrams()));
-  ui::SetObjectText(table, kCountAId, Format("%5lu", values.count_a.value));
-  ui::SetObjectText(table, kCountBId, Format("%5lu", values.count_b.value));
+  ui::SetObjectText(table, kCountAId, fmt::format("{:5}", values.count_a.value));
+  ui::SetObjectText(table, kCountBId, fmt::format("{:5}", values.count_b.value));
 }
 
 // The weight of the lane's last pack and the lane's letter, its average
@@ -117,7 +113,7 @@ void ShowLaneBWhenItPacks(const unit_link::LiveValues& values) {
 
 void ShowProgramSent(ui::ScreenTable& table, int number) {
   ui::SetObjectText(table, kProgramNameId, formats::current_program.ButtonText());
-  ui::SetObjectText(table, kProgramNumberId, Format("%02ld.", number + 1));
+  ui::SetObjectText(table, kProgramNumberId, fmt::format("{:02}.", number + 1));
 }
 
 void PresentOnMainScreen(const unit_link::LiveValues& values, unit_link::LiveChange change) {

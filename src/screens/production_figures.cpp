@@ -1,5 +1,7 @@
 #include "screens/production_figures.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,12 +20,6 @@ std::string WithSeparator(std::string text, char separator) {
   return text;
 }
 
-std::string Seven(const char* format, auto value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 }  // namespace
 
 std::string TenthsText(int64_t tenths, char separator) {
@@ -38,25 +34,25 @@ std::string FigureText(const record::RunStatistics& s, FigureRow row, char separ
   const bool limits = weighed && prepackages;
   switch (row) {
     case FigureRow::Packs:
-      return Seven("%7lld", static_cast<long long>(s.packs));
+      return fmt::format("{:7}", s.packs);
     case FigureRow::Weighed:
-      return Seven("%7lld", static_cast<long long>(s.weighed));
+      return fmt::format("{:7}", s.weighed);
     case FigureRow::Mean:
-      return weighed ? WithSeparator(Seven("%7.1f", s.mean_g), separator) : "      -";
+      return weighed ? WithSeparator(fmt::format("{:7.1f}", s.mean_g), separator) : "      -";
     case FigureRow::Deviation:
-      return s.weighed > 1 ? WithSeparator(Seven("%7.2f", s.StandardDeviationG()), separator) : "      -";
+      return s.weighed > 1 ? WithSeparator(fmt::format("{:7.2f}", s.StandardDeviationG()), separator) : "      -";
     case FigureRow::Min:
-      return weighed ? Seven("%7lld", static_cast<long long>(s.min_g)) : "      -";
+      return weighed ? fmt::format("{:7}", s.min_g) : "      -";
     case FigureRow::Max:
-      return weighed ? Seven("%7lld", static_cast<long long>(s.max_g)) : "      -";
+      return weighed ? fmt::format("{:7}", s.max_g) : "      -";
     case FigureRow::BelowT1:
-      return limits ? Seven("%7lld", static_cast<long long>(s.below_t1)) : "      -";
+      return limits ? fmt::format("{:7}", s.below_t1) : "      -";
     case FigureRow::BelowT2:
-      return limits ? Seven("%7lld", static_cast<long long>(s.below_t2)) : "      -";
+      return limits ? fmt::format("{:7}", s.below_t2) : "      -";
     case FigureRow::GiveAway:
-      return limits ? Seven("%7lld", static_cast<long long>(s.excess_g)) : "      -";
+      return limits ? fmt::format("{:7}", s.excess_g) : "      -";
     case FigureRow::WithoutWeight:
-      return Seven("%7lld", static_cast<long long>(s.WithoutWeight()));
+      return fmt::format("{:7}", s.WithoutWeight());
   }
   return "";
 }
@@ -116,18 +112,15 @@ std::string RunLine(const record::RunSummary& summary, char separator) {
     for (const auto& [ok, name] : {std::pair{v.mean_ok, "gem"}, std::pair{v.t1_ok, "T1"}, std::pair{v.t2_ok, "T2"}})
       if (!ok) verdict += (verdict.empty() ? "" : " ") + std::string(name);
   }
-  char program[8];
-  std::snprintf(program, sizeof program, run.program >= 0 ? "%02d" : "--", run.program + 1);
+  const std::string program = run.program >= 0 ? fmt::format("{:02}", run.program + 1) : "--";
   const bool weighed = s.weighed > 0;
-  char figures[48];
-  std::snprintf(figures, sizeof figures, "%7lld %7s %7s", static_cast<long long>(s.packs),
-                weighed ? Seven("%.1f", s.mean_g).c_str() : "-",
-                weighed && !run.accumulation ? Seven("%+.2f%%", s.GiveAwayPercent()).c_str() : "-");
-  char text[112];
-  std::snprintf(text, sizeof text, "%5lld %s %-12.12s %s %s %s", static_cast<long long>(run.id), program,
-                platform::CodePage437FromUtf8(run.name).c_str(), start, WithSeparator(figures, separator).c_str(),
-                verdict.c_str());
-  return text;
+  const std::string mean = weighed ? fmt::format("{:.1f}", s.mean_g) : "-";
+  const std::string give_away = weighed && !run.accumulation ? fmt::format("{:+.2f}%", s.GiveAwayPercent()) : "-";
+  const std::string figures = fmt::format("{:7} {:>7} {:>7}", s.packs, mean, give_away);
+  // The name in code page 437 bytes, cut or filled to twelve of them.
+  std::string name = platform::CodePage437FromUtf8(run.name).substr(0, 12);
+  name.resize(12, ' ');
+  return fmt::format("{:5} {} {} {} {} {}", run.id, program, name, start, WithSeparator(figures, separator), verdict);
 }
 
 std::optional<double> GiveAwayPerHourG(const record::RunStatistics& statistics) {

@@ -1,5 +1,7 @@
 #include "ui/safe_format.h"
 
+#include <fmt/printf.h>
+
 #include <cctype>
 #include <cstdio>
 #include <optional>
@@ -46,27 +48,33 @@ std::optional<std::string> TryFormat(std::string_view format, const std::vector<
     if (j >= format.size() || width > kMaxWidth || next_argument >= arguments.size()) return std::nullopt;
     const char conversion = format[j];
     const FormatArgument& argument = arguments[next_argument++];
-    char buffer[kMaxWidth + 64];
-    if (std::string_view("diouxXc").find(conversion) != std::string_view::npos) {
-      const long* value = std::get_if<long>(&argument);
-      if (value == nullptr) return std::nullopt;
-      if (conversion == 'c') {
-        piece += 'c';
-        std::snprintf(buffer, sizeof buffer, piece.c_str(), static_cast<int>(*value));
+    // The piece is one conversion of the text's, checked above against its
+    // argument; fmt's printf checks the argument's type once more as it
+    // formats, and answers a mismatch with an error, never with a wrong read.
+    std::string formatted;
+    try {
+      if (std::string_view("diouxXc").find(conversion) != std::string_view::npos) {
+        const long* value = std::get_if<long>(&argument);
+        if (value == nullptr) return std::nullopt;
+        if (conversion == 'c') {
+          piece += 'c';
+          formatted = fmt::sprintf(piece, static_cast<char>(*value));
+        } else {
+          piece += conversion;
+          formatted = fmt::sprintf(piece, *value);
+        }
+      } else if (conversion == 's') {
+        const std::string* text = std::get_if<std::string>(&argument);
+        if (text == nullptr) return std::nullopt;
+        piece += 's';
+        formatted = fmt::sprintf(piece, text->substr(0, kMaxWidth));
       } else {
-        piece += 'l';
-        piece += conversion;
-        std::snprintf(buffer, sizeof buffer, piece.c_str(), *value);
+        return std::nullopt;
       }
-    } else if (conversion == 's') {
-      const std::string* text = std::get_if<std::string>(&argument);
-      if (text == nullptr) return std::nullopt;
-      piece += 's';
-      std::snprintf(buffer, sizeof buffer, piece.c_str(), text->substr(0, kMaxWidth).c_str());
-    } else {
+    } catch (const fmt::format_error&) {
       return std::nullopt;
     }
-    out += buffer;
+    out += formatted;
     i = j;
   }
   return out;
