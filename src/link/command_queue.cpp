@@ -9,7 +9,6 @@
 #include "link/status_block.h"
 #include "link/status_poll.h"
 #include "platform/queue_log.h"
-#include "ui/key_codes.h"
 
 namespace unit_link {
 namespace {
@@ -17,7 +16,7 @@ namespace {
 constexpr int16_t kQueueWaitHundredths = 30;
 
 // How often a waiting write looks whether the unit has executed it. Keys
-// typed meanwhile are dropped, except Esc, which gives the write up.
+// typed meanwhile wait for the screen, but Esc, which gives the write up.
 constexpr int16_t kWriteLookHundredths = 5;
 
 // Holds a key script's steps (or its keys alone) while it lives.
@@ -98,7 +97,7 @@ int16_t CommandQueue::WriteAndWait(QueueKind kind, uint8_t index, int16_t value)
   int16_t executed = 0;
   for (;;) {
     // The poll runs inside the key wait; only then are its flags looked at.
-    const int16_t key = wait_.ReadKey(kWriteLookHundredths);
+    const bool escape = wait_.WaitForEscape(kWriteLookHundredths);
     // The poll takes the unit's acknowledgement only from the answer to this
     // write (or from the status block right after its acknowledgement byte).
     if (poll_.WriteAcknowledged()) {
@@ -106,7 +105,7 @@ int16_t CommandQueue::WriteAndWait(QueueKind kind, uint8_t index, int16_t value)
       LogSlot("EXECUTED");
       break;
     }
-    if (key == ui::KEY_ESC) {
+    if (escape) {
       LogSlot("GIVEN-UP", "esc");
       break;
     }
@@ -145,7 +144,10 @@ int16_t CommandQueue::WaitCommandSent() {
   // first such reply, or refusing it because one was lost just before,
   // would lose the operator's command on any noisy line.
   for (;;) {
-    wait_.ReadKey(kQueueWaitHundredths);
+    // A command cannot be taken back: it goes out as soon as the unit
+    // answers (or is refused at the link-down limit), and every key typed
+    // meanwhile, Esc too, waits for the screen.
+    wait_.Wait(kQueueWaitHundredths);
     if (slot_.pending == 0) {
       LogSlot("SENT");
       return 1;
@@ -188,9 +190,9 @@ int16_t CommandQueue::WriteConfigLong(uint8_t index, int32_t value) {
 }
 
 int16_t CommandQueue::SendResetSequence() {
-  QueueCommand(protocol::kCmdAction, 5);
-  QueueClear(9, 4);
-  return 0;
+  const int16_t action = QueueCommand(protocol::kCmdAction, 5);
+  const int16_t clear = QueueClear(9, 4);
+  return action != 0 && clear != 0 ? 1 : 0;
 }
 
 int16_t QueueCommand(uint8_t a, uint8_t b) { return ConsoleLink().queue.QueueCommand(a, b); }

@@ -38,13 +38,17 @@ struct CommandSlot {
 constexpr int64_t kLinkDownLimitMs = 5000;
 
 // How a screen waits for its command: the console's key wait, whose every
-// turn runs the poll. Keys typed meanwhile are dropped; a key script holds
-// its steps, so that it plays the same on a fast and on a loaded machine.
+// turn runs the poll. Keys typed meanwhile wait for the screen, but Esc,
+// which breaks a write off; a key script holds its steps, so that it plays
+// the same on a fast and on a loaded machine.
 class OperatorWait {
  public:
   virtual ~OperatorWait() = default;
-  // Waits for a key, at most `hundredths` of a second; the key or 0.
-  virtual int16_t ReadKey(int16_t hundredths) = 0;
+  // Waits at most `hundredths` of a second, leaving typed keys where they
+  // are.
+  virtual void Wait(int16_t hundredths) = 0;
+  // The same, but an Esc typed is taken and ends the wait: true then.
+  virtual bool WaitForEscape(int16_t hundredths) = 0;
   // Holds a key script's steps (waits and snapshots among them) while true.
   virtual void HoldScript(bool hold) = 0;
   // Holds only a key script's keys while true.
@@ -91,7 +95,8 @@ class CommandQueue {
   // was not.
   int16_t WriteConfigLong(uint8_t index, int32_t value);
 
-  // The reset of the machine: action 5, then clear (9, 4).
+  // The reset of the machine: action 5, then clear (9, 4). 1 when both were
+  // sent, 0 when the queue refused either.
   int16_t SendResetSequence();
 
  private:

@@ -15,7 +15,8 @@ namespace {
 // The screens wait in the console's key wait; its poll hook runs the poll.
 class KeyboardWait final : public OperatorWait {
  public:
-  int16_t ReadKey(int16_t hundredths) override { return ui::ReadKey(hundredths); }
+  void Wait(int16_t hundredths) override { ui::WaitKeepingTypedKeys(hundredths, false); }
+  bool WaitForEscape(int16_t hundredths) override { return ui::WaitKeepingTypedKeys(hundredths, true); }
   void HoldScript(bool hold) override { platform::HoldScriptedKeys(hold); }
   void HoldScriptedKeys(bool hold) override { platform::HoldScriptedKeysOnly(hold); }
 };

@@ -261,7 +261,8 @@ bool KeyScriptPlayer::KeyWaiting(int64_t now_ms) {
         ++next_;
         break;
       case ScriptStep::Kind::Quit:
-        finished_ = true;
+        quit_asked_ = true;
+        ++next_;
         return false;
       case ScriptStep::Kind::Repeat:
       case ScriptStep::Kind::EndRepeat:

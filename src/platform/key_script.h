@@ -20,7 +20,8 @@
 //   until TEXT   - no key until an object of the screen shown holds TEXT
 //                  (the unit's answer has reached the screen)
 //   until not TEXT - no key while an object of the screen shown holds TEXT
-//   quit         - end the console as the break key does
+//   quit         - end the console as the break key does (where the console
+//                  asks first, the next steps answer)
 //   repeat N     - the steps up to the matching "end repeat" are played N
 //                  times
 //   repeat       - ... played again and again until the console ends
@@ -79,8 +80,12 @@ class KeyScriptPlayer {
   // Where the last pointer step taken by TakeKey happened.
   ScreenPoint LastPointerPoint() const { return last_point_; }
   bool AltHeld() const { return alt_held_; }
-  // The script said quit, or has been played to its end and a key is wanted.
+  // The script has been played to its end and a key is wanted.
   bool Finished() const { return finished_; }
+  // The script said quit: the console ends as when a person ends it, so it
+  // may ask first (the steps after "quit" answer).
+  bool QuitAsked() const { return quit_asked_; }
+  void ForgetQuit() { quit_asked_ = false; }
   // The next step is a key (the steps before it have been played).
   bool KeyIsNext() const;
   // Milliseconds until the script may have something new: the rest of a
@@ -102,6 +107,7 @@ class KeyScriptPlayer {
   std::vector<OpenRepeat> open_repeats_;
   bool alt_held_ = false;
   bool finished_ = false;
+  bool quit_asked_ = false;
   int64_t wait_until_ms_ = -1;
   ScreenPoint last_point_;
 };

@@ -37,9 +37,10 @@ std::vector<int> wait_descriptors;
 int64_t quiet_until_ms = 0;
 int64_t wake_by_ms = kNoWakeTime;
 ScreenPoint last_pointer_point;
+// The signal that asked for a break, 0 for none.
 volatile std::sig_atomic_t break_signal = 0;
 
-void OnBreakSignal(int) { break_signal = 1; }
+void OnBreakSignal(int signal_number) { break_signal = signal_number; }
 
 void InstallBreakSignals() {
   struct sigaction action {};
@@ -155,10 +156,13 @@ void DiscardTypedKeys() {
   // Script keys are typed only when the console asks for one, so there is
   // never type-ahead to drop from a script.
   if (source != KeySource::Window) return;
-  // Only what the last look at the keyboard found: a key pressed since then
-  // (say just after a wait timed out) is the operator's next key, not
-  // type-ahead.
-  while (sdl::KeyWaiting()) sdl::TakeKey();
+  sdl::DropRepeatedKeys();
+}
+
+bool TakeTypedEscape() {
+  if (source != KeySource::Window) return false;
+  sdl::PumpEvents();
+  return sdl::TakeWaitingKey(KeyCode("Esc"));
 }
 
 bool AltHeld() {
@@ -174,12 +178,22 @@ bool AltHeld() {
   return false;
 }
 
-bool BreakRequested() {
-  if (break_signal != 0) return true;
-  if (source == KeySource::Script) return script->Finished();
-  if (source == KeySource::Window) return sdl::QuitRequested();
-  return false;
+BreakKind PendingBreak() {
+  if (break_signal != 0 && break_signal != SIGINT) return BreakKind::AtOnce;
+  if (source == KeySource::Script && script->Finished()) return BreakKind::AtOnce;
+  if (break_signal == SIGINT) return BreakKind::Person;
+  if (source == KeySource::Script && script->QuitAsked()) return BreakKind::Person;
+  if (source == KeySource::Window && sdl::QuitRequested()) return BreakKind::Person;
+  return BreakKind::None;
 }
+
+void DismissPersonBreak() {
+  if (break_signal == SIGINT) break_signal = 0;
+  if (source == KeySource::Script) script->ForgetQuit();
+  if (source == KeySource::Window) sdl::ForgetQuit();
+}
+
+bool BreakRequested() { return PendingBreak() != BreakKind::None; }
 
 namespace {
 

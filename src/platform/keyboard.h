@@ -20,16 +20,23 @@ namespace platform {
 // error (unreadable script).
 std::string StartKeyboard();
 
-// Drops the keys already typed and not yet read (type-ahead).
+// Drops the keys a held key repeated that wait unread: a key held down
+// floods the buffer, and the screen should stop when it is let go. Keys
+// pressed one by one stay, in order, as type-ahead (at most a keyboard
+// buffer's worth).
 void DiscardTypedKeys();
+// Takes an Esc out of the keys typed and not yet read, wherever it stands,
+// leaving the others in order; false when none waits. A script's and the
+// browser's keys are held during the waits that look for it.
+bool TakeTypedEscape();
 
 // While a wait of the console drops typed keys (a command queued for the
 // unit waiting to go out), a key script holds its next steps, keys, dumps
 // and waits alike, and plays them once the console listens again. A person
 // sees the console busy and waits; a script must be played the same way on
 // a fast and on a loaded machine, and on a clean and on a noisy line. Keys
-// from the window are not held: a key pressed during such a wait is lost, as
-// it always was. Calls nest.
+// from the window are not held: a key pressed during such a wait waits in
+// the buffer for the screen. Calls nest.
 void HoldScriptedKeys(bool hold);
 // The same for the keys of a script only, while its other steps (waits,
 // dumps, pictures, awaits) go on: for the wait of a value write, which may
@@ -47,8 +54,15 @@ ScreenPoint LastPointerPoint();
 // Whether an Alt key is held down right now.
 bool AltHeld();
 
-// A break was asked for: Ctrl-C or Ctrl-Break on the keyboard, SIGINT,
-// SIGTERM, the window closed, or the key script ended or said "quit".
+// A break was asked for, and by whom. A person at the console (Ctrl-C or
+// Ctrl-Break on the keyboard, SIGINT from the terminal, the window closed,
+// a key script's "quit") is asked first where work would be lost; the
+// service manager (SIGTERM, SIGHUP) and a key script played to its end are
+// obeyed at once.
+enum class BreakKind { None, Person, AtOnce };
+BreakKind PendingBreak();
+// The person who asked for the break answered that the console goes on.
+void DismissPersonBreak();
 bool BreakRequested();
 
 // The wait of the link: sleeps until a registered descriptor has input, a

@@ -54,6 +54,7 @@ struct WindowState {
 struct QueuedKey {
   int16_t code = 0;
   ScreenPoint point;
+  bool repeated = false;  // made by a key held down, not by a press
 };
 
 // A point outside the screen (a black bar): lifting a finger there lets go
@@ -72,6 +73,8 @@ struct KeyboardState {
   // Set by a key pressed with Alt or Ctrl: the text that may follow it is
   // not typed text (Alt+1 must give 520 only, not also '1').
   bool suppress_text = false;
+  // The last key down came from a key held down: so does the text after it.
+  bool repeating = false;
 };
 
 WindowState& Window() {
@@ -380,9 +383,9 @@ void DescribeKey(const SDL_Keysym& keysym, KeyPress& press) {
   }
 }
 
-void PushKey(int16_t code, ScreenPoint point = {}) {
+void PushKey(int16_t code, ScreenPoint point = {}, bool repeated = false) {
   KeyboardState& keyboard = Keyboard();
-  if (code != 0 && keyboard.keys.size() < kKeyBufferSize) keyboard.keys.push_back(QueuedKey{code, point});
+  if (code != 0 && keyboard.keys.size() < kKeyBufferSize) keyboard.keys.push_back(QueuedKey{code, point, repeated});
 }
 
 // ---- mouse and touch ----
@@ -445,6 +448,7 @@ void HandleKeyDown(const SDL_KeyboardEvent& event) {
   DescribeKey(event.keysym, press);
   KeyboardState& keyboard = Keyboard();
   keyboard.suppress_text = press.alt || press.ctrl;
+  keyboard.repeating = event.repeat != 0;
   if (IsBreakKey(press)) {
     keyboard.quit = true;
     return;
@@ -453,12 +457,13 @@ void HandleKeyDown(const SDL_KeyboardEvent& event) {
   const bool alt_digit =
       press.alt && press.key == Key::Character && press.character >= '0' && press.character <= '9';
   if (event.repeat && alt_digit) return;
-  PushKey(KeyCodeOf(press));
+  PushKey(KeyCodeOf(press), {}, event.repeat != 0);
 }
 
 void HandleTextInput(const SDL_TextInputEvent& event) {
-  if (Keyboard().suppress_text) return;
-  for (const char code : Utf8ToCodePage437(event.text)) PushKey(static_cast<uint8_t>(code));
+  const KeyboardState& keyboard = Keyboard();
+  if (keyboard.suppress_text) return;
+  for (const char code : Utf8ToCodePage437(event.text)) PushKey(static_cast<uint8_t>(code), {}, keyboard.repeating);
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -511,10 +516,22 @@ int16_t TakeKey() {
   return key.code;
 }
 
+bool TakeWaitingKey(int16_t code) {
+  std::deque<QueuedKey>& keys = Keyboard().keys;
+  const auto found = std::find_if(keys.begin(), keys.end(), [code](const QueuedKey& key) { return key.code == code; });
+  if (found == keys.end()) return false;
+  keys.erase(found);
+  return true;
+}
+
+void DropRepeatedKeys() { std::erase_if(Keyboard().keys, [](const QueuedKey& key) { return key.repeated; }); }
+
 ScreenPoint LastPointerPoint() { return Keyboard().last_point; }
 
 bool AltHeld() { return WindowOpen() && Window().focused && (SDL_GetModState() & KMOD_ALT) != 0; }
 
 bool QuitRequested() { return Keyboard().quit; }
+
+void ForgetQuit() { Keyboard().quit = false; }
 
 }  // namespace platform::sdl

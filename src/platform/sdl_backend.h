@@ -28,11 +28,18 @@ void PresentWindow();
 void PumpEvents();
 bool KeyWaiting();
 int16_t TakeKey();  // 0 when no key waits
+// Takes the first waiting key with this code out of the queue, wherever it
+// stands; false when none waits.
+bool TakeWaitingKey(int16_t code);
+// Drops the waiting keys that a held key repeated.
+void DropRepeatedKeys();
 // The screen point of the last pointer code TakeKey gave (-1, -1: on a
 // black bar beside the screen).
 ScreenPoint LastPointerPoint();
 bool AltHeld();
 // Ctrl+C, Ctrl+Break or the window closed; stays set once seen.
 bool QuitRequested();
+// The person who closed the window (or pressed Ctrl-C) chose to go on.
+void ForgetQuit();
 
 }  // namespace platform::sdl

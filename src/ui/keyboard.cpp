@@ -41,9 +41,11 @@ int MsUntilTimeOut(const platform::TimeOfDay& now, int deadline) {
   return std::max(1, hundredths_left) * 10 - 5;
 }
 
-// '@' ends the console at any key wait. Where a form holds edits not yet
-// saved, the operator is asked first; an '@' typed while a box waits for
-// its answer (that question among them) is let go, so boxes never stack.
+// '@' ends the console at any key wait, and so does every other way a person
+// at the console ends it (Ctrl-C, Ctrl-Break, the window closed, a script's
+// "quit"). Where a form holds edits not yet saved, the operator is asked
+// first; a request made while a box waits for its answer (that question
+// among them) is let go, so boxes never stack.
 bool AtMayEnd() {
   if (!AnyUnsavedEdits()) return true;
   if (MessageBoxOpen()) return false;
@@ -61,8 +63,10 @@ KeyboardServices PlatformKeyboardServices() {
   platform_services.take_key = platform::TakeKey;
   platform_services.pointer_point = platform::LastPointerPoint;
   platform_services.discard_typed_keys = platform::DiscardTypedKeys;
+  platform_services.take_typed_escape = platform::TakeTypedEscape;
   platform_services.alt_held = platform::AltHeld;
-  platform_services.break_requested = platform::BreakRequested;
+  platform_services.pending_break = platform::PendingBreak;
+  platform_services.dismiss_person_break = platform::DismissPersonBreak;
   platform_services.time_of_day = platform::LocalTimeOfDay;
   platform_services.wait_for_input = platform::WaitForKeyOrInput;
   platform_services.break_stop = RunBreakStop;
@@ -82,18 +86,77 @@ void SetPollHook(PollHook hook) { poll_hook = hook != nullptr ? hook : NoPollHoo
 
 int16_t AltNumber() { return alt_number; }
 
-int16_t ReadKey(int16_t timeout_hundredths) {
-  int deadline = 0;
-  int start_minute = 0;
-  if (timeout_hundredths != 0) {
+namespace {
+
+// The end of a key wait with a time-out, kept as the reader has always kept
+// it: in hundredths of the minute of the time of day it began in.
+class WaitDeadline {
+ public:
+  explicit WaitDeadline(int16_t timeout_hundredths) : timeout_(timeout_hundredths) {
+    if (timeout_ == 0) return;
     const platform::TimeOfDay now = services.time_of_day();
-    deadline = timeout_hundredths + HundredthsOfMinute(now);
-    start_minute = now.minute;
+    deadline_ = timeout_ + HundredthsOfMinute(now);
+    start_minute_ = now.minute;
   }
+  // Whether the time-out has come; else how long the next sleep may last.
+  bool Passed(int& wait_ms) const {
+    wait_ms = kNoTimeOut;
+    if (timeout_ == 0) return false;
+    const platform::TimeOfDay now = services.time_of_day();
+    if (HundredthsOfMinute(now) > deadline_ || now.minute != start_minute_) return true;
+    wait_ms = MsUntilTimeOut(now, deadline_);
+    return false;
+  }
+
+ private:
+  int16_t timeout_ = 0;
+  int deadline_ = 0;
+  int start_minute_ = 0;
+};
+
+// A break from the service manager (or a script at its end) ends the
+// console at once. A person's is answered here only where the screen waits
+// for a key (`person_asked`): inside a command's wait the question would
+// stand over a half-sent command, so it waits until the command is done.
+void ObeyBreak(bool person_asked) {
+  switch (services.pending_break()) {
+    case platform::BreakKind::None:
+      return;
+    case platform::BreakKind::AtOnce:
+      services.break_stop();
+      return;
+    case platform::BreakKind::Person:
+      if (!person_asked) return;
+      services.dismiss_person_break();
+      if (AtMayEnd()) services.break_stop();
+      return;
+  }
+}
+
+}  // namespace
+
+bool WaitKeepingTypedKeys(int16_t timeout_hundredths, bool escape_ends) {
+  const WaitDeadline deadline(timeout_hundredths);
+  for (;;) {
+    poll_hook();
+    ObeyBreak(false);
+    // Looking plays a key script's steps up to its next key (its waits and
+    // dumps go on while its keys are held) and takes in the window's events;
+    // whatever key it finds stays for the screen.
+    services.key_waiting();
+    if (escape_ends && services.take_typed_escape != nullptr && services.take_typed_escape()) return true;
+    int wait_ms = kNoTimeOut;
+    if (deadline.Passed(wait_ms)) return false;
+    services.wait_for_input(wait_ms);
+  }
+}
+
+int16_t ReadKey(int16_t timeout_hundredths) {
+  const WaitDeadline deadline(timeout_hundredths);
   for (;;) {
     for (;;) {
       poll_hook();
-      if (services.break_requested()) services.break_stop();
+      ObeyBreak(true);
       if (services.key_waiting()) break;
       if (alt_pending && !services.alt_held()) {
         // The single Alt+digit held back while waiting for a second one.
@@ -101,11 +164,7 @@ int16_t ReadKey(int16_t timeout_hundredths) {
         return alt_number == 0 ? KEY_ALT_0 : static_cast<int16_t>(519 + alt_number);
       }
       int wait_ms = kNoTimeOut;
-      if (timeout_hundredths != 0) {
-        const platform::TimeOfDay now = services.time_of_day();
-        if (HundredthsOfMinute(now) > deadline || now.minute != start_minute) return KEY_NONE;
-        wait_ms = MsUntilTimeOut(now, deadline);
-      }
+      if (deadline.Passed(wait_ms)) return KEY_NONE;
       services.wait_for_input(wait_ms);
     }
 

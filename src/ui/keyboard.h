@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/key_codes.h"
+#include "platform/keyboard.h"
 
 namespace ui {
 
@@ -24,8 +25,16 @@ void SetPollHook(PollHook hook);
 // for (touch.h); a tap on nothing is no key, and the wait goes on.
 int16_t ReadKey(int16_t timeout_hundredths);
 
-// Reads and discards every key waiting in the keyboard buffer.
+// Reads and discards every key waiting in the keyboard buffer that a held
+// key repeated: a key pressed is kept, in order, as type-ahead for the next
+// ReadKey.
 void FlushKeys();
+
+// The wait of a command for the unit: the poll runs on every turn, for at
+// most timeout hundredths of a second, and keys typed meanwhile stay in the
+// keyboard buffer for the screen, in order. With `escape_ends` an Esc is
+// taken out instead and breaks the wait off: true then.
+bool WaitKeepingTypedKeys(int16_t timeout_hundredths, bool escape_ends);
 
 // The digits of the last Alt+digit pair (first x 10 + second); while one digit
 // is pending, that digit.
@@ -38,8 +47,14 @@ struct KeyboardServices {
   // Where the pointer code take_key gave last happened (touch.h).
   platform::ScreenPoint (*pointer_point)() = nullptr;
   void (*discard_typed_keys)() = nullptr;
+  // Takes an Esc out of the keys waiting, wherever it stands; false when
+  // none waits.
+  bool (*take_typed_escape)() = nullptr;
   bool (*alt_held)() = nullptr;
-  bool (*break_requested)() = nullptr;
+  // Who asked the console to end (platform/keyboard.h), and forgetting a
+  // person's request once they chose to go on.
+  platform::BreakKind (*pending_break)() = nullptr;
+  void (*dismiss_person_break)() = nullptr;
   platform::TimeOfDay (*time_of_day)() = nullptr;
   // Sleeps until a key, input or anything else may be due, at most max_ms
   // milliseconds (max_ms < 0: no limit of the caller's).

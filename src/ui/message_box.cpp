@@ -152,16 +152,22 @@ int16_t ShowMessageBox(ScreenTable& under, std::string_view title, std::string_v
   DrawTable(box);
   int16_t focused = NextObject(box, 1, OBJ_BUTTON);
   if (focused < 0 || box[focused].type != OBJ_BUTTON) platform::ErrorStop("Message without a button");
+  // Every question asks before something that changes the machine or loses
+  // work (start a program, delete one, zero a count, end the console), so
+  // it starts on "Nee": an Enter typed ahead, or pressed without reading,
+  // does nothing.
+  if (kind == BOX_YES_NO) focused = kButton2Index;
   DrawFocusFrame(box[focused]);
 
   int16_t result = 2;
   box_open = true;
   for (;;) {
     const int16_t key = ReadKey(0);
-    if (key == KEY_TAB || key == KEY_SHIFT_TAB) {
+    if (key == KEY_TAB || key == KEY_SHIFT_TAB || key == KEY_LEFT || key == KEY_RIGHT) {
       box[focused].redraw = 1;
       DrawTable(box);
-      focused = key == KEY_TAB ? NextObject(box, focused, OBJ_BUTTON) : PrevObject(box, focused, OBJ_BUTTON);
+      const bool forward = key == KEY_TAB || key == KEY_RIGHT;
+      focused = forward ? NextObject(box, focused, OBJ_BUTTON) : PrevObject(box, focused, OBJ_BUTTON);
       DrawFocusFrame(box[focused]);
     } else if (key == KEY_ENTER) {
       result = box[focused].id;
@@ -213,6 +219,11 @@ int16_t ShowKeyPopup(std::string_view text) {
   gfx::PutImage(saved);
   SetCurrentTable(remembered);
   return key;
+}
+
+bool LeaveDroppingEdits(ScreenTable& under) {
+  return ShowMessageBox(under, MessageText(MSG_ATTENTION), MessageText(MSG_LEAVE_LOSES_EDITS),
+                        BOX_YES_NO + BOX_RED_TITLE) == 1;
 }
 
 void ShowValueNotWritten(ScreenTable& under, std::string_view what) {

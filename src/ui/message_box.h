@@ -28,6 +28,10 @@ bool MessageBoxOpen();
 // key and puts back the pixels it covered. Returns the key.
 int16_t ShowKeyPopup(std::string_view text);
 
+// A key that leaves a form with typed work not saved: asked first, on
+// "Nee". True when the operator chose to leave (the edits are lost).
+bool LeaveDroppingEdits(ScreenTable& under);
+
 // Tells the operator that a value did not reach the weighing unit: it was
 // not executed (Esc, or a link that stayed down), so nothing after it was
 // sent either.

@@ -31,8 +31,8 @@ TEST(AuditTrailE2E, AProgramEditACountResetAndAConfigurationSaveAreKeptWithOldAn
   session.WriteProgram(2, 12345, "Bonen");
   session.Start(
       "await go\n"
-      // Lane A's packed count back to zero (F1 asks first).
-      "F5\nF1\nEnter\nwait 700\n"
+      // Lane A's packed count back to zero (F1 asks first, on "Nee").
+      "F5\nF1\nLeft\nEnter\nwait 700\n"
       // Program 3 ("Bonen"): X typed over the first letter of its name, stored
       // with F4.
       "F6\nDown\nDown\nEnter\ntype X\nF4\nwait 300\nEsc\nwait 300\n"

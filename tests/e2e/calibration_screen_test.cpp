@@ -107,7 +107,7 @@ TEST(CalibrationScreenE2E, TheCycleRunsFromTheQuestionToTheReport) {
   machine.dry_test = true;  // no access code here
   session.WriteMachineConfig(machine);
   session.Start(kHandOperation + kToCalibrationScreen +
-                Script({"Down", "Down", "wait 800", "F8", "dump asked", "Enter", "dump empty", "Enter",
+                Script({"Down", "Down", "wait 800", "F8", "dump asked", "Left", "Enter", "dump empty", "Enter",
                         "await go-place", "dump place", "Enter", "await go-report", "dump report", "Enter",
                         "wait 500", "dump after", "quit"}));
   GoWhenLive(session);
@@ -140,7 +140,7 @@ TEST(CalibrationScreenE2E, EscAfterTheWeightOrOnItsMessageBreaksTheCycleOff) {
     machine.dry_test = true;
     session.WriteMachineConfig(machine);
     session.Start(kHandOperation + kToCalibrationScreen +
-                  Script({"F8", "Enter", "Enter", "await go-place", c.keys_on_place, "wait 300", "dump end",
+                  Script({"F8", "Left", "Enter", "Enter", "await go-place", c.keys_on_place, "wait 300", "dump end",
                           "Enter", "wait 500", "Down", "wait 800", "dump after", "quit"}));
     GoWhenLive(session);
     ASSERT_TRUE(WaitForBucketStateOnLine(session, 1, 18));
@@ -172,7 +172,7 @@ TEST(CalibrationScreenE2E, AUnitThatStopsAnsweringDuringTheCycleLeavesTheScreenU
   machine.dry_test = true;
   session.WriteMachineConfig(machine);
   session.Start(kHandOperation + kToCalibrationScreen +
-                Script({"F8", "Enter", "Enter", "await go-esc", "Esc", "dump place", "Enter", "dump report", "Enter",
+                Script({"F8", "Left", "Enter", "Enter", "await go-esc", "Esc", "dump place", "Enter", "dump report", "Enter",
                         "wait 500", "dump after", "Esc", "wait 500", "dump left", "quit"}));
   GoWhenLive(session);
   ASSERT_TRUE(session.sim().WaitForTrace(ReceivedCommand(13, 2, 0), 20000));
@@ -241,7 +241,7 @@ TEST(CalibrationScreenE2E, ThePlacementMessageNamesTheConfiguredReferenceWeight)
     }
     if (c.source != nullptr) message_file_test::WriteMessageFile(session.VxworkFile("ZELO_OLD.MSG"), c.source);
     session.Start("F3\nwait 500\ndump info\nF2\nwait 500\n" + kHandOperation + kToCalibrationScreen +
-                  Script({"F8", "Enter", "Enter", "wait 300", "Esc", "dump place", "Esc", "wait 300", "quit"}));
+                  Script({"F8", "Left", "Enter", "Enter", "wait 300", "Esc", "dump place", "Esc", "wait 300", "quit"}));
     EXPECT_EQ(Trimmed(session.WaitForDump("info").Find(154).text), c.info);
     GoWhenLive(session);
     const ScreenDump place = session.WaitForDump("place");
@@ -267,7 +267,7 @@ TEST(CalibrationScreenE2E, TheAccessCodeIsAskedOnceAVisitAndOnlyTheExactCodeOpen
                         "dump refused",
                         // Asked again; accepted.
                         "F5", "dump notice-again", "Enter", "dump prompt-again", "type 4711", "Enter",
-                        "dump question", "Enter", "wait 1000",
+                        "dump question", "Left", "Enter", "wait 1000",
                         // Not asked again in this visit.
                         "F7", "dump card-gain", "Esc", "wait 300", "F8", "dump cycle", "Esc", "wait 300",
                         // A new visit asks again; Esc on the prompt cancels.
@@ -316,7 +316,7 @@ TEST(CalibrationScreenE2E, DroogTestSkipsTheCodeAndAutomaticOperationRefusesEver
     machine.dry_test = true;
     session.WriteMachineConfig(machine);
     session.Start(kHandOperation + kToCalibrationScreen +
-                  Script({"Down", "wait 800", "F7", "dump asked", "Enter", "wait 1000", "F4", "wait 1500", "quit"}));
+                  Script({"Down", "wait 800", "F7", "dump asked", "Left", "Enter", "wait 1000", "F4", "wait 1500", "quit"}));
     GoWhenLive(session);
     const ScreenDump asked = session.WaitForDump("asked");
     EXPECT_TRUE(asked.Shows("Bepaling kaartgain met volle bak"));

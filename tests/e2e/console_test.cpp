@@ -236,8 +236,8 @@ TEST_F(ConsoleE2ETest, SnapLinesWriteTheScreenWhenReachedRelativeToTheStartDirec
   EXPECT_EQ(end.rgb, second.rgb) << "the screen changed after the last key";
 }
 
-// '@' on a form with values typed and not yet saved asks first; "Nee" (Esc)
-// keeps the form, "Ja" ends the console. On the same form with nothing
+// '@' on a form with values typed and not yet saved asks first, on "Nee";
+// "Nee" (Esc) keeps the form, "Ja" ends the console. On the same form with nothing
 // typed, '@' ends it at once. (The program form, in every language, is in
 // the program edit tests.)
 TEST(ConsoleAtSignE2E, EveryFormWithUnsavedEditsAsksBeforeAtEndsTheConsole) {
@@ -260,7 +260,7 @@ TEST(ConsoleAtSignE2E, EveryFormWithUnsavedEditsAsksBeforeAtEndsTheConsole) {
       // character changes it.
       const std::string typing = typed ? "type 1\nLeft\ntype 2\n" : "";
       session.Start("await go\n" + form.keys + "dump form\n" + typing +
-                    "type @\ndump asked\nEsc\nwait 300\ndump kept\ntype @\nEnter\ndump never\nquit\n");
+                    "type @\ndump asked\nEsc\nwait 300\ndump kept\ntype @\nLeft\nEnter\ndump never\nquit\n");
       ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00 00 00 00 32", 15000));
       session.Go("go");
       const ScreenDump shown = session.WaitForDump("form");
@@ -278,6 +278,46 @@ TEST(ConsoleAtSignE2E, EveryFormWithUnsavedEditsAsksBeforeAtEndsTheConsole) {
         EXPECT_FALSE(test_support::FileExists(session.SessionFile("asked")));
       }
     }
+  }
+}
+
+// Every way a person at the console ends it asks as '@' does where typed
+// work would be lost: the key script's "quit" (as the window's Ctrl-C,
+// Ctrl-Break and close do) and Ctrl-C in the terminal (SIGINT). The service
+// manager's SIGTERM ends it at once, the exit duties still run.
+TEST(ConsoleAtSignE2E, EveryWayAPersonEndsTheConsoleAsksAsAtDoes) {
+  struct Case {
+    const char* name;
+    int signal_number;  // 0: the script's "quit"
+    bool asks;
+  };
+  const Case cases[] = {{"quit", 0, true}, {"SIGINT", SIGINT, true}, {"SIGTERM", SIGTERM, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleSession session;
+    auto end = [&c](int round) {
+      return c.signal_number == 0 ? std::string("quit\n") : "await signalled-" + std::to_string(round) + "\n";
+    };
+    session.Start("F6\nEnter\ntype Kip\ndump typed\n" + end(1) + "dump asked\nEnter\ndump kept\n" + end(2) +
+                  "Left\nEnter\ndump never\nquit\n");
+    session.WaitForDump("typed");
+    if (c.signal_number != 0) {
+      session.Signal(c.signal_number);
+      session.Go("signalled-1");
+    }
+    if (c.asks) {
+      EXPECT_TRUE(session.WaitForDump("asked").Shows("Niet opgeslagen wijzigingen"));
+      EXPECT_EQ(session.WaitForDump("kept").Find(130).text, "Kip") << "\"Nee\" keeps the typed work";
+      if (c.signal_number != 0) {
+        session.Signal(c.signal_number);
+        session.Go("signalled-2");
+      }
+    }
+    const test_support::ConsoleRun run = session.Finish();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_THAT(run.output, HasSubstr(kStatisticsStop));
+    EXPECT_FALSE(test_support::FileExists(session.SessionFile("never")));
+    EXPECT_EQ(test_support::FileExists(session.SessionFile("asked")), c.asks);
   }
 }
 

@@ -47,6 +47,18 @@ class SdlWindowTest : public testing::Test {
 
   std::string WaitForWindow(pid_t console) { return server_->WaitForWindow(console); }
 
+  // Without a window manager the keyboard goes where the focus is put.
+  // SDL may make its window anew once while it sets up the renderer, so
+  // the window is looked for again on each try, and each try is short: a
+  // focus asked for a window that is gone never comes.
+  bool FocusWindow(pid_t console) {
+    return test_support::WaitUntil(kTimeoutMs, [&] {
+      const std::string window = WaitForWindow(console);
+      return !window.empty() &&
+             server_->RunClient({"xdotool", "windowfocus", "--sync", window}, kFocusTryMs).exit_code == 0;
+    });
+  }
+
   static std::vector<std::string> Xdotool(const std::vector<std::string>& command) {
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), command.begin(), command.end());
@@ -54,9 +66,8 @@ class SdlWindowTest : public testing::Test {
   }
 
   // Types the key until the console has ended, and returns its exit code. A
-  // key typed while the console is still busy with the one before is dropped
-  // as type-ahead (the screens flush the keyboard after every key, as on the
-  // DOS console), so one key press is not enough to rely on.
+  // key that reaches the window before it has the focus goes nowhere, so
+  // one key press is not enough to rely on.
   int EndConsoleWith(pid_t console, const std::vector<std::string>& key) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline && test_support::StillRunning(console)) {
@@ -71,9 +82,9 @@ class SdlWindowTest : public testing::Test {
   ScreenPicture ScreenNow(int view_port, const std::string& path) { return ScreenFromView(view_port, path); }
 
   // Types the key until the screen no longer shows `before`. A key that
-  // arrives while the window is still taking the focus, or while a screen
-  // is busy, is dropped as type-ahead; the key used here must change
-  // nothing once its screen is open (F3 on the Info window does nothing).
+  // arrives while the window is still taking the focus goes nowhere; the
+  // key used here must change nothing once its screen is open (F3 on the
+  // Info window does nothing).
   bool TypeUntilTheScreenChanges(int view_port, const ScreenPicture& before, const std::vector<std::string>& key) {
     const std::string path = dir_.file("now.png");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
@@ -134,17 +145,8 @@ TEST_F(SdlWindowTest, KeysTypedIntoTheWindowReachTheConsole) {
     const pid_t console = test_support::StartConsole(environment, c.arguments, output);
     test_support::ProcessGroupGuard guard(console);
 
-    // Without a window manager the keyboard goes where the focus is put.
-    // SDL may make its window anew once while it sets up the renderer, so
-    // the window is looked for again on each try, and each try is short: a
-    // focus asked for a window that is gone never comes.
-    std::string window;
-    ASSERT_TRUE(test_support::WaitUntil(kTimeoutMs, [&] {
-      window = WaitForWindow(console);
-      return !window.empty() &&
-             server_->RunClient({"xdotool", "windowfocus", "--sync", window}, kFocusTryMs).exit_code == 0;
-    })) << "the console's window never took the focus; the console printed:\n"
-        << test_support::ReadFileText(output);
+    ASSERT_TRUE(FocusWindow(console)) << "the console's window never took the focus; the console printed:\n"
+                                      << test_support::ReadFileText(output);
     // As a person would, give the window a moment after it got the focus: a
     // key sent in the same instant may reach the window before SDL has seen
     // the focus change (seen under the sanitizers' slower start-up).
@@ -266,6 +268,50 @@ TEST_F(SdlWindowTest, ClicksLandOnTheScreenPixelUnderThemAtAnyWindowSize) {
     ASSERT_TRUE(test_support::StillRunning(console)) << test_support::ReadFileText(output);
     EXPECT_EQ(EndConsoleWith(console, {"type", "@"}), 1);
     EXPECT_THAT(test_support::ReadFileText(output), HasSubstr(kStatisticsStop));
+  }
+}
+
+// Keys typed while a command waits for the unit are the operator's next
+// keys, in order: F2 switches to hand operation and waits until the switch
+// has gone out; F7 (emptying), typed 50 ms after it, or a second later while
+// the unit is silent for two seconds, goes out after it.
+TEST_F(SdlWindowTest, AKeyTypedWhileACommandWaitsIsNotLost) {
+  struct Case {
+    const char* what;
+    int silence_ms;  // the unit answers nothing for this long after F2
+    int gap_ms;      // between F2 and F7
+  };
+  const Case cases[] = {{"50 ms after", 0, 50}, {"a second later, the unit silent", 2000, 1000}};
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++run;
+    const std::string name = "type-ahead-" + std::to_string(run);
+    test_support::TempDir sim_dir;
+    test_support::Simulator sim(sim_dir.path(), {"--production", "off", "--baud-pace"});
+    const std::string output = dir_.file(name + ".txt");
+    const int view_port = test_support::FreeLoopbackPort();
+    auto environment = WindowEnvironment(ConsoleEnvironment(dir_.file(name)), server_->display(), view_port);
+    environment["ZELO_COM1"] = sim.link();
+    const pid_t console = test_support::StartConsole(environment, {}, output);
+    test_support::ProcessGroupGuard guard(console);
+    ASSERT_TRUE(FocusWindow(console)) << test_support::ReadFileText(output);
+    ASSERT_TRUE(sim.WaitForTrace("RX 31 01 00", 20000)) << sim.Trace();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    if (c.silence_ms > 0) sim.Control("silent on");
+    ASSERT_EQ(server_->RunClient(Xdotool({"key", "F2"})).exit_code, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.gap_ms));
+    ASSERT_EQ(server_->RunClient(Xdotool({"key", "F7"})).exit_code, 0);
+    if (c.silence_ms > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.silence_ms - c.gap_ms));
+      sim.Control("silent off");
+    }
+    // Hand on (13 09 0B), then the emptying action (07 02).
+    ASSERT_TRUE(sim.WaitForTrace("RX 31 07 02", 20000)) << "F7 was lost:\n" << sim.Trace();
+    const std::string trace = sim.Trace();
+    EXPECT_LT(trace.find("RX 31 0D 09 0B"), trace.find("RX 31 07 02")) << trace;
+    EXPECT_EQ(EndConsoleWith(console, {"type", "@"}), 1);
   }
 }
 

@@ -119,7 +119,8 @@ void AnswerEveryQuestionWithEnter() {
   services.take_key = [] { return ui::KEY_ENTER; };
   services.discard_typed_keys = [] {};
   services.alt_held = [] { return false; };
-  services.break_requested = [] { return false; };
+  services.pending_break = [] { return platform::BreakKind::None; };
+  services.dismiss_person_break = [] {};
   services.time_of_day = [] { return platform::TimeOfDay{}; };
   services.wait_for_input = [](int) {};
   services.break_stop = [] { std::abort(); };

@@ -57,7 +57,8 @@ void UseIdleKeyboard() {
   services.take_key = []() -> int16_t { return 0; };
   services.discard_typed_keys = [] {};
   services.alt_held = [] { return false; };
-  services.break_requested = [] { return false; };
+  services.pending_break = [] { return platform::BreakKind::None; };
+  services.dismiss_person_break = [] {};
   services.break_stop = [] { throw KeyboardStop(); };
   ui::SetKeyboardServices(services);
   ui::ResetKeyboardState();

@@ -108,13 +108,16 @@ class TurningWait final : public OperatorWait {
 
   static constexpr int64_t kTurnMs = 10;
 
-  int16_t ReadKey(int16_t hundredths) override {
+  void Wait(int16_t hundredths) override {
     const int64_t until = unit_.NowMs() + hundredths * 10;
     do {
       link_->poll.Turn();
       unit_.Advance(kTurnMs);
     } while (unit_.NowMs() < until);
-    return 0;
+  }
+  bool WaitForEscape(int16_t hundredths) override {
+    Wait(hundredths);
+    return false;
   }
   void HoldScript(bool hold) override { holds_ += hold ? 1 : -1; }
   void HoldScriptedKeys(bool hold) override { holds_ += hold ? 1 : -1; }

@@ -50,7 +50,11 @@ inline void UseScript(const std::string& script) {
   services.pointer_point = [] { return Fake().player->LastPointerPoint(); };
   services.discard_typed_keys = [] {};
   services.alt_held = [] { return Fake().player->AltHeld(); };
-  services.break_requested = [] { return Fake().player->Finished(); };
+  services.pending_break = [] {
+    if (Fake().player->Finished()) return platform::BreakKind::AtOnce;
+    return Fake().player->QuitAsked() ? platform::BreakKind::Person : platform::BreakKind::None;
+  };
+  services.dismiss_person_break = [] { Fake().player->ForgetQuit(); };
   services.time_of_day = [] {
     const int64_t ms = Fake().now_ms;
     return platform::TimeOfDay{static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60),

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+
 #include "fake_keyboard.h"
 #include "ui/key_codes.h"
 
@@ -93,6 +96,51 @@ TEST_F(ReadKeyTest, AtSignAndBreakEndTheConsole) {
   EXPECT_EQ(ReadKey(0), KEY_SHIFT_TAB);
   EXPECT_EQ(ReadKey(0), KEY_DOWN);
   EXPECT_THROW(ReadKey(0), BreakStop);
+}
+
+// A command's wait runs the poll until its time-out and leaves the keys
+// typed meanwhile where they are, in order, for the screen's next ReadKey;
+// one that Esc may break off takes the Esc, wherever it stands, and ends.
+TEST(CommandWaitTest, TypedKeysStayInOrderAndEscBreaksOffWhereAsked) {
+  static std::deque<int16_t> typed;
+  static int64_t now_ms = 0;
+  static int polls = 0;
+  KeyboardServices services;
+  services.key_waiting = [] { return !typed.empty(); };
+  services.take_key = []() -> int16_t {
+    const int16_t key = typed.front();
+    typed.pop_front();
+    return key;
+  };
+  services.discard_typed_keys = [] {};
+  services.take_typed_escape = [] {
+    const auto found = std::find(typed.begin(), typed.end(), KEY_ESC);
+    if (found == typed.end()) return false;
+    typed.erase(found);
+    return true;
+  };
+  services.alt_held = [] { return false; };
+  services.pending_break = [] { return platform::BreakKind::None; };
+  services.dismiss_person_break = [] {};
+  services.time_of_day = [] {
+    return platform::TimeOfDay{static_cast<int>(now_ms / 60000), static_cast<int>(now_ms / 1000 % 60),
+                               static_cast<int>(now_ms / 10 % 100)};
+  };
+  services.wait_for_input = [](int max_ms) { now_ms += max_ms > 0 ? max_ms : 10; };
+  services.break_stop = [] { FAIL() << "no break was asked for"; };
+  SetKeyboardServices(services);
+  SetPollHook([] { ++polls; });
+
+  typed = {KEY_F6, KEY_ESC, KEY_F7};
+  EXPECT_FALSE(WaitKeepingTypedKeys(30, false));
+  EXPECT_GT(polls, 0);
+  EXPECT_EQ(typed, (std::deque<int16_t>{KEY_F6, KEY_ESC, KEY_F7}));
+  EXPECT_TRUE(WaitKeepingTypedKeys(30, true));
+  EXPECT_EQ(typed, (std::deque<int16_t>{KEY_F6, KEY_F7}));
+  EXPECT_EQ(ReadKey(0), KEY_F6);
+  EXPECT_EQ(ReadKey(0), KEY_F7);
+  SetPollHook(nullptr);
+  test_keyboard::RestorePlatformKeyboard();
 }
 
 }  // namespace

@@ -72,24 +72,31 @@ TEST_F(MessageBoxTest, YesNoBoxAndItsRedVariant) {
   EXPECT_EQ(std::string(Seen(3).text), "Nee");
 
   seen_.table.reset();
-  Keys("Enter\n");
+  Keys("Left\nEnter\n");
   EXPECT_EQ(ShowMessageBox(under_, "Let op", "Vraag", BOX_YES_NO + BOX_RED_TITLE), 1);
   EXPECT_EQ(Seen(1).type, OBJ_TITLE_RED);
   EXPECT_EQ(std::string(Seen(3).text), "Nee");
 }
 
-TEST_F(MessageBoxTest, TabMovesBetweenTwoButtonsAndStaysOnOne) {
+// A question starts on "Nee": Enter typed ahead, or pressed without
+// reading, changes nothing. Tab, Shift+Tab and the arrows move between the
+// two buttons, round.
+TEST_F(MessageBoxTest, AQuestionStartsOnNoAndTheKeysMoveBetweenTheButtons) {
   struct Case {
     int16_t kind;
     const char* keys;
     int16_t result;
   };
   const Case cases[] = {
-      {BOX_YES_NO, "Tab\nEnter\n", 2},
-      {BOX_YES_NO, "Tab\nTab\nEnter\n", 1},
-      {BOX_YES_NO, "Shift+Tab\nEnter\n", 2},
+      {BOX_YES_NO, "Enter\n", 2},
+      {BOX_YES_NO, "Tab\nEnter\n", 1},
+      {BOX_YES_NO, "Tab\nTab\nEnter\n", 2},
+      {BOX_YES_NO, "Shift+Tab\nEnter\n", 1},
+      {BOX_YES_NO, "Left\nEnter\n", 1},
+      {BOX_YES_NO, "Left\nRight\nEnter\n", 2},
       {BOX_OK, "Tab\nEnter\n", 1},
       {BOX_OK_CANCEL, "Tab\nEsc\n", 2},
+      {BOX_OK_CANCEL, "Enter\n", 1},
       {BOX_NO, "Enter\n", 2},
   };
   for (const Case& c : cases) {
