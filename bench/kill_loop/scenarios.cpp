@@ -62,12 +62,19 @@ void WriteUsualFiles(const ConsoleSession& session, const MachineSettings& machi
 
 constexpr int kBasicSettingsPrograms = 10;
 
-// The six settings as the unit's items and their words in a program record.
+// The six settings as the unit's items, their words in a program record,
+// and what the simulated unit's settings block holds when it starts.
 struct SettingPlace {
   int item;
   std::size_t record_offset;
+  int unit_start_value;
 };
-constexpr SettingPlace kSettingPlaces[] = {{3, 59}, {7, 61}, {8, 63}, {6, 65}, {5, 67}, {13, 69}};
+constexpr SettingPlace kSettingPlaces[] = {{3, 59, 800},  {7, 61, 100}, {8, 63, 250},
+                                           {6, 65, 300}, {5, 67, 20},  {13, 69, 1500}};
+
+// The journal the screen keeps while it copies: present only between its
+// first and its last program.
+constexpr const char* kBasicSettingsJournal = "vxwork/BASIS.JNL";
 
 // The values the unit took since the run began, by item: command frames 17
 // (write value) as its trace shows them, "RX 31 11 II 00 HH LL SS".
@@ -83,30 +90,40 @@ std::map<int, int> SettingsSent(ConsoleSession& session, std::size_t from_line) 
 }
 
 // Each program holds its old record, or the old record with the six values
-// the unit took; the programs are written only once all six went out.
+// the unit holds once it took what was sent (the screen reads the unit's
+// settings again after the writes and copies those); the programs are
+// written only once a value went out. While the copy runs its journal may
+// be there, naming what is copied.
 std::vector<Outcome> CheckSettingsCopies(const std::map<std::string, Bytes>& old_programs,
                                          const std::map<int, int>& sent, const Snapshot& now) {
   std::vector<Outcome> outcomes;
-  std::optional<std::string> missing;
-  for (const SettingPlace& place : kSettingPlaces)
-    if (sent.count(place.item) == 0) missing = "item " + std::to_string(place.item);
   for (const auto& [file, old_record] : old_programs) {
     const Bytes* found = now.Find(file);
     Bytes new_record = old_record;
     for (const SettingPlace& place : kSettingPlaces) {
-      const int value = sent.count(place.item) != 0 ? sent.at(place.item) : 0;
+      const int value = sent.count(place.item) != 0 ? sent.at(place.item) : place.unit_start_value;
       new_record[place.record_offset] = static_cast<unsigned char>(value);
       new_record[place.record_offset + 1] = static_cast<unsigned char>(value >> 8);
     }
     if (found != nullptr && *found == old_record)
       outcomes.push_back({file, "old", false});
-    else if (found != nullptr && *found == new_record && !missing)
+    else if (found != nullptr && *found == new_record && !sent.empty())
       outcomes.push_back({file, "new", false});
     else
       outcomes.push_back({file,
-                          "neither the old record nor the one with the settings the unit took" +
-                              (missing ? " (the unit never took " + *missing + ")" : std::string()),
+                          "neither the old record nor the one with the settings the unit holds" +
+                              std::string(sent.empty() ? " (the unit took nothing)" : ""),
                           true});
+  }
+  const Bytes* journal = now.Find(kBasicSettingsJournal);
+  if (journal == nullptr) {
+    outcomes.push_back({kBasicSettingsJournal, "absent", false});
+  } else {
+    std::string expected = "zelo basis 1\n";
+    for (const SettingPlace& place : kSettingPlaces)
+      expected += std::to_string(sent.count(place.item) != 0 ? sent.at(place.item) : place.unit_start_value) + "\n";
+    const bool whole = std::string(journal->begin(), journal->end()) == expected;
+    outcomes.push_back({kBasicSettingsJournal, whole ? "the copy's journal" : "a journal of another copy", !whole});
   }
   return outcomes;
 }
@@ -212,9 +229,10 @@ std::vector<Scenario> AllScenarios(const std::string& message_files) {
   }
 
   // The basic settings written over every program: the "Basis" tab, a new
-  // bucket close time, F4. The screen sends the six values to the unit
-  // before it copies them into the programs, so the unit's trace tells what
-  // each program's new record holds (whatever the screen showed).
+  // bucket close time, F4. The screen sends the value typed to the unit,
+  // reads the unit's settings again and copies those into the programs, so
+  // the unit's trace and the settings it starts with tell what each
+  // program's new record holds (whatever the screen showed).
   {
     Scenario scenario;
     scenario.name = "basic settings";
@@ -240,6 +258,7 @@ std::vector<Scenario> AllScenarios(const std::string& message_files) {
       return true;
     };
     for (int i = 0; i < kBasicSettingsPrograms; ++i) scenario.structural.push_back("vxwork/" + ProgramFile(i));
+    scenario.structural.push_back(kBasicSettingsJournal);
     scenario.check = [](ConsoleSession& session, const RunStart& start, const Snapshot& now, int64_t, bool&) {
       return CheckSettingsCopies(start.programs, SettingsSent(session, start.trace_lines), now);
     };

@@ -20,6 +20,7 @@ constexpr int kRecordDisturbedMessage = 480;
 
 void StopProductionRecord() {
   if (!production_record) return;
+  machine_events::SetKeptWait(nullptr);
   machine_events::Unsubscribe(*production_record);
   production_record->Stop();
 }
@@ -42,6 +43,7 @@ void StartProductionRecord() {
   production_record = std::make_unique<record::ProductionRecord>(std::move(settings));
   production_record->Start();
   machine_events::Subscribe(*production_record);
+  machine_events::SetKeptWait([](int64_t timeout_ms) { return production_record->WaitUntilWritten(timeout_ms); });
   screens::SetProductionSnapshotSource([] { return production_record->Snapshot(); });
   platform::RegisterExitFunction(StopProductionRecord);
 }

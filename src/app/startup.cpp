@@ -26,6 +26,7 @@
 #include "link/link_statistics.h"
 #include "link/status_poll.h"
 #include "link/weighing_log.h"
+#include "screens/basic_settings_apply.h"
 #include "screens/bucket_screen_presenter.h"
 #include "screens/main_screen.h"
 #include "screens/service_connections.h"
@@ -41,6 +42,7 @@
 #include "platform/command_help.h"
 #include "platform/key_script.h"
 #include "ui/keyboard.h"
+#include "ui/message_box.h"
 #include "ui/screen_dump.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
@@ -209,8 +211,15 @@ void RunConsole() {
   // The USB stick entry of the backup tab by UsbOn, also with no language.
   service::ResetUsbStickEntryText();
   service::ChooseStartupLanguage();
+  // A copy of the basic settings into the programs that an earlier console
+  // did not finish is finished before a program is read to be sent.
+  const bool copy_finished = screens::FinishUnfinishedBasicSettingsCopy();
   screens::RestoreRunningProgram();
   ui::DrawScreenBackground();
+  screens::RefreshModeButtons();
+  if (copy_finished)
+    ui::ShowMessageBox(screens::MainScreenTable(), ui::MessageText(ui::MSG_ATTENTION), ui::MessageText(443), ui::BOX_OK);
+  service::OfferUnfinishedConfigurationSend();
   do {
     screens::RefreshModeButtons();
   } while (screens::RunMainScreen() != 0);

@@ -37,7 +37,8 @@ MachineConfigFileContents DecodeMachineConfigFile(std::span<const uint8_t> bytes
   return contents;
 }
 
-std::vector<uint8_t> EncodeMachineConfigFile(std::span<const int32_t, kMachineConfigFieldCount> values) {
+std::vector<uint8_t> EncodeMachineConfigFile(std::span<const int32_t, kMachineConfigFieldCount> values,
+                                             std::span<const uint8_t> earlier) {
   std::vector<uint8_t> file(kMachineConfigVersion.begin(), kMachineConfigVersion.end());
   uint16_t last_word = 0;
   for (std::size_t i = 0; i < kMachineConfigFieldCount; ++i) {
@@ -48,8 +49,8 @@ std::vector<uint8_t> EncodeMachineConfigFile(std::span<const int32_t, kMachineCo
       bytes::write_u32_le(file.data() + at, static_cast<uint32_t>(values[i]));
       continue;
     }
-    // The spare words repeat the word written just before them.
-    const uint16_t word = field.kind == ConfigFieldKind::Spare ? last_word : static_cast<uint16_t>(values[i]);
+    uint16_t word = static_cast<uint16_t>(values[i]);
+    if (field.kind == ConfigFieldKind::Spare) word = earlier.size() >= at + 2 ? bytes::read_u16_le(earlier.data() + at) : last_word;
     bytes::write_u16_le(file.data() + at, word);
     last_word = word;
   }

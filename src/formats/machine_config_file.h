@@ -2,7 +2,8 @@
 // fields one after another, little-endian, all 16-bit except MaxSol; weights
 // in grams and times in milliseconds whatever unit the pages show them in.
 // Files of version "04.16" end before LowLevel; the spare words are written
-// as a copy of the word before them and ignored on reading.
+// as a copy of the word before them (unless the file replaced held them)
+// and ignored on reading.
 #pragma once
 
 #include <cstddef>
@@ -133,7 +134,11 @@ struct MachineConfigFileContents {
 MachineConfigFileContents DecodeMachineConfigFile(std::span<const uint8_t> bytes);
 
 // The file of the current version holding these values, one per field in
-// field order (the spares' values are not used).
-std::vector<uint8_t> EncodeMachineConfigFile(std::span<const int32_t, kMachineConfigFieldCount> values);
+// field order (the spares' values are not used). A spare word is written as
+// a copy of the word before it, or, where `earlier` (the file this one
+// replaces) holds that spare word, as the earlier file has it: an older
+// console may keep something there.
+std::vector<uint8_t> EncodeMachineConfigFile(std::span<const int32_t, kMachineConfigFieldCount> values,
+                                             std::span<const uint8_t> earlier = {});
 
 }  // namespace formats

@@ -1,5 +1,6 @@
 #include "formats/weighing_program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,13 +11,18 @@ namespace formats {
 
 WeighingProgram current_program;
 
+// The name holds at most 20 characters; the 21st byte is its terminator
+// when it is that long. Another console may have left something else in
+// that byte: it is no part of the name, and it is kept as the file has it.
+constexpr std::size_t kButtonTextLength = 20;
+
 std::string WeighingProgram::ButtonText() const {
-  return std::string(buttonText.data(), strnlen(buttonText.data(), buttonText.size()));
+  return std::string(buttonText.data(), strnlen(buttonText.data(), kButtonTextLength));
 }
 
 void WeighingProgram::SetButtonText(const std::string& text) {
-  buttonText.fill('\0');
-  std::memcpy(buttonText.data(), text.data(), std::min<std::size_t>(text.size(), 20));
+  std::fill_n(buttonText.begin(), kButtonTextLength, '\0');
+  std::memcpy(buttonText.data(), text.data(), std::min(text.size(), kButtonTextLength));
 }
 
 WeighingProgram DecodeProgram(const std::array<uint8_t, kProgramRecordSize>& raw) {
@@ -26,7 +32,6 @@ WeighingProgram DecodeProgram(const std::array<uint8_t, kProgramRecordSize>& raw
   program.speedTolerance = bytes::read_u16_le(p + 2);
   program.limitTolerance = bytes::read_u16_le(p + 4);
   std::memcpy(program.buttonText.data(), p + 6, 21);
-  program.buttonText[20] = '\0';
   program.bucketDischargeTime = bytes::read_u16_le(p + 27);
   program.beltSpeed = bytes::read_u16_le(p + 29);
   program.vibratorRunOnTime = bytes::read_u16_le(p + 31);

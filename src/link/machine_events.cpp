@@ -41,6 +41,7 @@ const char* ServiceKindName(ServiceKind kind) {
       "program saved",       "program deleted",    "counts set",          "counts reset",
       "calibration action",  "configuration saved", "configuration sent", "basic settings sent",
       "language changed",    "backup chosen",       "remote key session started", "remote key session ended",
+      "command refused",    "basic settings stored",
   };
   const auto index = static_cast<std::size_t>(kind);
   return index < std::size(kNames) ? kNames[index] : "?";
@@ -60,6 +61,14 @@ void Announce(const Event& event) {
 }
 
 int16_t RunningProgram() { return running_program; }
+
+namespace {
+KeptWait kept_wait = nullptr;
+}  // namespace
+
+void SetKeptWait(KeptWait wait) { kept_wait = wait; }
+
+bool WaitUntilKept(int64_t timeout_ms) { return kept_wait != nullptr && kept_wait(timeout_ms); }
 
 std::vector<FieldChange> ChangedFields(const std::vector<NamedValue>& before, const std::vector<NamedValue>& after) {
   std::vector<FieldChange> changes;

@@ -117,6 +117,12 @@ enum class ServiceKind : uint8_t {
   BackupChosen,
   RemoteKeySessionStarted,  // subject: the browser's address
   RemoteKeySessionEnded,
+  // A command the operator gave that never reached the unit (it had not
+  // answered for the link-down limit, or communication is off): subject
+  // names the command, the change says why.
+  CommandRefused,
+  // The basic settings copied into the program files (subject: which).
+  BasicSettingsStored,
 };
 const char* ServiceKindName(ServiceKind kind);
 
@@ -157,6 +163,16 @@ void Subscribe(Subscriber& subscriber);
 void Unsubscribe(Subscriber& subscriber);
 
 void Announce(const Event& event);
+
+// Before work that a kill could leave half done (the basic settings copied
+// into ninety files), the audit trail must already hold what is about to
+// happen: waits until the subscribers that keep events (the production
+// record) have them on disk, at most timeout_ms. False when they could not
+// say so in time (or none keeps events); the work goes on either way, with
+// its own journal.
+using KeptWait = bool (*)(int64_t timeout_ms);
+void SetKeptWait(KeptWait wait);
+bool WaitUntilKept(int64_t timeout_ms);
 
 // The running program as the last ProgramStarted announced it (-1 none), so
 // the poll can name it in the packs it announces.

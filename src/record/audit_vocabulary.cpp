@@ -33,6 +33,8 @@ constexpr Word kWords[] = {
     {{"backup gekozen", "backup chosen", "Sicherung gewählt"}},
     {{"bediening op afstand begonnen", "remote key session started", "Fernbedienung begonnen"}},
     {{"bediening op afstand beëindigd", "remote key session ended", "Fernbedienung beendet"}},
+    {{"opdracht geweigerd", "command refused", "Befehl abgelehnt"}},
+    {{"basisinstellingen opgeslagen", "basic settings stored", "Grundeinstellungen gespeichert"}},
     // The remote sessions' fields.
     {{"browser", "browser", "Browser"}},
     {{"begonnen", "started", "begonnen"}},
@@ -43,6 +45,8 @@ constexpr Word kWords[] = {
     {{"taal", "language", "Sprache"}},
     {{"actie", "action", "Aktion"}},
     {{"verzonden", "sent", "gesendet"}},
+    {{"opdracht", "command", "Befehl"}},
+    {{"weegunit niet bereikbaar", "weighing unit not reachable", "Wägeeinheit nicht erreichbar"}},
     {{"gereed", "done", "fertig"}},
     {{"afgebroken", "stopped", "abgebrochen"}},
     {{"alle machinewoorden", "all machine words", "alle Maschinenwörter"}},

@@ -11,6 +11,7 @@
 #include "link/status_poll.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "screens/basic_settings_apply.h"
 #include "screens/basic_settings_values.h"
 #include "screens/options_menu.h"
 #include "formats/weighing_program.h"
@@ -31,33 +32,28 @@ using namespace ui;
 
 namespace {
 
-// One setting: its field and the label that names it, the word of the
+// One setting: its field and the label that names it, and the word of the
 // unit's settings block it comes from (written back as the item of the same
-// number) and its place in the program record.
+// number). Its place in the program record is in basic_settings_apply.h.
 struct Setting {
   int16_t field = 0;
   int16_t label = 0;
   uint8_t item = 0;
-  std::size_t record_offset = 0;
   SettingKind kind = SettingKind::Count;
 };
 
 // In the order the unit is written.
 constexpr std::array<Setting, 6> kSettings = {{
-    {143, 344, 3, 59, SettingKind::Time},     // "Sluittijd weegbak", bucketCloseTime
-    {147, 134, 7, 61, SettingKind::Weight},   // "Gewicht 1 product", productWeight
-    {148, 346, 8, 63, SettingKind::Time},     // "Vultijd 1 product", productFillTime
-    {146, 347, 6, 65, SettingKind::Weight},   // "Tijd-Gewicht", timeWeight
-    {145, 348, 5, 67, SettingKind::Count},    // "Auto-Tarra interval", autoTareInterval
-    {340, 342, 13, 69, SettingKind::Time},    // "Sluittijd buffer:", bufferCloseTime
+    {143, 344, 3, SettingKind::Time},     // "Sluittijd weegbak", bucketCloseTime
+    {147, 134, 7, SettingKind::Weight},   // "Gewicht 1 product", productWeight
+    {148, 346, 8, SettingKind::Time},     // "Vultijd 1 product", productFillTime
+    {146, 347, 6, SettingKind::Weight},   // "Tijd-Gewicht", timeWeight
+    {145, 348, 5, SettingKind::Count},    // "Auto-Tarra interval", autoTareInterval
+    {340, 342, 13, SettingKind::Time},    // "Sluittijd buffer:", bufferCloseTime
 }};
 
 using SettingValues = BasicSettingValues;
 static_assert(std::tuple_size_v<SettingValues> == kSettings.size());
-
-// The settings are copied into the program files 0 to 90: one more than the
-// 90 programs, as the console has always done.
-constexpr int kLastProgramFileWithSettings = 90;
 
 bool Pounds() { return formats::machine_config.Lbs != 0; }
 
@@ -145,14 +141,20 @@ constexpr const char* kNotKnownYet = "----";
 constexpr int64_t kReadRetryMs = 1000;
 constexpr int16_t kRetryLookHundredths = 10;
 
+// While the screen is open the unit's block is read again now and then, so
+// that a field nobody typed into follows a value changed at the unit.
+constexpr int64_t kFollowUnitMs = 2000;
+constexpr int16_t kFollowLookHundredths = 50;
+constexpr int kReadAttemptsAfterWrite = 4;
+
 // What this visit of the screen knows of the unit's settings block. Only a
 // block read since the screen opened counts: the copy the link keeps may be
 // an older visit's, or the zeros of the start.
 struct SettingsVisit {
-  uint32_t reads_at_opening = 0;
+  uint32_t reads_taken = 0;  // the link's count of block reads last taken up
   bool known = false;
-  SettingValues words{};                              // the unit's values as read
-  std::array<std::string, kSettings.size()> shown{};  // the texts they gave the fields
+  SettingValues words{};                       // the unit's values as last read
+  std::array<bool, kSettings.size()> typed{};  // typed into on this visit
   int64_t next_read_ms = 0;
 };
 
@@ -171,16 +173,32 @@ void SetReadLine(ScreenTable& table, std::string_view text) {
 
 void ShowSetting(ScreenTable& table, std::size_t i, uint16_t word) {
   visit.words[i] = word;
-  visit.shown[i] = ShownSetting(kSettings[i].kind, word, Pounds(), DecimalSeparator());
-  SetObjectText(table, kSettings[i].field, visit.shown[i]);
+  SetObjectText(table, kSettings[i].field, ShownSetting(kSettings[i].kind, word, Pounds(), DecimalSeparator()));
+}
+
+// Takes up a block read since the last one taken: the unit's values, shown
+// in every field the operator has not typed into (a typed value stays as
+// typed). True when a block came in.
+bool TakeNewBlock(ScreenTable& table) {
+  const uint32_t reads = unit_link::SettingsBlockReads();
+  if (reads == visit.reads_taken) return false;
+  visit.reads_taken = reads;
+  for (std::size_t i = 0; i < kSettings.size(); ++i) {
+    const auto word = static_cast<uint16_t>(unit_link::Block6Word(kSettings[i].item));
+    if (visit.typed[i]) {
+      visit.words[i] = word;
+    } else {
+      ShowSetting(table, i, word);
+    }
+  }
+  DrawTable(table);
+  return true;
 }
 
 // Fills the fields once a block has come in on this visit; true when known.
 bool TakeBlockIfRead(ScreenTable& table) {
   if (visit.known) return true;
-  if (unit_link::SettingsBlockReads() == visit.reads_at_opening) return false;
-  for (std::size_t i = 0; i < kSettings.size(); ++i)
-    ShowSetting(table, i, static_cast<uint16_t>(unit_link::Block6Word(kSettings[i].item)));
+  if (!TakeNewBlock(table)) return false;
   visit.known = true;
   SetReadLine(table, "");
   return true;
@@ -197,14 +215,24 @@ void AskForBlock(ScreenTable& table) {
 
 // While the block is missing the screen asks again each second, but only
 // while the unit answers: a request to a silent unit would only hold the
-// keys until it is refused.
+// keys until it is refused. Once it is there, the screen asks now and then
+// to follow the unit.
 void AskAgainWhenDue(ScreenTable& table) {
-  if (TakeBlockIfRead(table)) return;
+  if (!TakeBlockIfRead(table)) {
+    if (unit_link::LinkIsDown() || platform::MonotonicMs() < visit.next_read_ms) return;
+    AskForBlock(table);
+    return;
+  }
+  TakeNewBlock(table);
   if (unit_link::LinkIsDown() || platform::MonotonicMs() < visit.next_read_ms) return;
-  AskForBlock(table);
+  visit.next_read_ms = platform::MonotonicMs() + kFollowUnitMs;
+  unit_link::QueueReadBlock6();
+  TakeNewBlock(table);
 }
 
-bool Edited(ScreenTable& table, std::size_t i) { return TextOf(FindObject(table, kSettings[i].field)) != visit.shown[i]; }
+// A field counts as changed when the operator typed into it, even where the
+// text typed is the one it showed: the unit may hold another value by now.
+bool Edited(ScreenTable& /*table*/, std::size_t i) { return visit.typed[i]; }
 
 // The values to store: what the operator typed, and for every field left
 // alone exactly the value the unit gave, never a value read back from its
@@ -228,16 +256,29 @@ std::string JoinNames(const std::vector<std::string>& names) {
   return joined;
 }
 
-void CopyIntoProgramFile(int file_number, const SettingValues& values) {
-  const std::string name = formats::ProgramFileName(file_number);
-  // Only programs that are there: a missing number stays an empty slot.
-  if (!platform::FileExists(name)) return;
-  auto record = platform::ReadFileBytes(name, formats::kProgramRecordSize);
-  if (!record || record->size() < formats::kProgramRecordSize) return;
-  for (std::size_t i = 0; i < kSettings.size(); ++i)
-    bytes::write_u16_le(record->data() + kSettings[i].record_offset, values[i]);
-  // A program that cannot be replaced keeps its old file whole.
-  platform::WriteFileAtomically(name, *record);
+// What the program files get after the unit took the values: what the unit
+// holds, read again right after the writes, for every setting. Without that
+// read (the unit fell silent) only the values the unit acknowledged are
+// copied, and the others stay as each file has them: a value the unit may
+// have changed meanwhile never goes into the files stale.
+BasicSettingsCopy CopyForPrograms(ScreenTable& table, const SettingValues& written) {
+  BasicSettingsCopy copy;
+  const uint32_t reads_before = unit_link::SettingsBlockReads();
+  // A noisy line loses a block now and then: asked a few times.
+  for (int attempt = 0; attempt < kReadAttemptsAfterWrite && unit_link::SettingsBlockReads() == reads_before; ++attempt)
+    if (unit_link::QueueReadBlock6() == 0) break;
+  if (unit_link::SettingsBlockReads() != reads_before) {
+    TakeNewBlock(table);
+    copy.values = visit.words;
+    copy.written.fill(true);
+    return copy;
+  }
+  for (std::size_t i = 0; i < kSettings.size(); ++i) {
+    if (!Edited(table, i)) continue;
+    copy.values[i] = written[i];
+    copy.written[i] = true;
+  }
+  return copy;
 }
 
 // Typed into since the screen opened (the '@' key asks before ending then,
@@ -257,11 +298,13 @@ void Apply(ScreenTable& table) {
   }
   // Changed ones as typed, the others exactly as the unit gave them. The
   // line says how it went: a value the unit did not take has had its box.
+  const SettingValues written = ValuesToStore(table);
   if (SendBasicSettings() == 0) {
     SetReadLine(table, MessageText(MSG_NOT_ALL_APPLIED));
     return;
   }
-  ApplyBasicSettingsToPrograms(ValuesToStore(table));
+  ApplyBasicSettingsToPrograms(CopyForPrograms(table, written));
+  visit.typed.fill(false);
   SetReadLine(table, MessageText(MSG_APPLIED));
 }
 
@@ -346,11 +389,6 @@ int16_t SendBasicSettings() {
 
 bool BasicSettingsHoldUnsavedEdits() { return edited && visit.known && AnyEdited(BasicSettingsTable()); }
 
-void ApplyBasicSettingsToPrograms(const BasicSettingValues& values) {
-  for (int file_number = 0; file_number <= kLastProgramFileWithSettings; ++file_number)
-    CopyIntoProgramFile(file_number, values);
-}
-
 void ApplyConfigToBasicSettingsScreen(bool pounds) {
   ScreenTable& table = BasicSettingsTable();
   char ounce_mask[8];
@@ -369,7 +407,7 @@ int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
   // The values are the unit's: they are read again on every opening, and
   // the fields show none until this visit's block has come in.
   visit = SettingsVisit{};
-  visit.reads_at_opening = unit_link::SettingsBlockReads();
+  visit.reads_taken = unit_link::SettingsBlockReads();
   for (std::size_t i = 0; i < kSettings.size(); ++i) SetObjectText(table, kSettings[i].field, kNotKnownYet);
   for (ScreenObject& object : table) {
     object.highlight = 0;
@@ -381,6 +419,11 @@ int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
   DrawTable(table);
   AskForBlock(table);
   auto leave_menu = [] { return FormStep::Leave; };
+  // Esc and the tab keys leave what was typed unsent: asked first.
+  auto leave_asking = [&table] {
+    if (BasicSettingsHoldUnsavedEdits() && !LeaveDroppingEdits(table)) return FormStep::Stay;
+    return FormStep::Leave;
+  };
   Form form(table, edit);
   form.keys = {
       {KEY_F4, FieldFirst::Checked,
@@ -394,13 +437,14 @@ int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
          return visit.known ? FormStep::Leave : FormStep::Stay;
        }},
       {KEY_F3, FieldFirst::AsItStands, leave_menu},
-      {KEY_ESC, FieldFirst::AsItStands, leave_menu},
+      {KEY_ESC, FieldFirst::AsItStands, leave_asking},
       // Out to the next or previous tab, which writes nothing: what was typed
       // is not kept, the next visit reads the unit again.
-      {KEY_TAB, FieldFirst::AsItStands, leave_menu},
-      {KEY_SHIFT_TAB, FieldFirst::AsItStands, leave_menu},
+      {KEY_TAB, FieldFirst::AsItStands, leave_asking},
+      {KEY_SHIFT_TAB, FieldFirst::AsItStands, leave_asking},
   };
-  form.wait_hundredths = [] { return visit.known ? int16_t{0} : kRetryLookHundredths; };
+  // The wait ends now and then, so that the screen asks the unit again.
+  form.wait_hundredths = [] { return visit.known ? kFollowLookHundredths : kRetryLookHundredths; };
   form.before_key = [&] { AskAgainWhenDue(table); };
   // Moving through fields that have no value yet, or typing into them, would
   // be overwritten by the unit's value, or sent beside values nobody has seen.
@@ -408,6 +452,11 @@ int16_t BasicSettingsScreen(int16_t /*entry_index*/) {
   form.field_changed = [&table](int16_t) {
     edited = true;
     ClearOutcomeOnEdit(table);
+  };
+  form.field_typed = [&table](int16_t index) {
+    edited = true;
+    for (std::size_t i = 0; i < kSettings.size(); ++i)
+      if (kSettings[i].field == table[index].id) visit.typed[i] = true;
   };
   const int16_t key = RunForm(form);
   if (key == KEY_TAB || key == KEY_SHIFT_TAB) return key;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "screens/basic_settings_apply.h"
 #include "service/language_targets.h"
 #include "ui/screen_object.h"
 
@@ -30,16 +31,6 @@ bool BasicSettingsHoldUnsavedEdits();
 // value the unit did not execute is named to the operator and ends the
 // sequence: 0. 1 when all of them were executed.
 int16_t SendBasicSettings();
-
-// The six settings in the order the unit is written (bucket close time,
-// product weight, product fill time, time-weight, auto-tare interval, buffer
-// close time), in the unit's own units.
-using BasicSettingValues = std::array<uint16_t, 6>;
-
-// Stores the six values in every program file that exists, each file
-// replaced whole; files that are missing, short or cannot be replaced are
-// left as they are.
-void ApplyBasicSettingsToPrograms(const BasicSettingValues& values);
 
 // What every configuration load sets here: the two weights in grams or in
 // ounces, with their masks, checks and range labels.

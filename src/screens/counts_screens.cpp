@@ -10,6 +10,7 @@
 #include "link/status_poll.h"
 #include "platform/clock.h"
 #include "screens/main_screen.h"
+#include "screens/refused_command.h"
 #include "ui/field_edit.h"
 #include "ui/form.h"
 #include "ui/help_window.h"
@@ -45,12 +46,14 @@ std::string WaitLineText(std::string_view text) {
 constexpr const char* kNotKnownYet = "-----";
 constexpr int16_t kLookHundredths = 10;
 
-// The counts as the pop-up showed them from the unit on this visit: a lane
-// whose field still shows that text was not changed and is not written.
+// Whether the unit's counts have come in on this visit, and which lanes the
+// operator typed a count into: only those are written, even where the text
+// typed is the one the pop-up opened with (the unit may have counted on
+// since), and a lane not typed into is left to the unit.
 struct CountsVisit {
   bool known = false;
-  std::string shown_a;
-  std::string shown_b;
+  bool typed_a = false;
+  bool typed_b = false;
 };
 CountsVisit counts_visit;
 
@@ -68,12 +71,12 @@ void AnnounceCounts(machine_events::ServiceKind kind, std::vector<machine_events
 // Writes a count to the unit when it fits the unit's 16-bit word. 1 when
 // the unit executed it or there was nothing to write; a count the unit took
 // goes into the changes, beside the count it replaced.
-int16_t WriteCount(int16_t id, uint8_t item, const char* name, int16_t old_count, const std::string& shown,
+int16_t WriteCount(int16_t id, uint8_t item, const char* name, int16_t old_count, bool typed,
                    std::vector<machine_events::FieldChange>& changes) {
-  if (TextOf(FindObject(CountsTable(), id)) == shown) return 1;
+  if (!typed) return 1;
   int32_t count = 0;
-  if (GetObjectLong(CountsTable(), id, count) != 1) return 1;
-  if (count < 0 || count > kLargestCount) return 1;
+  // The field's check has passed: a whole number the unit's word holds.
+  if (GetObjectLong(CountsTable(), id, count) != 1 || count < 0 || count > kLargestCount) return 0;
   if (unit_link::WriteUnitValue(item, static_cast<int16_t>(count)) == 0) return 0;
   if (count != static_cast<uint16_t>(old_count))
     changes.push_back({name, std::to_string(static_cast<uint16_t>(old_count)), std::to_string(count)});
@@ -88,9 +91,9 @@ void WriteCounts() {
   const unit_link::LiveValues& live = unit_link::CurrentLiveValues();
   const int16_t old_a = live.to_pack_a.value;
   const int16_t old_b = live.to_pack_b.value;
-  if (WriteCount(kCountB, 2, "Aantal B", old_b, counts_visit.shown_b, changes) == 0) {
+  if (WriteCount(kCountB, 2, "Aantal B", old_b, counts_visit.typed_b, changes) == 0) {
     ShowValueNotWritten(MainScreenTable(), "Aantal B");
-  } else if (WriteCount(kCountA, 1, "Aantal A", old_a, counts_visit.shown_a, changes) == 0) {
+  } else if (WriteCount(kCountA, 1, "Aantal A", old_a, counts_visit.typed_a, changes) == 0) {
     ShowValueNotWritten(MainScreenTable(), "Aantal A");
   }
   AnnounceCounts(machine_events::ServiceKind::CountsSet, std::move(changes));
@@ -107,10 +110,8 @@ bool TakeCountsIfKnown(ScreenTable& table) {
   const unit_link::LiveValues& live = unit_link::CurrentLiveValues();
   if (!live.to_pack_a.known || !live.to_pack_b.known) return false;
   counts_visit.known = true;
-  counts_visit.shown_a = std::to_string(static_cast<uint16_t>(live.to_pack_a.value));
-  counts_visit.shown_b = std::to_string(static_cast<uint16_t>(live.to_pack_b.value));
-  SetObjectText(table, kCountA, counts_visit.shown_a);
-  SetObjectText(table, kCountB, counts_visit.shown_b);
+  SetObjectText(table, kCountA, std::to_string(static_cast<uint16_t>(live.to_pack_a.value)));
+  SetObjectText(table, kCountB, std::to_string(static_cast<uint16_t>(live.to_pack_b.value)));
   SetObjectText(table, kWaitLine, WaitLineText(""));
   DrawTable(table);
   return true;
@@ -133,8 +134,8 @@ ScreenTable& CountsTable() {
       ScreenObject(327, OBJ_TITLE, 138, 163, 364, 16, 0, "Aantallen instellen"),
       ScreenObject(328, OBJ_LABEL, 233, 194, 0, 0, 0, "Aantal A:"),
       ScreenObject(329, OBJ_LABEL, 233, 218, 0, 0, 0, "Aantal B:"),
-      ScreenObject(kCountA, OBJ_EDIT, 325, 187, 57, 20, 0, "0").Format("#####"),
-      ScreenObject(kCountB, OBJ_EDIT, 325, 211, 57, 20, 0, "0").Format("#####"),
+      ScreenObject(kCountA, OBJ_EDIT, 325, 187, 57, 20, 0, "0").Format("#####").Check(ValidateWholeRange, 0, kLargestCount),
+      ScreenObject(kCountB, OBJ_EDIT, 325, 211, 57, 20, 0, "0").Format("#####").Check(ValidateWholeRange, 0, kLargestCount),
       ScreenObject(kWaitLine, OBJ_LABEL, 145, 250, 0, 0, 0, ""),
       ScreenObject(201, OBJ_BUTTON, 145, 290, 110, 20, KEY_F1, "F1 Help"),
       ScreenObject(202, OBJ_BUTTON, 265, 290, 110, 20, KEY_F2, "F2 Ok"),
@@ -234,6 +235,9 @@ int16_t CountsScreen() {
   // Until the unit's counts are in, the fields show none to edit.
   form.fields_open = [] { return counts_visit.known; };
   form.field_changed = [](int16_t) { counts_edited = true; };
+  form.field_typed = [&table](int16_t index) {
+    (table[index].id == kCountA ? counts_visit.typed_a : counts_visit.typed_b) = true;
+  };
   RunForm(form);
   return KEY_ESC;
 }
@@ -254,10 +258,20 @@ int16_t ResetCountsScreen() {
       const machine_events::FieldChange b = CountToZero("Verpakt B", protocol::status::kCountB);
       const machine_events::FieldChange a = CountToZero("Verpakt A", protocol::status::kCountA);
       std::vector<machine_events::FieldChange> changes;
-      if (key != KEY_F1 && unit_link::QueueCommand(protocol::kCmdAction, 9) != 0) changes.push_back(b);
-      if (key != KEY_F2 && unit_link::QueueCommand(protocol::kCmdAction, 8) != 0) changes.push_back(a);
+      std::string refused;
+      auto reset = [&](uint8_t action, const machine_events::FieldChange& change, const char* lane) {
+        if (unit_link::QueueCommand(protocol::kCmdAction, action) != 0) {
+          changes.push_back(change);
+        } else {
+          refused += lane;
+        }
+      };
+      if (key != KEY_F1) reset(9, b, "B");
+      if (key != KEY_F2) reset(8, a, "A");
       AnnounceCounts(machine_events::ServiceKind::CountsReset, std::move(changes));
-      break;
+      CloseOverMainScreen();
+      if (!refused.empty()) TellCommandRefused(MainScreenTable(), MSG_NOTHING_SENT, "Verpakt " + refused + " nulstellen");
+      return KEY_ESC;
     }
     if (key == KEY_F4 || key == KEY_ESC) break;
   }

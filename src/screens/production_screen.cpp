@@ -1,5 +1,7 @@
 #include "screens/production_screen.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
+#include "ui/message_box.h"
 #include "ui/render.h"
 #include "ui/safe_format.h"
 #include "ui/screen_hooks.h"
@@ -156,12 +159,6 @@ ScreenTable BuildProductionTable() {
   return ScreenTable(rows);
 }
 
-std::string Text(const char* format, auto... values) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
-
 // An object whose type changes is drawn again.
 void SetType(ScreenTable& table, int16_t id, int16_t type) {
   ScreenObject& object = FindObject(table, id);
@@ -267,7 +264,7 @@ void ShowRuns(ScreenTable& table, const std::vector<record::RunSummary>& runs, i
     SetObjectText(table, static_cast<int16_t>(kFirstRunLine + i),
                   index < runs.size() ? RunLine(runs[index], DecimalSeparator()) : "");
   }
-  SetObjectText(table, kRunsPage, Text("%d/%d", page + 1, pages));
+  SetObjectText(table, kRunsPage, fmt::format("{}/{}", page + 1, pages));
 }
 
 std::string CaptionOf(const record::RecordSnapshot& snapshot) {
@@ -275,7 +272,7 @@ std::string CaptionOf(const record::RecordSnapshot& snapshot) {
   const record::RunRow& run = *snapshot.run;
   // The record keeps names in UTF-8; the screen's font is code page 437.
   const std::string program =
-      (run.program >= 0 ? Text("%02d", run.program + 1) : "--") + " " + platform::CodePage437FromUtf8(run.name);
+      (run.program >= 0 ? fmt::format("{:02}", run.program + 1) : "--") + " " + platform::CodePage437FromUtf8(run.name);
   const std::string tne =
       run.accumulation ? "-" : TenthsText(record::TolerableNegativeErrorTenths(run.nominal_g), DecimalSeparator());
   return SafeFormat(caption_format, {program, std::to_string(run.nominal_g), tne}, kBuiltInCaption);
@@ -285,7 +282,7 @@ std::string GiveAwayOf(const record::RunStatistics& both) {
   const std::string percent = TenthsText(std::llround(both.GiveAwayPercent() * 10.0), DecimalSeparator());
   const auto per_hour = GiveAwayPerHourG(both);
   return SafeFormat(give_away_format,
-                    {Text("%.0f", both.excess_g), percent, per_hour ? Text("%.0f", *per_hour) : std::string("-")},
+                    {fmt::format("{}", both.excess_g), percent, per_hour ? fmt::format("{:.0f}", *per_hour) : std::string("-")},
                     kBuiltInGiveAway);
 }
 
@@ -482,11 +479,18 @@ int16_t ProductionScreen(int16_t /*entry_index*/) {
     }
     nominal_edited = false;
   };
+  // Esc and the tab keys leave a nominal typed and not applied: asked first.
+  auto leave_asking = [&table](auto then) {
+    return [&table, then] {
+      if (nominal_edited && !LeaveDroppingEdits(table)) return FormStep::Stay;
+      return then();
+    };
+  };
   Form form(table, edit);
   form.keys = {
-      {KEY_TAB, FieldFirst::AsItStands, [] { return FormStep::Leave; }},
-      {KEY_SHIFT_TAB, FieldFirst::AsItStands, [] { return FormStep::Leave; }},
-      {KEY_ESC, FieldFirst::AsItStands, leave_menu},
+      {KEY_TAB, FieldFirst::AsItStands, leave_asking([] { return FormStep::Leave; })},
+      {KEY_SHIFT_TAB, FieldFirst::AsItStands, leave_asking([] { return FormStep::Leave; })},
+      {KEY_ESC, FieldFirst::AsItStands, leave_asking(leave_menu)},
       {KEY_F3, FieldFirst::AsItStands, leave_menu},
       {KEY_PGUP, FieldFirst::AsItStands,
        [&] {

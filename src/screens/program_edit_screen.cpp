@@ -1,5 +1,9 @@
 #include "screens/program_edit_screen.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "link/command_queue.h"
 #include "link/machine_events.h"
 #include "link/status_poll.h"
@@ -29,6 +33,10 @@ namespace {
 constexpr int16_t kFirstButton = 101;
 constexpr int16_t kLastButton = 110;
 constexpr int16_t kPageLabel = 132;
+// Under the form, right of "F5 Wissen": what the tolerance coupling changed.
+constexpr int16_t kCouplingNote = 449;
+constexpr std::size_t kCouplingNoteWidth = 54;
+constexpr int MSG_TOLERANCE_FOLLOWED = 442;
 
 enum class Mode { List, Edit };
 
@@ -39,6 +47,7 @@ struct EditScreenState {
   ShownProgram shown;         // what the form showed of the open program
   EditState field;
   bool edited = false;        // typed into since it was opened or saved
+  std::vector<int16_t> typed;  // ids of the fields typed into since then
 };
 EditScreenState screen;
 
@@ -87,12 +96,25 @@ void SelectField(int16_t index) {
   DrawTable(form);
 }
 
+void ShowCouplingNote(std::string text) {
+  text.resize(kCouplingNoteWidth, ' ');
+  SetObjectText(Form(), kCouplingNote, text);
+}
+
+void ForgetEdits() {
+  screen.edited = false;
+  screen.typed.clear();
+  ShowCouplingNote("");
+}
+
+bool Typed(int16_t id) { return std::find(screen.typed.begin(), screen.typed.end(), id) != screen.typed.end(); }
+
 void OpenProgram(int16_t button_key, int16_t page) {
   if (screen.list_cursor >= 0) Form()[screen.list_cursor].redraw = 1;
   screen.open_button = LoadProgramIntoForm(button_key, page);
   screen.list_cursor = -1;
   screen.mode = Mode::Edit;
-  screen.edited = false;
+  ForgetEdits();
   SelectField(NextObject(Form(), -1, OBJ_EDIT));
 }
 
@@ -107,35 +129,70 @@ void CloseProgram() {
   }
   screen.open_button = -1;
   screen.mode = Mode::List;
-  screen.edited = false;
+  ForgetEdits();
   DrawTable(form);
 }
 
-// "Snelheids Tolerantie" never exceeds "Limiet Tolerantie".
-void KeepTolerancesInOrder(int16_t leaving_index) {
+// The label of a field without its colon, as the screen shows it now.
+std::string FieldName(int16_t label_id) {
+  std::string name(TextOf(FindObject(Form(), label_id)));
+  while (!name.empty() && (name.back() == ':' || name.back() == ' ')) name.pop_back();
+  return name;
+}
+
+// "Snelheids Tolerantie" never exceeds "Limiet Tolerantie": leaving one of
+// them with a value the operator typed moves the other along, and the line
+// under the form says so. A pair that a file brings in another order (an
+// older console wrote it) stays as it is until one of them is typed into.
+// Answers what was changed, or nothing.
+std::string KeepTolerancesInOrder(int16_t leaving_index) {
   ScreenTable& form = Form();
-  if (leaving_index < 0) return;
-  const bool pounds = formats::machine_config.Lbs != 0;
+  if (leaving_index < 0) return {};
   const int16_t id = form[leaving_index].id;
-  auto keep = pounds ? KeepOrderFloat : KeepOrderInt;
-  if (id == kFieldSpeedTolerance) keep(form, kFieldSpeedTolerance, '>', kFieldLimitTolerance);
-  if (id == kFieldLimitTolerance) keep(form, kFieldLimitTolerance, '<', kFieldSpeedTolerance);
+  if (!Typed(id)) return {};
+  struct Coupling {
+    int16_t leaving;
+    char relation;
+    int16_t other;
+    int16_t other_label;
+  };
+  static constexpr Coupling kCouplings[] = {
+      {kFieldSpeedTolerance, '>', kFieldLimitTolerance, 189},
+      {kFieldLimitTolerance, '<', kFieldSpeedTolerance, 188},
+  };
+  auto keep = formats::machine_config.Lbs != 0 ? KeepOrderFloat : KeepOrderInt;
+  for (const Coupling& coupling : kCouplings) {
+    if (coupling.leaving != id) continue;
+    const std::string before(TextOf(FindObject(form, coupling.other)));
+    if (!keep(form, coupling.leaving, coupling.relation, coupling.other)) return {};
+    screen.typed.push_back(coupling.other);
+    const std::string note = FormatMessage(
+        MSG_TOLERANCE_FOLLOWED, {FieldName(coupling.other_label), before, std::string(TextOf(FindObject(form, coupling.other)))});
+    ShowCouplingNote(note);
+    DrawTable(form);
+    return note;
+  }
+  return {};
 }
 
 // Validates every field from the selected one round to it; the first invalid
 // one stays selected. True when all are valid.
+// A tolerance that the run moved along is told in a box before the save
+// goes on, as the form is closed right after it.
 bool ValidateAllFields() {
   ScreenTable& form = Form();
   const int16_t start = screen.field.focused;
   int16_t index = start;
+  std::string followed;
   do {
     if (ValidateObject(form, index) == 0) {
       SelectField(index);
       return false;
     }
-    KeepTolerancesInOrder(index);
+    if (std::string note = KeepTolerancesInOrder(index); !note.empty()) followed = note;
     index = NextObject(form, index, OBJ_EDIT);
   } while (index != start && index >= 0);
+  if (!followed.empty()) ShowMessageBox(form, MessageText(MSG_ATTENTION), followed, BOX_OK);
   return true;
 }
 
@@ -149,6 +206,10 @@ bool StoreForm(int file_number) {
   const bool changed = !before || formats::EncodeProgram(*before) != formats::EncodeProgram(program);
   // A program that cannot be written leaves the old file whole.
   if (!formats::WriteProgramFile(file_number, program)) return false;
+  // The running program weighed to another target: a new run in the record.
+  if (file_number == main_screen_state.running_program &&
+      (!before || before->targetWeight != program.targetWeight || before->IsAccumulation() != program.IsAccumulation()))
+    AnnounceRunningProgramSaved(program);
   const auto after = ProgramFieldValues(program);
   auto changes = before ? machine_events::ChangedFields(ProgramFieldValues(*before), after)
                         : machine_events::AllFields(after, true);
@@ -169,7 +230,7 @@ void FollowUpAfterSave(int file_number) {
   if (file_number != main_screen_state.running_program) return;
   unit_link::ProgramChosen();
   bool switched_to_hand = false;
-  if (FindObject(MainScreenTable(), 202).highlight != 2) switched_to_hand = unit_link::QueueSet(9, 11) != 0;
+  if (!HandModeShown()) switched_to_hand = unit_link::QueueSet(9, 11) != 0;
   if (unit_link::QueueClear(9, 1) == 0) unit_link::ProgramRequestNotSent();
   if (!switched_to_hand) return;
   hand_mode = 1;
@@ -182,6 +243,7 @@ bool SaveOpenProgram() {
   const int file_number = FileNumber(KeyOfButton(screen.open_button), Page());
   if (StoreForm(file_number)) FollowUpAfterSave(file_number);
   screen.edited = false;
+  screen.typed.clear();
   return true;
 }
 
@@ -262,8 +324,11 @@ bool HandleListKey(int16_t key, int16_t& leave_with) {
 // leaves the screen (leave_with is then the key to return).
 void EditOpenProgram(int16_t& leave_with) {
   ScreenTable& table = Form();
+  // Keys that close the program without saving it: where something was
+  // typed, only after the operator said so (F3 "Annuleren" says so itself).
   auto back_to_list = [](auto then) {
     return [then] {
+      if (screen.edited && !LeaveDroppingEdits(Form())) return FormStep::Stay;
       CloseProgram();
       then();
       return FormStep::Leave;
@@ -271,6 +336,7 @@ void EditOpenProgram(int16_t& leave_with) {
   };
   auto leave_screen = [&leave_with](int16_t key) {
     return [&leave_with, key] {
+      if (screen.edited && !LeaveDroppingEdits(Form())) return FormStep::Stay;
       leave_with = key;
       return FormStep::Leave;
     };
@@ -289,12 +355,17 @@ void EditOpenProgram(int16_t& leave_with) {
          CloseProgram();
          return FormStep::Leave;
        }},
-      {KEY_F3, FieldFirst::AsItStands, back_to_list([] {})},
+      {KEY_F3, FieldFirst::AsItStands,
+       [] {
+         CloseProgram();
+         return FormStep::Leave;
+       }},
       {KEY_PGUP, FieldFirst::AsItStands, back_to_list([] { ChangePage(false); })},
       {KEY_PGDN, FieldFirst::AsItStands, back_to_list([] { ChangePage(true); })},
       // Another program opened straight away; the form goes on with it.
       {KEY_ALT_PAIR, FieldFirst::AsItStands,
        [] {
+         if (screen.edited && !LeaveDroppingEdits(Form())) return FormStep::Stay;
          CloseProgram();
          OpenByNumber();
          return screen.mode == Mode::Edit ? FormStep::Stay : FormStep::Leave;
@@ -303,9 +374,12 @@ void EditOpenProgram(int16_t& leave_with) {
       {KEY_SHIFT_TAB, FieldFirst::AsItStands, leave_screen(KEY_SHIFT_TAB)},
       {KEY_ESC, FieldFirst::AsItStands, leave_screen(KEY_ESC)},
   };
-  form.field_left = KeepTolerancesInOrder;
+  form.field_left = [](int16_t index) { KeepTolerancesInOrder(index); };
   // Only typed characters change the form; F1, F5, F11, a single Alt+digit
   // and the other keys without a meaning here leave it alone.
+  form.field_typed = [&table](int16_t index) {
+    if (!Typed(table[index].id)) screen.typed.push_back(table[index].id);
+  };
   form.field_changed = [&table](int16_t index) {
     screen.edited = true;
     if (table[index].id != kFieldAccumulation) return;
@@ -379,6 +453,7 @@ ScreenTable BuildProgramEditTable() {
   rows.push_back(ScreenObject(203, OBJ_BUTTON, 328, 396, 122, 24, KEY_F3, "F3 Annuleren"));
   rows.push_back(ScreenObject(204, OBJ_BUTTON, 466, 396, 122, 24, KEY_F4, "F4 Opslaan"));
   rows.push_back(ScreenObject(205, OBJ_BUTTON, 52, 440, 122, 24, KEY_F5, "F5 Wissen"));
+  rows.push_back(ScreenObject(kCouplingNote, OBJ_LABEL, 190, 447, 0, 0, 0, ""));
   // For a finger: the halves of the paging line (object 185) page back and
   // on, as PgUp and PgDown do.
   rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, 390, 310, 104, 20, KEY_PGUP));

@@ -1,7 +1,8 @@
 #include "screens/program_form.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "formats/truncate_clamped.h"
@@ -24,15 +25,15 @@ long TruncLong(long double value) { return formats::TruncateClamped<long>(value)
 float Single(double value) { return static_cast<float>(value); }
 long TruncSingle(float value) { return formats::TruncateClamped<long>(value); }
 
-std::string Printf(const char* format, long a, char sep, long b) {
-  char text[48];
-  std::snprintf(text, sizeof text, format, a, sep, b);
-  return text;
+// A whole part and a fraction with the decimal separator between, each
+// filled with zeros to at least its number of digits.
+std::string Decimal(long whole, int whole_digits, long fraction, int fraction_digits) {
+  return fmt::format("{:0{}}{}{:0{}}", whole, whole_digits, Sep(), fraction, fraction_digits);
 }
 
-std::string Seconds(uint16_t milliseconds, const char* format) {
+std::string Seconds(uint16_t milliseconds, int whole_digits) {
   const long hundredths = milliseconds / 10;
-  return Printf(format, hundredths / 100, Sep(), hundredths % 100);
+  return Decimal(hundredths / 100, whole_digits, hundredths % 100, 2);
 }
 
 float FieldFloat(ScreenTable& form, int16_t id) {
@@ -51,26 +52,31 @@ uint16_t Clamp16(long value) { return static_cast<uint16_t>(value & 0xFFFF); }
 
 std::string TargetText(const formats::WeighingProgram& program) {
   const uint16_t stored = program.targetWeight;
-  char text[32];
   if (program.IsAccumulation()) {
     const long kilograms = Pounds() ? (TruncLong(stored * static_cast<long double>(formats::kPoundsPerKilogram)) >> 5) : (stored >> 5);
-    std::snprintf(text, sizeof text, "%4ld", kilograms);
-    return text;
+    return fmt::format("{:4}", kilograms);
   }
   const long thousandths = Pounds() ? TruncLong(stored * static_cast<long double>(formats::kPoundsPerKilogram)) : stored;
-  return Printf("%02ld%c%03ld", thousandths / 1000, Sep(), thousandths % 1000);
+  return Decimal(thousandths / 1000, 2, thousandths % 1000, 3);
 }
 
 std::string ToleranceText(uint16_t grams) {
   if (!Pounds()) return std::to_string(grams);
   // Tenths of an ounce, rounded.
   const long tenths = TruncLong((grams * static_cast<long double>(formats::kPoundsPerKilogram) * 16 + 50) / 100);
-  return Printf("%01ld%c%1ld", tenths / 10, Sep(), tenths % 10);
+  return Decimal(tenths / 10, 1, tenths % 10, 1);
 }
 
 std::string MaxBucketText(uint16_t grams) {
   const long thousandths = Pounds() ? TruncLong(grams * static_cast<long double>(formats::kPoundsPerKilogram)) : grams;
-  return Printf(Pounds() ? "%02ld%c%1ld" : "%01ld%c%1ld", thousandths / 1000, Sep(), (thousandths / 100) % 10);
+  return Decimal(thousandths / 1000, Pounds() ? 2 : 1, (thousandths / 100) % 10, 1);
+}
+
+// The grams a target typed in the display unit is saved as (before the
+// record's 16 bits), by the save's own steps.
+long TargetGrams(float value) {
+  if (Pounds()) return TruncSingle(Single(Single(Single(value / formats::kPoundsPerKilogram) + 0.0005) * 1000));
+  return TruncSingle(Single(value * 1000.0f));
 }
 
 uint16_t TargetFromForm(ScreenTable& form, bool accumulation) {
@@ -79,8 +85,27 @@ uint16_t TargetFromForm(ScreenTable& form, bool accumulation) {
     const long kilograms = Pounds() ? TruncSingle(Single(Single(value / formats::kPoundsPerKilogram) + 0.5)) : TruncSingle(value);
     return Clamp16(kilograms << 5);
   }
-  if (Pounds()) return Clamp16(TruncSingle(Single(Single(Single(value / formats::kPoundsPerKilogram) + 0.0005) * 1000)));
-  return Clamp16(TruncSingle(Single(value * 1000.0f)));
+  return Clamp16(TargetGrams(value));
+}
+
+// The target in thousandths of the display unit that the field takes at
+// its lowest (the first whose grams reach `grams`) or at its highest (the
+// last whose grams stay within `grams`). The save converts in single
+// precision, so the limits are found by its own conversion rather than by
+// converting the grams back: 5,500 lb would otherwise be taken for 2495 g
+// beside a MinSol of 2500 g.
+long TargetLimitThousandths(long grams, bool lowest) {
+  auto grams_of = [](long thousandths) { return TargetGrams(static_cast<float>(thousandths / 1000.0)); };
+  const double unit = Pounds() ? static_cast<double>(formats::kPoundsPerKilogram) : 1.0;
+  long thousandths = static_cast<long>(grams * unit);
+  if (lowest) {
+    while (thousandths > 0 && grams_of(thousandths - 1) >= grams) --thousandths;
+    while (grams_of(thousandths) < grams) ++thousandths;
+  } else {
+    while (grams_of(thousandths + 1) <= grams) ++thousandths;
+    while (thousandths > 0 && grams_of(thousandths) > grams) --thousandths;
+  }
+  return thousandths;
 }
 
 uint16_t ToleranceFromForm(ScreenTable& form, int16_t id) {
@@ -105,33 +130,22 @@ void ConfigureWeightField(ScreenTable& form, bool accumulation) {
   const auto& config = formats::machine_config;
   const long min = config.MinSol;
   const long max = config.MaxSol;
-  char label[64];
-  char mask[16];
   if (accumulation) {
     SetObjectText(form, 306, Pounds() ? "lb <2-3000>" : "kg <1-1500>");
     SetObjectFormat(form, kFieldTarget, "####", Pounds() ? 2.0f : 1.0f, Pounds() ? 3000.0f : 1500.0f);
     FindObject(form, kFieldTarget).validator = ValidateIntRange;
     return;
   }
-  float low = 0.0f;
-  float high = 0.0f;
-  if (Pounds()) {
-    const long a = TruncLong(min * static_cast<long double>(formats::kPoundsPerKilogram));
-    const long b = TruncLong(max * static_cast<long double>(formats::kPoundsPerKilogram) + 0.5L);
-    std::snprintf(label, sizeof label, "lb <%ld%c%ld-%ld%c%ld>", a / 1000, Sep(), (a % 1000) / 100, b / 1000, Sep(),
-                  (b % 1000) / 100);
-    low = static_cast<float>(TruncLong(min * static_cast<long double>(formats::kPoundsPerKilogram) / 100 + 0.5L)) / 10;
-    high = static_cast<float>(TruncLong(max * static_cast<long double>(formats::kPoundsPerKilogram) / 100 + 0.5L)) / 10;
-    std::snprintf(mask, sizeof mask, "###%c###", Sep());
-  } else {
-    std::snprintf(label, sizeof label, "kg <%ld%c%ld-%ld%c%ld>", min / 1000, Sep(), (min % 1000) / 100, max / 1000,
-                  Sep(), (max % 1000) / 100);
-    low = static_cast<float>(min) / 1000;
-    high = static_cast<float>(max) / 1000;
-    std::snprintf(mask, sizeof mask, "##%c###", Sep());
-  }
-  SetObjectText(form, 306, label);
-  SetObjectFormat(form, kFieldTarget, mask, low, high);
+  // The field takes what saves inside MinSol..MaxSol; the hint shows its
+  // ends in tenths, rounded inwards, so that both ends are taken.
+  const long low = TargetLimitThousandths(min, true);
+  const long high = TargetLimitThousandths(max, false);
+  const long low_tenths = (low + 99) / 100;
+  const long high_tenths = high / 100;
+  SetObjectText(form, 306, fmt::format("{} <{}{}{}-{}{}{}>", Pounds() ? "lb" : "kg", low_tenths / 10, Sep(),
+                                       low_tenths % 10, high_tenths / 10, Sep(), high_tenths % 10));
+  const std::string mask = fmt::format("{}{}###", Pounds() ? "###" : "##", Sep());
+  SetObjectFormat(form, kFieldTarget, mask, static_cast<float>(low / 1000.0), static_cast<float>(high / 1000.0));
   FindObject(form, kFieldTarget).validator = ValidateFloatRange;
 }
 
@@ -276,10 +290,10 @@ ShownProgram FillForm(ScreenTable& form, const formats::WeighingProgram& file) {
   SetObjectText(form, kFieldTarget, TargetText(program));
   SetObjectText(form, kFieldSpeedTolerance, ToleranceText(program.speedTolerance));
   SetObjectText(form, kFieldLimitTolerance, ToleranceText(program.limitTolerance));
-  SetObjectText(form, kFieldBucketDischarge, Seconds(program.bucketDischargeTime, "%ld%c%02ld"));
+  SetObjectText(form, kFieldBucketDischarge, Seconds(program.bucketDischargeTime, 1));
   SetObjectText(form, kFieldBeltSpeed, std::to_string(program.beltSpeed));
-  SetObjectText(form, kFieldVibratorRunOn, Seconds(program.vibratorRunOnTime, "%02ld%c%02ld"));
-  SetObjectText(form, kFieldBufferDischarge, Seconds(program.bufferDischargeTime, "%02ld%c%02ld"));
+  SetObjectText(form, kFieldVibratorRunOn, Seconds(program.vibratorRunOnTime, 2));
+  SetObjectText(form, kFieldBufferDischarge, Seconds(program.bufferDischargeTime, 2));
   SetObjectText(form, kFieldNominalBuckets, std::to_string(program.nominalBucketCount));
   SetObjectText(form, kFieldDischargeBeltSpeed, std::to_string(program.dischargeBeltSpeed));
   SetObjectText(form, kFieldMaxBucketWeight, MaxBucketText(program.maxBucketWeight));

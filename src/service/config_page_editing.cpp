@@ -76,6 +76,16 @@ bool NominalBucketsWithinShownLanes(ScreenTable& page, int16_t index) {
   return false;
 }
 
+// The one check of every way the pages are saved (F2, Ctrl+F1, a finger on
+// either, the browser's keys), made before anything is written or sent:
+// the field with the cursor has passed its own check (the form's), and the
+// pages together hold a configuration the unit can run.
+bool PagesMaySave(ScreenTable& page, EditState& edit) {
+  if (!NominalBucketsOutOfRange()) return true;
+  RefuseNominalBuckets(page, edit);
+  return false;
+}
+
 // The pages are closed: the main screen and the Info window are drawn again.
 void ClosePages() {
   DrawScreenBackground();
@@ -168,17 +178,14 @@ int16_t EditConfigPage(ScreenTable& page) {
       {KEY_ESC, FieldFirst::AsItStands, close},
       {KEY_F2, FieldFirst::Checked,
        [&] {
-         if (NominalBucketsOutOfRange()) {
-           RefuseNominalBuckets(page, edit);
-           return FormStep::Stay;
-         }
+         if (!PagesMaySave(page, edit)) return FormStep::Stay;
          SaveAndAnnounce();
          ClosePages();
          return FormStep::Leave;
        }},
       {KEY_CTRL_F1, FieldFirst::Checked,
        [&] {
-         SaveAndSend(page, edit);
+         if (PagesMaySave(page, edit)) SaveAndSend(page, edit);
          return FormStep::Stay;
        }},
   };

@@ -190,13 +190,17 @@ bool ApplyChosen(ScreenTable& table) {
   const bool loaded = LoadLanguage(language->file);
   SetOutcomeLine(table, FormatMessage(loaded ? MSG_LANGUAGE_LOADED : MSG_LANGUAGE_NOT_LOADED,
                                       {std::string(language->name)}));
-  formats::save_record.SetLanguageFileName(language->file);
-  if (before != language->file)
+  // DOS names are the same in any letter case: the save record keeps the
+  // name as it has it when it names the same file, and nothing changed.
+  const std::string before_on_disk = before.empty() ? std::string() : MessageFileOnDisk(before);
+  if (before_on_disk.empty() || before_on_disk != MessageFileOnDisk(language->file)) {
+    formats::save_record.SetLanguageFileName(language->file);
     machine_events::Announce(machine_events::ServiceAction{platform::CalendarMs(),
                                                            machine_events::ServiceKind::LanguageChanged,
                                                            machine_events::AccessLevel::Operator, "",
                                                            {{"taal", before, language->file}}});
-  formats::save_changed = 1;
+    formats::save_changed = 1;
+  }
   DrawTabBar(OptionsMenu());
   // The file lines in the new language; the cursor stays where it was.
   const int16_t kept = cursor;

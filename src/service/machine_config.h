@@ -26,6 +26,15 @@ void SaveMachineConfig();
 // that was not executed and, once the display is up, tells the operator
 // which one (and names it in `not_sent` when given); 1 when every word was
 // executed, 0 otherwise.
+// A send that does not end with every word executed (stopped at a word, or
+// the console ended half-way) leaves a mark in the working directory, which
+// the next full send removes.
 int16_t SendMachineConfig(std::string* not_sent = nullptr);
+
+// At start-up, after the main screen is drawn: when the last send did not
+// finish, the unit may run with a configuration that is neither the old one
+// nor the new. The audit trail is told, and the operator is asked whether
+// to send the configuration again.
+void OfferUnfinishedConfigurationSend();
 
 }  // namespace service

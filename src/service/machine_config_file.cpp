@@ -198,6 +198,11 @@ struct ShownPages {
   bool loaded = false;
   std::array<ShownField, kMachineConfigFieldCount> fields;
   bool pounds = false;
+  // The values the load stood for, and the file's bytes as read (none
+  // without a file): a save that changes no value leaves the file as it is,
+  // and one that does keeps the bytes the console has no field for.
+  HeldValues held{};
+  std::optional<std::vector<uint8_t>> file;
 };
 
 ShownPages shown_pages;
@@ -207,8 +212,10 @@ bool InDisplayUnit(ConfigFieldKind kind) { return kind == ConfigFieldKind::Weigh
 
 std::string_view TextOnPage(const FileField& field) { return ui::TextOf(ui::FindObject(field.page(), field.object_id)); }
 
-void RememberShownPages(const HeldValues& held) {
+void RememberShownPages(const HeldValues& held, std::optional<std::vector<uint8_t>> file) {
   shown_pages.loaded = true;
+  shown_pages.held = held;
+  shown_pages.file = std::move(file);
   shown_pages.pounds = ui::GetObjectFlag(ConfigPage3(), kLbsFlag) != 0;
   for (std::size_t i = 0; i < kMachineConfigFieldCount; ++i) {
     const FileField& field = FieldAt(i);
@@ -283,11 +290,19 @@ int32_t SavedValue(std::size_t index, bool pounds) {
   return unchanged ? *unchanged : ValueOnPage(field, pounds);
 }
 
-std::vector<uint8_t> FileFromPages() {
+// The file the pages save, or nothing when the file read at the last load
+// already holds every value they stand for (its version, spare words and
+// all stay as they are then).
+std::optional<std::vector<uint8_t>> FileFromPages() {
   const bool pounds = ui::GetObjectFlag(ConfigPage3(), kLbsFlag) != 0;
-  std::array<int32_t, kMachineConfigFieldCount> values{};
+  HeldValues values{};
   for (std::size_t i = 0; i < kMachineConfigFieldCount; ++i) values[i] = SavedValue(i, pounds);
-  return formats::EncodeMachineConfigFile(values);
+  const std::optional<std::vector<uint8_t>>& earlier = shown_pages.file;
+  bool any_changed = false;
+  for (std::size_t i = 0; i < kMachineConfigFieldCount; ++i)
+    any_changed = any_changed || (FieldAt(i).kind != ConfigFieldKind::Spare && values[i] != shown_pages.held[i]);
+  if (shown_pages.loaded && earlier && !any_changed) return std::nullopt;
+  return formats::EncodeMachineConfigFile(values, earlier ? std::span<const uint8_t>(*earlier) : std::span<const uint8_t>());
 }
 
 }  // namespace
@@ -307,12 +322,12 @@ void LoadMachineConfig() {
   }
   ComputeDerivedValues(formats::machine_config);
   ApplyConfigToScreens();
-  RememberShownPages(held);
+  RememberShownPages(held, contents);
 }
 
 void SaveMachineConfig() {
-  const std::vector<uint8_t> contents = FileFromPages();
-  if (!platform::WriteFileAtomically(platform::HostPath(kFileName), contents).empty())
+  const std::optional<std::vector<uint8_t>> contents = FileFromPages();
+  if (contents && !platform::WriteFileAtomically(platform::HostPath(kFileName), *contents).empty())
     platform::ErrorStop(std::string(kWriteError));
   LoadMachineConfig();
 }

@@ -3,14 +3,26 @@
 #include "service/machine_config_send.h"
 
 #include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "formats/switches.h"
 #include "link/command_queue.h"
+#include "link/machine_events.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "ui/message_texts.h"
 #include "ui/message_box.h"
 #include "ui/render.h"
 
 namespace service {
 namespace {
+
+// Present while a send has begun and not every word was executed.
+constexpr const char* kUnfinishedSendMark = "ZENDEN.JNL";
+// "The unit did not get the whole configuration: send it again?"
+constexpr int kMsgSendAgain = 444;
 
 template <auto member>
 int32_t Value(const formats::MachineConfig& config) {
@@ -106,6 +118,8 @@ std::vector<MachineWord> MachineWordsOf(const formats::MachineConfig& config) {
 // that is neither the old one nor the new, so the rest is not sent and the
 // operator is told which word is missing.
 int16_t SendMachineConfig(std::string* not_sent) {
+  const std::string_view mark = "Zenden naar de weegunit begonnen\n";
+  platform::WriteFileAtomically(kUnfinishedSendMark, std::span(reinterpret_cast<const uint8_t*>(mark.data()), mark.size()));
   for (const MachineWordRow& row : kRows) {
     if (SendRow(row, row.value(formats::machine_config)) != 0) continue;
     char what[48];
@@ -114,7 +128,25 @@ int16_t SendMachineConfig(std::string* not_sent) {
     if (formats::switches.DisplayReady != 0 && ui::CurrentTable() != nullptr) ui::ShowValueNotWritten(*ui::CurrentTable(), what);
     return 0;
   }
+  platform::RemoveFile(kUnfinishedSendMark);
   return 1;
+}
+
+void OfferUnfinishedConfigurationSend() {
+  if (!platform::FileExists(kUnfinishedSendMark)) return;
+  machine_events::Announce(machine_events::ServiceAction{
+      platform::CalendarMs(), machine_events::ServiceKind::ConfigurationSent, machine_events::AccessLevel::Operator,
+      "mach.cfg", {{"verzonden", "", "onvolledig: het zenden is niet afgemaakt"}}});
+  ui::ScreenTable* under = ui::CurrentTable();
+  if (under == nullptr) return;
+  if (ui::ShowMessageBox(*under, ui::MessageText(ui::MSG_ATTENTION), ui::MessageText(kMsgSendAgain),
+                         ui::BOX_YES_NO + ui::BOX_RED_TITLE) != 1)
+    return;
+  std::string not_sent;
+  const int16_t sent = SendMachineConfig(&not_sent);
+  machine_events::Announce(machine_events::ServiceAction{
+      platform::CalendarMs(), machine_events::ServiceKind::ConfigurationSent, machine_events::AccessLevel::Operator,
+      "mach.cfg", {{"verzonden", "", sent != 0 ? "alle machinewoorden" : "afgebroken bij " + not_sent + " en verder"}}});
 }
 
 }  // namespace service

@@ -239,7 +239,7 @@ int16_t FieldType(ScreenTable& table, EditState& state, int16_t key) {
   return 1;
 }
 
-void KeepOrderInt(ScreenTable& table, int16_t id_a, char relation, int16_t id_b) {
+bool KeepOrderInt(ScreenTable& table, int16_t id_a, char relation, int16_t id_b) {
   int16_t a = 0;
   int16_t b = 0;
   GetObjectInt(table, id_a, a);
@@ -247,10 +247,12 @@ void KeepOrderInt(ScreenTable& table, int16_t id_a, char relation, int16_t id_b)
   if ((relation == '>' && a > b) || (relation == '<' && a < b)) {
     SetObjectInt(table, id_b, a);
     DrawTable(table);
+    return true;
   }
+  return false;
 }
 
-void KeepOrderFloat(ScreenTable& table, int16_t id_a, char relation, int16_t id_b) {
+bool KeepOrderFloat(ScreenTable& table, int16_t id_a, char relation, int16_t id_b) {
   float a = 0.0f;
   float b = 0.0f;
   GetObjectFloat(table, id_a, a);
@@ -258,7 +260,9 @@ void KeepOrderFloat(ScreenTable& table, int16_t id_a, char relation, int16_t id_
   if ((relation == '>' && a > b) || (relation == '<' && a < b)) {
     SetObjectFloat(table, id_b, a, 1);
     DrawTable(table);
+    return true;
   }
+  return false;
 }
 
 bool HandleFieldEditingKey(ScreenTable& table, EditState& state, int16_t key) {
@@ -280,16 +284,17 @@ bool HandleFieldEditingKey(ScreenTable& table, EditState& state, int16_t key) {
   }
 }
 
-bool FieldEditingKeyChanges(ScreenTable& table, EditState& state, int16_t key) {
+FieldKeyEffect EditFocusedField(ScreenTable& table, EditState& state, int16_t key) {
   const int16_t focused = state.focused;
   if (focused < 0) {
     HandleFieldEditingKey(table, state, key);
-    return false;
+    return {};
   }
   const std::string text_before(TextOf(table[focused]));
   const int16_t flag_before = table[focused].flag;
-  HandleFieldEditingKey(table, state, key);
-  return TextOf(table[focused]) != text_before || table[focused].flag != flag_before;
+  const bool taken = HandleFieldEditingKey(table, state, key);
+  return {taken && key != KEY_LEFT && key != KEY_RIGHT,
+          TextOf(table[focused]) != text_before || table[focused].flag != flag_before};
 }
 
 }  // namespace ui

@@ -34,15 +34,22 @@ void FieldDelete(ScreenTable& table, EditState& state);
 int16_t FieldType(ScreenTable& table, EditState& state, int16_t key);
 
 // With '>' and A > B, or '<' and A < B, B takes A's value.
-void KeepOrderInt(ScreenTable& table, int16_t id_a, char relation, int16_t id_b);
-void KeepOrderFloat(ScreenTable& table, int16_t id_a, char relation, int16_t id_b);
+// Both answer whether field b was changed.
+bool KeepOrderInt(ScreenTable& table, int16_t id_a, char relation, int16_t id_b);
+bool KeepOrderFloat(ScreenTable& table, int16_t id_a, char relation, int16_t id_b);
 
 // The editing keys every editing screen shares: Left, Right, Backspace and
 // Del move and delete; any other key goes to FieldType. Returns false for a
 // key that the field refused.
 bool HandleFieldEditingKey(ScreenTable& table, EditState& state, int16_t key);
-// The same, and whether the key changed the focused field's text or flag:
-// the form then holds an edit that is not yet saved.
-bool FieldEditingKeyChanges(ScreenTable& table, EditState& state, int16_t key);
+// The same, and what the key did to the focused field: whether the operator
+// typed into it (a character it took, Backspace or Del; the value is then the
+// operator's, even where the text came out as it was) and whether its text
+// or flag changed (the form then holds an edit that is not yet saved).
+struct FieldKeyEffect {
+  bool typed = false;
+  bool changed = false;
+};
+FieldKeyEffect EditFocusedField(ScreenTable& table, EditState& state, int16_t key);
 
 }  // namespace ui

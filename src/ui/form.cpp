@@ -27,7 +27,9 @@ void MoveToField(Form& form, bool forward) {
 void TypeIntoField(Form& form, int16_t key) {
   if (!FieldsOpen(form)) return;
   const int16_t focused = form.edit.focused;
-  if (FieldEditingKeyChanges(form.table, form.edit, key) && form.field_changed) form.field_changed(focused);
+  const FieldKeyEffect effect = EditFocusedField(form.table, form.edit, key);
+  if (effect.typed && form.field_typed) form.field_typed(focused);
+  if (effect.changed && form.field_changed) form.field_changed(focused);
 }
 
 // A finger on a field: the cursor goes there by the rule every move

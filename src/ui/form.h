@@ -63,6 +63,9 @@ struct Form {
   std::function<void(int16_t index)> field_left;
   // A key typed into a field changed its text or flag.
   std::function<void(int16_t index)> field_changed;
+  // A key was typed into a field, changed or not: what the field holds is
+  // now the operator's value.
+  std::function<void(int16_t index)> field_typed;
   // What a finger on a text field opens beside it: the letters, or the
   // numbers where the text is a code of digits.
   TextKeys text_keys = TextKeys::Letters;

@@ -100,9 +100,15 @@ constexpr BuiltInNotice kNoticeDefaults[] = {
     // 440-459: calibration, program editing and ending the console
     {440, "Programma %02d opgeslagen:\nde machine staat nu\nin handbediening"},
     {441, "Niet opgeslagen wijzigingen\ngaan verloren. Afsluiten?"},
+    {442, "Aangepast: %s %s -> %s"},
+    {443, "Basisinstellingen: onderbroken kopie\nnaar de programma's afgemaakt"},
+    {444, "Zenden naar de weegunit niet afgemaakt:\nconfiguratie onvolledig.\nOpnieuw zenden?"},
+    {445, "Niet opgeslagen wijzigingen\ngaan verloren. Toch verlaten?"},
 
     // 460-479: the program announcement and the live values
     {460, "Weegunit niet bereikbaar:\nniets omgeschakeld"},
+    {461, "Weegunit niet bereikbaar:\nniets verzonden"},
+    {462, "Weegunit draait ander programma"},
 
     // 480-499: the production record and the plant's broker (from 490)
     {480, "Productieregistratie gestoord; de machine werkt door"},

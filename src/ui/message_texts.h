@@ -67,6 +67,11 @@ constexpr int MSG_LANGUAGE_LOADED = 424;
 constexpr int MSG_LANGUAGE_NOT_LOADED = 425;
 constexpr int MSG_SAVED_NOW_HAND = 440;
 constexpr int MSG_END_LOSES_EDITS = 441;
+constexpr int MSG_LEAVE_LOSES_EDITS = 445;
 constexpr int MSG_UNIT_UNREACHABLE = 460;
+// A command refused by the queue: "Weegunit niet bereikbaar: niets verzonden".
+constexpr int MSG_NOTHING_SENT = 461;
+// Under the running program: the unit's set weight is not the program's.
+constexpr int MSG_UNIT_RUNS_ANOTHER_PROGRAM = 462;
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/screen_object.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -226,15 +228,15 @@ void SetObjectLong(ScreenTable& table, int16_t id, int32_t value) {
 std::string FormatObjectFloat(float value, int16_t decimals) {
   float rounding = 0.05f;
   int multiplier = 10;
-  const char* fraction_format = "%01d";
+  int fraction_digits = 1;
   if (decimals == 2) {
     rounding = 0.005f;
     multiplier = 100;
-    fraction_format = "%02d";
+    fraction_digits = 2;
   } else if (decimals == 3) {
     rounding = 0.0005f;
     multiplier = 1000;
-    fraction_format = "%03d";
+    fraction_digits = 3;
   }
   float v = value > 0 ? value + rounding : value - rounding;
   // The whole part is a 16-bit number, as it always was on the console.
@@ -243,16 +245,10 @@ std::string FormatObjectFloat(float value, int16_t decimals) {
   const float remainder = v - static_cast<float>(whole);
   const double scaled = std::trunc(static_cast<double>(remainder) * multiplier);
   const int fraction = static_cast<int>(std::min(std::fabs(scaled), 99999.0));
-
-  char buffer[48];
-  char fraction_text[16];
-  std::snprintf(fraction_text, sizeof fraction_text, fraction_format, fraction);
   // A value between -1 and 0 keeps its minus sign in front of the 0; a value
   // that shows as zero gets none.
   const bool negative_below_one = value < 0 && whole == 0 && fraction != 0;
-  std::snprintf(buffer, sizeof buffer, "%s%d%c%s", negative_below_one ? "-" : "", whole,
-                decimal_separator, fraction_text);
-  return buffer;
+  return fmt::format("{}{}{}{:0{}}", negative_below_one ? "-" : "", whole, decimal_separator, fraction, fraction_digits);
 }
 
 void SetObjectFloat(ScreenTable& table, int16_t id, float value, int16_t decimals) {
@@ -387,7 +383,7 @@ std::string DecimalLimitText(float limit, int decimals, bool lowest) {
 }  // namespace
 
 std::string RefusedInputText(const ScreenObject& field) {
-  if (field.validator == ValidateIntRange) {
+  if (field.validator == ValidateIntRange || field.validator == ValidateWholeRange) {
     // The check compares whole numbers with the limits cut to whole numbers.
     return InvalidInputText(std::to_string(static_cast<int>(std::trunc(field.min))),
                             std::to_string(static_cast<int>(std::trunc(field.max))));
@@ -409,6 +405,15 @@ int16_t ValidateIntRange(int16_t index) {
   const int value = parsed.status == 1 ? ToInt16(parsed.value) : 0;
   return static_cast<int16_t>(static_cast<int>(std::trunc(object.min)) <= value &&
                               value <= static_cast<int>(std::trunc(object.max)));
+}
+
+int16_t ValidateWholeRange(int16_t index) {
+  ScreenTable* table = CurrentTable();
+  if (table == nullptr || index < 0 || index >= table->size()) return 0;
+  const ScreenObject& object = (*table)[index];
+  const ParsedNumber parsed = ParseInteger(TextOf(object));
+  return static_cast<int16_t>(parsed.status == 1 && static_cast<int64_t>(std::trunc(object.min)) <= parsed.value &&
+                              parsed.value <= static_cast<int64_t>(std::trunc(object.max)));
 }
 
 int16_t ValidateFloatRange(int16_t index) {

@@ -158,10 +158,14 @@ void InvalidateObject(ScreenTable& table, int16_t id);
 int16_t ValidateObject(ScreenTable& table, int16_t index);
 int16_t ValidateIntRange(int16_t index);
 int16_t ValidateFloatRange(int16_t index);
+// A whole number typed in full within min..max, where the 16 bits of
+// ValidateIntRange do not reach (the unit's counts go to 65535); an empty
+// field is refused rather than read as 0.
+int16_t ValidateWholeRange(int16_t index);
 
 // What the box says of a value the field's check refused: "Invoer niet
 // geldig", and for the range checks the values allowed as the field writes
-// them (whole numbers for ValidateIntRange; for ValidateFloatRange the
+// them (whole numbers for ValidateIntRange and ValidateWholeRange; for ValidateFloatRange the
 // decimals of the mask and the language's separator).
 std::string RefusedInputText(const ScreenObject& field);
 

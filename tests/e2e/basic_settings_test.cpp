@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "audit_entries.h"
 #include "bucket_screen_steps.h"
 #include "console_runs.h"
 #include "platform/sqlite_database.h"
@@ -45,6 +46,10 @@ constexpr std::array<int, 3> kProgramFiles = {0, 4, 89};
 
 std::string ValueWrite(int item, int value) { return ReceivedCommand(17, item, 0, value); }
 
+// A read of the unit's settings block, which the open screen makes now and
+// then and after every write.
+const std::string kSettingsRead = "RX 31 0C ";
+
 std::string ProgramFile(int file_number) {
   char name[16];
   std::snprintf(name, sizeof name, "PRG_%02d.USR", file_number);
@@ -69,10 +74,10 @@ std::vector<std::string> ValueWritesReceived(ConsoleSession& session) {
   return writes;
 }
 
-// The console has gone past the write and what follows it (the copies into
-// the programs), and polls again.
+// The console has gone past the write and what follows it (the unit's
+// settings read again, and the copies into the programs), and polls again.
 bool PastWrite(ConsoleSession& session, const std::string& write) {
-  return PolledOnAfter(session.sim().Trace(), write, 3);
+  return PolledOnAfter(session.sim().Trace(), write, 3, kSettingsRead);
 }
 
 std::vector<unsigned char> ReadProgram(const ConsoleSession& session, int file_number) {
@@ -230,13 +235,17 @@ TEST(BasicSettingsE2E, WeightsAreOuncesOnAPoundMachine) {
 }
 
 // Tab and Shift+Tab go to the neighbouring tabs, F3 and Esc leave the menu:
-// none of them writes what was typed, to the unit or to the programs.
+// none of them writes what was typed, to the unit or to the programs. F3
+// ("Annuleren") says so itself; the others ask first, on "Nee", and leave
+// only on "Ja".
 TEST(BasicSettingsE2E, LeavingWithoutApplyingWritesNothing) {
   ConsoleSession session;
   const Records before = WritePrograms(session);
   std::string script = "await go\n";
   for (const char* key : {"Tab", "Shift+Tab", "F3", "Esc"}) {
-    script += kToBasicSettings + Script({"type 045", key, "wait 1500"});
+    script += kToBasicSettings + Script({"type 045", key});
+    if (std::string(key) != "F3") script += "dump asked-" + std::string(key) + "\nEnter\ndump stayed-" + key + "\n" + key + "\nLeft\nEnter\n";
+    script += "wait 1500\n";
     // After Tab and Shift+Tab the menu is still open.
     if (std::string(key).find("Tab") != std::string::npos) script += "Esc\nwait 500\n";
     script += "dump main-after-" + std::string(key) + "\n";
@@ -244,8 +253,15 @@ TEST(BasicSettingsE2E, LeavingWithoutApplyingWritesNothing) {
   session.Start(script + "quit\n");
   WaitUntilLive(session);
   session.Go("go");
-  for (const char* key : {"Tab", "Shift+Tab", "F3", "Esc"})
+  for (const char* key : {"Tab", "Shift+Tab", "F3", "Esc"}) {
+    if (std::string(key) != "F3") {
+      EXPECT_TRUE(session.WaitForDump(std::string("asked-") + key, 40000).Shows("Niet opgeslagen wijzigingen")) << key;
+      const ScreenDump stayed = session.WaitForDump(std::string("stayed-") + key);
+      EXPECT_TRUE(stayed.Shows("Basisinstellingen (vast)")) << key << ": Enter on \"Nee\" stays";
+      EXPECT_EQ(Shown(stayed, kBucketCloseTime), "0,45") << key;
+    }
     EXPECT_TRUE(session.WaitForDump(std::string("main-after-") + key, 40000).Has(kProgramName)) << key;
+  }
   session.Finish();
   EXPECT_TRUE(session.sim().TraceLines("RX 31 11").empty()) << session.sim().Trace();
   // The screen did open each time: it read the settings block four times.
@@ -285,12 +301,8 @@ TEST(BasicSettingsE2E, ASettingTheUnitDidNotTakeIsNamedAndEndsTheSequence) {
   EXPECT_TRUE(session.sim().TraceLines("RX 31 11 07").empty());
   ExpectProgramsUnchanged(session, before);
 
-  std::string error;
-  auto db = platform::SqlDatabase::Open(session.VxworkFile("production.db"), platform::SqlDatabase::Mode::ReadOnly,
-                                        error);
-  ASSERT_NE(db, nullptr) << error;
   std::vector<std::string> sent;
-  for (const record::AuditEntry& entry : record::AuditTrail(*db).Entries())
+  for (const record::AuditEntry& entry : AuditEntries(session))
     if (entry.action == "basic settings sent") sent.push_back(entry.subject + " / " + std::to_string(entry.changes.size()));
   EXPECT_EQ(sent, std::vector<std::string>{"afgebroken, niet geschreven: Sluittijd weegbak, Gewicht 1 product / 0"});
 }
@@ -332,6 +344,76 @@ TEST(BasicSettingsE2E, AConsoleKilledWhileCopyingLeavesEveryProgramWhole) {
     if (name.size() == 10 && name.substr(6) == ".USR") programs.push_back(name);
   EXPECT_EQ(programs.size(), 90u);
   RecordProperty("programs_rewritten_before_the_kill", rewritten);
+
+  // The next start finishes the copy before anything else, says so, and the
+  // audit trail has the copy begun and its end.
+  session.Start("dump told\nEnter\nwait 500\ndump main\nquit\n");
+  const ScreenDump told = session.WaitForDump("told", 30000);
+  EXPECT_TRUE(told.Shows("Basisinstellingen: onderbroken kopie")) << "the operator is told";
+  EXPECT_TRUE(session.WaitForDump("main").Has(kProgramName));
+  session.Finish();
+  for (std::size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(ReadProgram(session, static_cast<int>(i)), after[i]) << ProgramFile(static_cast<int>(i));
+  EXPECT_FALSE(std::filesystem::exists(session.VxworkFile("BASIS.JNL")));
+  std::vector<std::string> stored;
+  for (const record::AuditEntry& entry : AuditEntries(session))
+    if (entry.action == "basic settings stored") stored.push_back(entry.subject);
+  EXPECT_EQ(stored.size(), 2u);
+  if (stored.size() == 2) {
+    EXPECT_NE(stored[1].find("afgemaakt bij het opstarten"), std::string::npos) << stored[1];
+  }
+}
+
+// While "Basis" is open the unit's product weight goes from 100 to 150: the
+// field, untouched, follows it. The operator types the auto-tare interval
+// and F4: the unit gets that one value, and the programs get what the unit
+// holds, 150 among it, not the 100 the screen opened with.
+TEST(BasicSettingsE2E, AnUntouchedFieldFollowsTheUnitAndTheProgramsGetWhatTheUnitHolds) {
+  for (const bool faulty : {false, true}) {
+  SCOPED_TRACE(faulty ? "one reply in ten lost or spoiled" : "a clean line");
+  ConsoleSession session(faulty ? std::vector<std::string>{"--production", "off", "--baud-pace", "--fault-rate", "0.1",
+                                                           "--seed", "5"}
+                                : std::vector<std::string>{"--production", "off", "--baud-pace"});
+  const Records before = WritePrograms(session);
+  session.Start("await go\n" + kToBasicSettings +
+                Script({"dump opened", "await go-changed", "until 150", "dump followed", "Down", "Down", "Down", "Down",
+                        "type 25", "F4", "await go-quit", "quit"}));
+  WaitUntilLive(session);
+  session.Go("go");
+  EXPECT_EQ(Shown(session.WaitForDump("opened"), kProductWeight), "100");
+  session.Control("settings-word 7 150");
+  session.Go("go-changed");
+  EXPECT_EQ(Shown(session.WaitForDump("followed", 30000), kProductWeight), "150");
+  ASSERT_TRUE(test_support::WaitUntil(30000, [&] { return PastWrite(session, ValueWrite(5, 25)); }))
+      << session.sim().Trace();
+  EXPECT_EQ(ValueWritesReceived(session), WriteLines({{5, 25}}));
+  for (std::size_t i = 0; i < kProgramFiles.size(); ++i)
+    EXPECT_EQ(ReadProgram(session, kProgramFiles[i]), WithSettings(before[i], {800, 150, 250, 300, 25, 1500}))
+        << ProgramFile(kProgramFiles[i]);
+  session.Go("go-quit");
+  session.Finish();
+  }
+}
+
+// A value typed in again as the field showed it is the operator's value:
+// the unit changed it meanwhile (100 to 150), and F4 writes the 100 typed.
+TEST(BasicSettingsE2E, AValueTypedAgainIsWritten) {
+  ConsoleSession session;
+  const Records before = WritePrograms(session);
+  session.Start("await go\n" + kToBasicSettings +
+                Script({"Down", "type 100", "await go-changed", "wait 3000", "dump typed", "F4", "await go-quit", "quit"}));
+  WaitUntilLive(session);
+  session.Go("go");
+  ASSERT_TRUE(session.sim().WaitForTrace(ReceivedCommand(12, 0, 0), 20000));
+  session.Control("settings-word 7 150");
+  session.Go("go-changed");
+  EXPECT_EQ(Shown(session.WaitForDump("typed", 30000), kProductWeight), "100") << "a typed value stays as typed";
+  ASSERT_TRUE(test_support::WaitUntil(30000, [&] { return PastWrite(session, ValueWrite(7, 100)); }))
+      << session.sim().Trace();
+  EXPECT_EQ(ValueWritesReceived(session), WriteLines({{7, 100}}));
+  EXPECT_EQ(ReadProgram(session, 4), WithSettings(before[1], {800, 100, 250, 300, 20, 1500}));
+  session.Go("go-quit");
+  session.Finish();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // weighing unit as machine words.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "audit_entries.h"
 #include "console_session.h"
 #include "frame_lines.h"
 #include "screen_picture.h"
@@ -270,7 +272,7 @@ TEST(ConfigPagesE2E, TheLbsSwitchConvertsTheWeightsAndBack) {
 
 // A value outside its limits is refused where it is typed; B Nominaal
 // beyond Banen - 3 is refused by F2 even when Banen was changed after it, and
-// Ctrl+F1 saves it anyway.
+// by Ctrl+F1 alike: nothing is saved or sent.
 TEST(ConfigPagesE2E, ValuesOutsideTheirLimitsAreRefused) {
   ConsoleSession session;
   session.WriteMachineConfig({});
@@ -282,10 +284,10 @@ TEST(ConfigPagesE2E, ValuesOutsideTheirLimitsAreRefused) {
                 "type 10\nDown\nDown\nDown\nDown\nDown\nDown\ntype 8\nEnter\ndump nominal-box\nEnter\n"
                 // B Nominaal 7, then Banen 9: F2 refuses the pair.
                 "type 7\nEnter\nDown\nDown\nDel\nDel\ntype 9\nEnter\nF2\ndump save-box\nEnter\ndump save-refused\n"
-                "await checked\nCtrl+F1\nawait sent\nEsc\nF2\nquit\n");
+                "Ctrl+F1\ndump send-box\nEnter\nawait checked\nEsc\nF2\nquit\n");
   WaitUntilLive(session);
   session.Go("go");
-  for (const char* box : {"lanes-box", "nominal-box", "save-box"}) {
+  for (const char* box : {"lanes-box", "nominal-box", "save-box", "send-box"}) {
     SCOPED_TRACE(box);
     const ScreenDump dump = session.WaitForDump(box);
     EXPECT_TRUE(dump.Shows("Fout"));
@@ -295,6 +297,7 @@ TEST(ConfigPagesE2E, ValuesOutsideTheirLimitsAreRefused) {
   EXPECT_TRUE(session.WaitForDump("lanes-box").Shows("Toegestaan: 9 .. 16"));
   EXPECT_TRUE(session.WaitForDump("nominal-box").Shows("Toegestaan: 3 .. 7"));
   EXPECT_TRUE(session.WaitForDump("save-box").Shows("Toegestaan: 3 .. 6"));
+  EXPECT_TRUE(session.WaitForDump("send-box").Shows("Toegestaan: 3 .. 6"));
   const ScreenDump kept = session.WaitForDump("lanes-kept");
   EXPECT_EQ(kept.Find(kLanesField).highlight, 2);
   EXPECT_EQ(kept.Find(kLanesField).text, "20");
@@ -302,18 +305,11 @@ TEST(ConfigPagesE2E, ValuesOutsideTheirLimitsAreRefused) {
   EXPECT_EQ(refused.Find(kTitle).text, "Config (1)");
   EXPECT_EQ(refused.Find(kLanesField).text, "9");
   EXPECT_EQ(refused.Find(kNominalBucketsField).text, "7");
-  EXPECT_EQ(test_support::ReadFileBytes(session.VxworkFile("mach.cfg")), file_before);
   session.Go("checked");
-  ASSERT_TRUE(test_support::WaitUntil(60000, [&] { return SendFinished(session); }));
-  session.Go("sent");
   session.Finish();
-  const ConfigImage saved{[&] {
-    ConfigImage image;
-    image.bytes = test_support::ReadFileBytes(session.VxworkFile("mach.cfg"));
-    return image;
-  }()};
-  EXPECT_EQ(saved.WordAt(offset::kBanen), 9);
-  EXPECT_EQ(saved.WordAt(offset::kBNominaal), 7);
+  // Neither F2 nor Ctrl+F1 wrote or sent the pair.
+  EXPECT_EQ(test_support::ReadFileBytes(session.VxworkFile("mach.cfg")), file_before);
+  EXPECT_TRUE(session.sim().TraceLines("RX 31 12").empty()) << session.sim().Trace();
 }
 
 // The configuration of the save-and-send test: what the file must hold and
@@ -325,10 +321,11 @@ ConfigImage ExpectedFile() {
   image.Word(offset::kVaanDelay, 100).Word(offset::kRefGew, 5000).Word(offset::kMinRB, 100);
   image.Word(offset::kMaxRB, 5200).Word(offset::kMinSol, 2500).Word(offset::kKaartnul, 30);
   image.Word(offset::kGSpan, 7100).Word(offset::kVSpan, 4000).Word(offset::kGTarMax, 200);
+  // The spare words keep what the file held before (1200 after Tele Delay,
+  // zeros after Losb and Check Leeg): the console has no field for them.
   image.Word(offset::kNaloop, 5000).Word(offset::kTeleDelay, 1200).Word(offset::kSpareAfterTeleDelay, 1200);
-  image.Word(offset::kLosb, 1).Word(offset::kSparesAfterLosb, 1).Word(offset::kSparesAfterLosb + 2, 1);
+  image.Word(offset::kLosb, 1);
   image.Word(offset::kTestInfo, 1).Word(offset::kMcBakLog, 0).Word(offset::kCheckLeeg, 1);
-  for (std::size_t i = 0; i < 7; ++i) image.Word(offset::kSparesAfterCheckLeeg + 2 * i, 1);
   image.Word(offset::kMcTest, 1).Word(offset::kFlashOnly, 1).Word(offset::kDroogTest, 0);
   image.Word(offset::kBiDirect, 0).Word(offset::kTelescoop, 0).Word(offset::kDubbelAf, 1).Word(offset::kLbs, 0);
   image.Word(offset::kBiMidAf, 0).Word(offset::kTweeRijig, 1).Word(offset::kOpwarmtijd, 1);
@@ -434,6 +431,61 @@ TEST(ConfigPagesE2E, ASendTheUnitDoesNotTakeIsNamedAndTheTitleComesBack) {
   // Nothing after the first word went out.
   for (const std::string& line : session.sim().TraceLines("RX 31 12")) EXPECT_EQ(line, ReceivedCommand(18, 0, 0, 0));
   EXPECT_EQ(test_support::ReadFileBytes(session.VxworkFile("mach.cfg")).size(), 97u);
+}
+
+// Ctrl+F1 checks the pages as F2 does, before anything is written or sent:
+// with B Nominaal 8 on the pages, 9 lanes leave too few buckets, and both
+// keys are refused with the buckets a discharge may take; the file and the
+// unit keep the configuration they had.
+TEST(ConfigPagesE2E, CtrlF1ChecksThePagesAsF2Does) {
+  ConsoleSession session;
+  session.WriteMachineConfig({.nominal_buckets = 8, .banen = 12});
+  const std::vector<unsigned char> before = test_support::ReadFileBytes(session.VxworkFile("mach.cfg"));
+  session.Start(std::string("await go\n") + kOpenPages +
+                "Down\nDown\ntype 09\nCtrl+F1\ndump refused-send\nEnter\nF2\ndump refused-save\nEnter\n"
+                "Esc\nwait 300\nF2\nquit\n");
+  WaitUntilLive(session);
+  session.Go("go");
+  for (const char* name : {"refused-send", "refused-save"}) {
+    const ScreenDump refused = session.WaitForDump(name);
+    EXPECT_TRUE(refused.Shows("Invoer niet geldig")) << name;
+    EXPECT_TRUE(refused.Shows("Toegestaan: 3 .. 6")) << name;
+  }
+  session.Finish();
+  EXPECT_TRUE(session.sim().TraceLines("RX 31 12").empty()) << session.sim().Trace();
+  EXPECT_EQ(test_support::ReadFileBytes(session.VxworkFile("mach.cfg")), before);
+}
+
+// The console is stopped (SIGTERM) while the machine words go out: the unit
+// holds part of the new configuration. The next start says so in the audit
+// trail and asks, on "Nee", whether to send it again; "Ja" sends every word.
+TEST(ConfigPagesE2E, ASendCutShortIsOfferedAgainAtTheNextStart) {
+  ConsoleSession session;
+  session.WriteMachineConfig({});
+  session.Start(std::string("await go\n") + kOpenPages + "Ctrl+F1\nwait 600000\n");
+  WaitUntilLive(session);
+  session.Go("go");
+  ASSERT_TRUE(test_support::WaitUntil(30000, [&] { return session.sim().TraceLines("RX 31 12").size() >= 5; }))
+      << session.sim().Trace();
+  session.Signal(SIGTERM);
+  session.Finish();
+  const std::size_t words_before = session.sim().TraceLines("RX 31 12").size();
+  ASSERT_LT(words_before, 41u) << "the send finished before the stop";
+
+  session.Start("dump asked\nLeft\nEnter\nawait sent\nquit\n");
+  EXPECT_TRUE(session.WaitForDump("asked", 30000).Shows("Opnieuw zenden?"));
+  ASSERT_TRUE(test_support::WaitUntil(60000, [&] {
+    return session.sim().TraceLines("RX 31 12").size() >= words_before + 41 && SendFinished(session);
+  })) << session.sim().Trace();
+  session.Go("sent");
+  session.Finish();
+
+  std::vector<std::string> sent;
+  for (const record::AuditEntry& entry : AuditEntries(session))
+    if (entry.action == "configuration sent" && !entry.changes.empty()) sent.push_back(entry.changes[0].new_value);
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[sent.size() - 2], "onvolledig: het zenden is niet afgemaakt");
+  EXPECT_EQ(sent.back(), "alle machinewoorden");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ constexpr int kPacksBoth = 632;   // row "Aantal", column "Totaal"
 constexpr int kWeighedA = 633;    // row "Gewogen", column A
 constexpr int kMeanBoth = 638;    // row "Gemiddeld g", column "Totaal"
 constexpr int kBelowT1Both = 650;
+constexpr int kGiveAwayLine = 721;
 constexpr int kMeanVerdict = 711;
 constexpr int kT1Verdict = 712;
 constexpr int kT2Verdict = 713;
@@ -104,6 +105,11 @@ TEST(ProductionScreenE2E, ShowsTheRecordsFiguresAndVerdictsAndSetsTheNominal) {
   mean_text[mean_text.find('.')] = ',';
   EXPECT_EQ(Trimmed(shown.Find(kMeanBoth).text), mean_text);
   EXPECT_EQ(Trimmed(shown.Find(kBelowT1Both).text), std::to_string(both.below_t1));
+  // The give-away line: the run's give-away in whole grams, as the table has
+  // it, and its share of the nominal.
+  ASSERT_GT(both.excess_g, 0);
+  EXPECT_EQ(shown.Find(kGiveAwayLine).text.rfind(std::to_string(both.excess_g) + " g deze run (", 0), 0u)
+      << shown.Find(kGiveAwayLine).text;
 
   // Mean above the nominal: green; more than 2.5 % below T1 and packs below
   // T2: red.

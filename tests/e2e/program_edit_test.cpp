@@ -111,8 +111,9 @@ TEST(ProgramEditE2E, AProgramIsCreatedInAnEmptySlotReopenedAndDeleted) {
   session.Start("F6\nEnter\ntype Suiker\nDown\nEnter\nSpace\nDown\ntype 12345\nEnter\n" +
                 TypeEntries(kFormAfterWeight) +
                 Script({"F4", "dump saved", "await go-reopen", "Enter", "dump reopened", "F3",
-                        // Esc and "Nee" keep the file, "Ja" deletes it.
-                        "F5", "dump asked", "Esc", "dump kept-esc", "F5", "Tab", "Enter", "dump kept-no", "F5", "Enter",
+                        // Esc and "Nee" (where the question starts) keep the file,
+                        // "Ja" deletes it.
+                        "F5", "dump asked", "Esc", "dump kept-esc", "F5", "Enter", "dump kept-no", "F5", "Left", "Enter",
                         "dump deleted", "quit"}));
 
   const ScreenDump saved = session.WaitForDump("saved");
@@ -280,7 +281,9 @@ TEST(ProgramEditE2E, InPoundModeTheFormShowsPoundsAndOunces) {
 
   const ScreenDump opened = session.WaitForDump("opened");
   EXPECT_EQ(opened.Find(kTarget).text, "02,204");  // 1000 g x 2.20462234
-  EXPECT_EQ(Trimmed(opened.Find(kWeightUnit).text), "lb <1,1-132,2>");
+  // 1,1 lb would save as 499 g: the hint starts at the first tenth that
+  // saves inside MinSol.
+  EXPECT_EQ(Trimmed(opened.Find(kWeightUnit).text), "lb <1,2-132,2>");
   EXPECT_EQ(opened.Find(kSpeedTolerance).text, "0,4");  // ounces, one decimal
   EXPECT_EQ(opened.Find(kLimitTolerance).text, "0,7");
   EXPECT_EQ(opened.Find(kMaxBucketWeight).text, "05,5");
@@ -558,8 +561,9 @@ TEST(ProgramEditE2E, ANewProgramStartsFromTheDefaultsNotFromTheProgramBefore) {
 }
 
 // '@' ends the console at any key wait; where a program is open with edits
-// not yet saved it asks first, in the language loaded. "Nee" (or Esc) keeps
-// the form as it was; "Ja" ends the console and nothing is written.
+// not yet saved it asks first, in the language loaded, on "Nee". "Nee" (or
+// Esc) keeps the form as it was; "Ja" ends the console and nothing is
+// written.
 TEST(ProgramEditE2E, AtAsksBeforeEndingWhileAProgramHoldsUnsavedEdits) {
   struct Case {
     const char* file;  // a language that comes with the console, or none
@@ -575,7 +579,7 @@ TEST(ProgramEditE2E, AtAsksBeforeEndingWhileAProgramHoldsUnsavedEdits) {
     ConsoleSession session;
     InstallLanguage(session, c.file);
     session.Start(Script({"F6", "Enter", "type Kip@", "dump asked", "Esc", "dump kept", "type @", "dump asked-again",
-                          "Enter", "dump never", "quit"}));
+                          "Left", "Enter", "dump never", "quit"}));
     const ScreenDump asked = session.WaitForDump("asked");
     for (const std::string& line : c.question) EXPECT_TRUE(asked.Shows(line)) << line;
     const ScreenDump kept = session.WaitForDump("kept");
@@ -610,6 +614,81 @@ TEST(ProgramEditE2E, AtEndsAtOnceWhereNothingIsUnsaved) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.output.find(kStatisticsStop), std::string::npos) << run.output;
     EXPECT_FALSE(test_support::FileExists(session.SessionFile("never")));
+  }
+}
+
+// A program an older console wrote with "Snelheids Tolerantie" 30 above
+// "Limiet Tolerantie" 20: a save that changed another field leaves both as
+// the file has them. Typing 40 into the speed tolerance moves the limit along
+// when the cursor leaves it, and the line under the form says so; typing it
+// and saving straight away tells it in a box before the save.
+TEST(ProgramEditE2E, TheTolerancesAreKeptInOrderOnlyWhenOneIsTyped) {
+  ConsoleSession session;
+  session.WriteProgram(0, 12345, "Erwten");
+  PatchProgram(session, 0, {{2, 30}, {4, 20}});
+  // Belt speed is seven fields down from "Knoptekst"; the speed tolerance four.
+  session.Start(Script({"F6", "Enter", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "type 055", "F4", "dump kept",
+                        "Enter", "Down", "Down", "Down", "Down", "type 40", "Enter", "dump followed", "F3",
+                        "Enter", "Down", "Down", "Down", "Down", "type 45", "F4", "dump told", "Enter", "dump saved",
+                        "quit"}));
+  session.WaitForDump("kept");
+  std::vector<unsigned char> bytes = ReadProgram(session, 0);
+  EXPECT_EQ(WordAt(bytes, 29), 55);
+  EXPECT_EQ(WordAt(bytes, 2), 30) << "a tolerance nobody typed stays";
+  EXPECT_EQ(WordAt(bytes, 4), 20) << "a tolerance nobody typed stays";
+
+  const ScreenDump followed = session.WaitForDump("followed");
+  EXPECT_EQ(followed.Find(kLimitTolerance).text, "40");
+  EXPECT_TRUE(followed.Shows("Aangepast: Limiet Tolerantie 20 -> 40"));
+
+  const ScreenDump told = session.WaitForDump("told");
+  EXPECT_TRUE(told.Shows("Aangepast: Limiet Tolerantie 20 -> 45"));
+  session.WaitForDump("saved");
+  bytes = ReadProgram(session, 0);
+  EXPECT_EQ(WordAt(bytes, 2), 45);
+  EXPECT_EQ(WordAt(bytes, 4), 45);
+  session.Finish();
+}
+
+// In pounds the target's limits are those of MinSol and MaxSol in grams
+// after the save's own conversion: 5,500 lb would be 2495 g beside a MinSol
+// of 2500 g, and 132,300 lb 60010 g beside a MaxSol of 60000 g. The hint
+// shows ends that convert inside; 5,600 and 132,200 are taken.
+TEST(ProgramEditE2E, InPoundsTheTargetKeepsToTheMachinesLimitsInGrams) {
+  ConsoleSession session;
+  session.WriteMachineConfig({.min_sol_g = 2500, .pounds = true});
+  session.WriteProgram(0, 10000, "Pond");
+  session.Start(Script({"F6", "Enter", "Down", "Down", "Down", "dump opened", "type 005500", "F4", "dump low", "Enter",
+                        "type 132300", "F4", "dump high", "Enter", "type 132200", "F4", "dump saved", "quit"}));
+  const ScreenDump opened = session.WaitForDump("opened");
+  EXPECT_EQ(Trimmed(opened.Find(kWeightUnit).text), "lb <5,6-132,2>");
+  EXPECT_TRUE(session.WaitForDump("low").Shows("Invoer niet geldig"));
+  EXPECT_TRUE(session.WaitForDump("high").Shows("Invoer niet geldig"));
+  session.WaitForDump("saved");
+  const std::vector<unsigned char> bytes = ReadProgram(session, 0);
+  EXPECT_LE(WordAt(bytes, 0), 60000);
+  EXPECT_GE(WordAt(bytes, 0), 59900);
+  session.Finish();
+}
+
+// Keys that close an open program without saving it (Tab, Shift+Tab, PgUp,
+// PgDn, Alt+NN, Esc) ask first where something was typed; "Nee", the
+// answer a question starts on, keeps the typed work; F3 ("Annuleren") gives
+// it up without a question.
+TEST(ProgramEditE2E, KeysThatLeaveTypedWorkAskFirst) {
+  for (const char* key : {"Tab", "Shift+Tab", "PgUp", "PgDn", "Alt+0\nAlt+2", "Esc"}) {
+    SCOPED_TRACE(key);
+    ConsoleSession session;
+    session.WriteProgram(0, 12345, "Appels");
+    session.Start(Script({"F6", "Enter", "type XYZ", key, "dump asked", "Enter", "dump kept", key, "Left", "Enter",
+                          "wait 300", "dump left", "quit"}));
+    EXPECT_TRUE(session.WaitForDump("asked").Shows("Niet opgeslagen wijzigingen"));
+    const ScreenDump kept = session.WaitForDump("kept");
+    EXPECT_EQ(kept.Find(kButtonText).text, "XYZels");
+    EXPECT_EQ(kept.Find(kButtonText).highlight, 2);
+    EXPECT_FALSE(session.WaitForDump("left").Shows("Niet opgeslagen wijzigingen"));
+    session.Finish();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ReadProgram(session, 0).data() + 6)), "Appels");
   }
 }
 

@@ -10,6 +10,7 @@
 // files and the line.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -51,17 +52,21 @@ const Language kLanguages[] = {
 };
 
 // One console run: its language, the unit of mach.cfg, and whether the file
-// is there (without it the console runs in kilograms).
+// is there (without it the console runs in kilograms), and whether it is of
+// the older version "04.16" (95 bytes, no LowLevel).
 struct Visit {
   Language language;
   bool pounds = false;
   bool config_file = true;
+  bool old_version = false;
 
   std::string Name() const {
-    return std::string(language.name) + (pounds ? ", lb" : ", kg") + (config_file ? ", mach.cfg" : ", no mach.cfg");
+    return std::string(language.name) + (pounds ? ", lb" : ", kg") +
+           (config_file ? (old_version ? ", mach.cfg 04.16" : ", mach.cfg") : ", no mach.cfg");
   }
   std::string TestName() const {
-    return std::string(language.test_name) + (pounds ? "_lb" : "_kg") + (config_file ? "_mach_cfg" : "_no_mach_cfg");
+    return std::string(language.test_name) + (pounds ? "_lb" : "_kg") +
+           (config_file ? (old_version ? "_mach_cfg_0416" : "_mach_cfg") : "_no_mach_cfg");
   }
 };
 
@@ -80,8 +85,10 @@ std::string Shown(std::string text, const Visit& visit) {
 // to the gram, in mach.cfg and in the programs.
 constexpr uint16_t kBouwjaar = 2011;
 constexpr uint16_t kTeleDelayMs = 1234;
+// What an older console left in a spare word: no copy of the word before.
+constexpr uint16_t kForeignSpare = 0x1A2B;
 
-void WriteMachineConfig(ConsoleSession& session, bool pounds) {
+void WriteMachineConfig(ConsoleSession& session, bool pounds, bool old_version) {
   session.WriteMachineConfig({.pounds = pounds});
   ConfigImage image;
   image.bytes = test_support::ReadFileBytes(session.VxworkFile("mach.cfg"));
@@ -89,7 +96,11 @@ void WriteMachineConfig(ConsoleSession& session, bool pounds) {
   image.Word(offset::kMinRB, 101).Word(offset::kMaxRB, 5199).Word(offset::kMinSol, 2501).Long(offset::kMaxSol, 59999);
   image.Word(offset::kTarraStep, 41).Word(offset::kKaartnul, 27).Word(offset::kGSpan, 7103).Word(offset::kVSpan, 3950);
   image.Word(offset::kGTarMax, 199).Word(offset::kNaloop, 4321).Word(offset::kTeleDelay, kTeleDelayMs);
-  image.Word(offset::kSpareAfterTeleDelay, kTeleDelayMs).Word(offset::kIJkeenheid, 2).Word(offset::kLowLevel, 7);
+  image.Word(offset::kSpareAfterTeleDelay, kForeignSpare).Word(offset::kIJkeenheid, 2).Word(offset::kLowLevel, 7);
+  if (old_version) {
+    for (std::size_t i = 0; i < 5; ++i) image.bytes[i] = static_cast<unsigned char>("04.16"[i]);
+    image.bytes.resize(95);
+  }
   test_support::WriteFileBytes(session.VxworkFile("mach.cfg"), image.bytes);
 }
 
@@ -106,10 +117,15 @@ std::vector<unsigned char> DefaultConfigFile() {
 }
 
 // The running program (file 4, program 5) and an old one beside it (file 5)
-// from before the bucket count was kept, each with something in every word.
+// from before the bucket count was kept, each with something in every word,
+// and a byte after the name's twenty characters where the name's end would
+// be. The old one has its tolerances the other way round ("Snelheids
+// Tolerantie" above "Limiet Tolerantie"), as an older console let them be.
 constexpr int kRunningProgram = 4;
 constexpr int kOldProgram = 5;
 constexpr uint16_t kTargetG = 12345;
+constexpr uint16_t kOldSpeedToleranceG = 30;
+constexpr uint16_t kOldLimitToleranceG = 20;
 
 void WriteProgram(ConsoleSession& session, int file_number, uint16_t format_version) {
   std::vector<unsigned char> bytes(117, 0);
@@ -117,8 +133,10 @@ void WriteProgram(ConsoleSession& session, int file_number, uint16_t format_vers
     bytes[at] = static_cast<unsigned char>(value);
     bytes[at + 1] = static_cast<unsigned char>(value >> 8);
   };
+  const bool old = file_number == kOldProgram;
   const std::pair<std::size_t, uint16_t> words[] = {
-      {0, kTargetG}, {2, 13},    {4, 27},    {27, 505},   {29, 60},   {31, 1234},          {33, 111},
+      {0, kTargetG}, {2, old ? kOldSpeedToleranceG : uint16_t{13}}, {4, old ? kOldLimitToleranceG : uint16_t{27}},
+      {27, 505},   {29, 60},   {31, 1234},          {33, 111},
       {35, 222},     {37, 2005}, {39, 7},    {53, format_version},    {55, 2555},          {57, 0x0001},
       {59, 300},     {61, 480},  {63, 900},  {65, 15},    {67, 20},   {69, 350},           {71, 1},
       {73, 7},       {75, 40},
@@ -128,16 +146,19 @@ void WriteProgram(ConsoleSession& session, int file_number, uint16_t format_vers
   for (std::size_t at = 77; at < 117; ++at) bytes[at] = static_cast<unsigned char>(at);
   const std::string name = file_number == kRunningProgram ? "Lopend" : "Oud";
   for (std::size_t i = 0; i < name.size(); ++i) bytes[6 + i] = static_cast<unsigned char>(name[i]);
+  bytes[26] = 0x5A;
   char file[16];
   std::snprintf(file, sizeof file, "PRG_%02d.USR", file_number);
   test_support::WriteFileBytes(session.VxworkFile(file), bytes);
 }
 
-// save.vxw: the running program restored and the language of the start.
+// save.vxw: the running program restored and the language of the start,
+// its file named in small letters (DOS names are the same in any case).
 void WriteSaveFile(ConsoleSession& session, const Language& language) {
   session.WriteSaveFile("PRG_04.USR", true);
   std::vector<unsigned char> record = test_support::ReadFileBytes(session.VxworkFile("save.vxw"));
-  const std::string file = language.file;
+  std::string file = language.file;
+  for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (std::size_t i = 0; i < file.size(); ++i) record[20 + i] = static_cast<unsigned char>(file[i]);
   test_support::WriteFileBytes(session.VxworkFile("save.vxw"), record);
 }
@@ -245,7 +266,7 @@ FormRow ConfigPageRow(int page) {
                    {366, file ? "0,105" : "0,100"},
                    {417, file ? "3950" : "3955"},
                    {482, file ? "2" : "0"},
-                   {496, !file ? "0" : visit.pounds ? "15" : "7"}});
+                   {496, !file || visit.old_version ? "0" : visit.pounds ? "15" : "7"}});
     } else {
       EXPECT_EQ(form.Find(445).flag, visit.pounds ? 1 : 0);  // Lbs
       EXPECT_EQ(form.Find(407).flag, 1);                     // FLASH Only
@@ -283,8 +304,18 @@ std::vector<FormRow> Rows() {
   old.expect_shown = [](const ScreenDump& form, const Visit& visit) {
     ExpectSeparatorOfTheLanguage(form, visit);
     ExpectTexts(form, visit, {{130, "Oud"}, {485, "5"}});  // the machine's B Nominaal
+    if (!visit.pounds) ExpectTexts(form, visit, {{135, "30"}, {136, "20"}});
   };
   rows.push_back(old);
+
+  // The "Taal" tab with the language in use pressed: F2 applies it again.
+  FormRow language;
+  language.name = "Taal, the language in use";
+  language.open_keys = "F6\nwait 600\nTab\nwait 600\nTab\nwait 600\nTab\nwait 600\n";
+  language.save_keys = "F2\n";
+  language.close_keys = "wait 500\n";
+  language.held_by_unit = [](ConsoleSession&) { return UnitValues{}; };
+  rows.push_back(language);
 
   FormRow production;
   production.name = "Productie, the nominal quantity";
@@ -370,7 +401,8 @@ void ExpectFilesKept(const Files& before, const Files& after, const Files& creat
 // only of values the unit holds.
 void ExpectNothingNewSent(const std::vector<std::string>& frames, const UnitValues& held) {
   for (const std::string& frame : frames) {
-    if (frame.rfind("RX 31 01 ", 0) == 0) continue;
+    // Polls, and reads of the settings block ("Basis" follows the unit).
+    if (frame.rfind("RX 31 01 ", 0) == 0 || frame.rfind("RX 31 0C ", 0) == 0) continue;
     unsigned command = 0;
     unsigned index = 0;
     unsigned high = 0;
@@ -416,7 +448,7 @@ std::string Step(const std::string& word, std::size_t row) { return word + "-" +
 void VisitTheForms(ConsoleSession& session, const Visit& visit, const std::vector<FormRow>& rows) {
   SCOPED_TRACE(visit.Name());
   InstallMessageFiles(session);
-  if (visit.config_file) WriteMachineConfig(session, visit.pounds);
+  if (visit.config_file) WriteMachineConfig(session, visit.pounds, visit.old_version);
   WriteProgram(session, kRunningProgram, 0x0507);
   WriteProgram(session, kOldProgram, 0x0300);
   WriteSaveFile(session, visit.language);
@@ -462,6 +494,7 @@ std::vector<Visit> AllVisits() {
     visits.push_back({language, true, true});
     visits.push_back({language, false, false});
   }
+  visits.push_back({kLanguages[0], false, true, true});
   return visits;
 }
 

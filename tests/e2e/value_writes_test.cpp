@@ -75,6 +75,39 @@ TEST(ValueWritesE2E, ACountTheUnitDidNotTakeIsNamedAndTheRestIsNotSent) {
   EXPECT_TRUE(session.sim().TraceLines(ValueWrite(1, 123)).empty());
 }
 
+// The counts pop-up opens at 50 for lane A; the unit counts down to 39 while
+// it is open. 50 typed again is the operator's count and is written. A
+// count the unit's word cannot hold (70000), or no count at all, is refused
+// with a box and the pop-up stays open; nothing is written for it.
+TEST(ValueWritesE2E, ACountTypedAgainIsWrittenAndOneThatCannotBeIsRefused) {
+  for (const bool faulty : {false, true}) {
+  SCOPED_TRACE(faulty ? "one reply in ten lost or spoiled" : "a clean line");
+  ConsoleSession session(faulty ? std::vector<std::string>{"--production", "off", "--baud-pace", "--fault-rate", "0.1",
+                                                           "--seed", "9"}
+                                : std::vector<std::string>{"--production", "off", "--baud-pace"});
+  session.Start("await go\nF4\nuntil not -----\nawait go-counted\ntype 50\nF2\nawait written\n"
+                "F4\nuntil not -----\ntype 70000\nF2\ndump refused\nEnter\ndump open\nDel\nDel\nDel\nDel\nDel\n"
+                "F2\ndump refused-empty\nEnter\nEsc\nwait 500\ndump main\nquit\n");
+  WaitUntilLive(session);
+  session.Control("to-pack A 50");
+  session.Go("go");
+  session.Control("to-pack A 39");
+  session.Go("go-counted");
+  EXPECT_TRUE(test_support::WaitUntil(30000, [&] { return PolledOnAfter(session.sim().Trace(), ValueWrite(1, 50), 3); }))
+      << session.sim().Trace();
+  session.Go("written");
+  const ScreenDump refused = session.WaitForDump("refused");
+  EXPECT_TRUE(refused.Shows("Invoer niet geldig"));
+  EXPECT_TRUE(refused.Shows("Toegestaan: 0 .. 65535"));
+  EXPECT_TRUE(session.WaitForDump("open").Shows("Aantallen instellen")) << "the pop-up stays open";
+  EXPECT_TRUE(session.WaitForDump("refused-empty").Shows("Invoer niet geldig"));
+  EXPECT_TRUE(session.WaitForDump("main").Has(kToPackA));
+  session.Finish();
+  EXPECT_EQ(session.sim().TraceLines("RX 31 11").size(), session.sim().TraceLines(ValueWrite(1, 50)).size())
+      << "nothing but the 50 was written: " << session.sim().Trace();
+  }
+}
+
 // The unit asks for its parameter block and then sends it one byte a
 // second, so the block would take over two minutes. The console gives each
 // wait for it up after the block limit: keys, '@' and Ctrl-C still work.

@@ -82,7 +82,8 @@ TEST(ValuesNotReadE2E, BasicSettingsOverAFaultyLineWriteOnlyTheChangedValue) {
     const ScreenDump read = session.WaitForDump("read", 60000);
     EXPECT_EQ(Shown(read, kProductWeight), "100");
     ASSERT_TRUE(test_support::WaitUntil(60000, [&] {
-      return PolledOnAfter(session.sim().Trace(), ReceivedCommand(17, 3, 0, 450), 3);
+      // After the write the screen reads the unit's settings again.
+      return PolledOnAfter(session.sim().Trace(), ReceivedCommand(17, 3, 0, 450), 3, "RX 31 0C ");
     })) << session.sim().Trace();
     ASSERT_TRUE(test_support::WaitUntil(20000, [&] {
       // The six settings at offsets 59 to 70: 450 typed, the unit's others.
@@ -132,11 +133,11 @@ TEST(ValuesNotReadE2E, TheCountsPopUpWritesOnlyALaneTheOperatorChanged) {
 }
 
 // "F1 A Nulstellen": F1 is Help on every other screen, so here it asks
-// first; No (Esc) zeroes nothing, Yes (Enter) zeroes lane A. F2 zeroes lane
+// first, on "Nee"; No (Esc) zeroes nothing, Yes zeroes lane A. F2 zeroes lane
 // B at once, as it always has.
 TEST(ValuesNotReadE2E, FOneInTheResetPopUpAsksBeforeZeroingLaneA) {
   ConsoleSession session;
-  session.Start(Script({"await live", "F5", "F1", "dump asked", "Esc", "dump declined", "F1", "Enter",
+  session.Start(Script({"await live", "F5", "F1", "dump asked", "Esc", "dump declined", "F1", "Left", "Enter",
                         "await go-quit", "quit"}));
   GoWhenLive(session);
   const ScreenDump asked = session.WaitForDump("asked");

@@ -1,5 +1,7 @@
 // The basic settings copied into the program files: which files get them,
-// which are left alone, and what a rewrite that fails leaves behind.
+// which are left alone, what a rewrite that fails leaves behind, and a copy
+// that a console ended half-way finished at the next start from its
+// journal.
 #include "screens/basic_settings_screen.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,14 @@
 
 namespace screens {
 namespace {
+
+// Every setting written.
+BasicSettingsCopy AllSix(const BasicSettingValues& values) {
+  BasicSettingsCopy copy;
+  copy.values = values;
+  copy.written.fill(true);
+  return copy;
+}
 
 using test_support::ReadFileBytes;
 using test_support::WriteFileBytes;
@@ -78,7 +88,7 @@ TEST_F(ProgramCopies, EveryWholeProgramFileGetsTheSettings) {
   const std::vector<int> whole = {0, 4, 89, 90};
   for (int file_number : whole) Write(file_number, Record(117, file_number));
   Write(7, Record(50, 7));
-  ApplyBasicSettingsToPrograms({1250, 100, 250, 300, 20, 1500});
+  ApplyBasicSettingsToPrograms(AllSix({1250, 100, 250, 300, 20, 1500}));
   for (int file_number : whole) EXPECT_EQ(Read(file_number), WithSettings(Record(117, file_number))) << file_number;
   EXPECT_EQ(Read(7), Record(50, 7));
   EXPECT_EQ(Names(), (std::vector<std::string>{"PRG_00.USR", "PRG_04.USR", "PRG_07.USR", "PRG_89.USR", "PRG_90.USR"}));
@@ -94,7 +104,7 @@ TEST_F(ProgramCopies, ARewriteThatFailsLeavesTheOldFileWhole) {
   rlimit small = old_limit;
   small.rlim_cur = 60;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  ApplyBasicSettingsToPrograms({1250, 100, 250, 300, 20, 1500});
+  ApplyBasicSettingsToPrograms(AllSix({1250, 100, 250, 300, 20, 1500}));
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
   signal(SIGXFSZ, old_handler);
   for (int file_number : {0, 4, 89}) EXPECT_EQ(Read(file_number), Record(117, file_number)) << file_number;
@@ -102,4 +112,42 @@ TEST_F(ProgramCopies, ARewriteThatFailsLeavesTheOldFileWhole) {
 }
 
 }  // namespace
+// A copy the unit could not confirm for every value writes only those it
+// did: the others stay as each file has them.
+TEST_F(ProgramCopies, OnlyTheValuesOfTheMaskAreWritten) {
+  Write(0, Record(117, 0));
+  BasicSettingsCopy copy = AllSix({1250, 100, 250, 300, 20, 1500});
+  copy.written = {false, true, false, false, true, false};
+  ApplyBasicSettingsToPrograms(copy);
+  std::vector<unsigned char> expected = Record(117, 0);
+  const std::vector<unsigned char> all = WithSettings(Record(117, 0));
+  for (std::size_t at : {61u, 62u, 67u, 68u}) expected[at] = all[at];
+  EXPECT_EQ(Read(0), expected);
+  EXPECT_FALSE(std::filesystem::exists(dir_.file(kBasicSettingsJournal))) << "the journal is gone once done";
+}
+
+// The journal says what a copy writes; one found at the start is a copy a
+// console did not finish: it is finished then, and gone. A text that is no
+// journal of ours is not taken for one.
+TEST_F(ProgramCopies, AJournalLeftBehindIsFinishedAtTheNextStart) {
+  BasicSettingsCopy copy = AllSix({1250, 100, 250, 300, 20, 1500});
+  copy.written[2] = false;
+  const std::string text = BasicSettingsJournalText(copy);
+  const auto parsed = ParseBasicSettingsJournal(text);
+  ASSERT_TRUE(parsed.has_value()) << text;
+  EXPECT_EQ(parsed->values, (BasicSettingValues{1250, 100, 0, 300, 20, 1500}));
+  EXPECT_EQ(parsed->written, (BasicSettingMask{true, true, false, true, true, true}));
+  for (const char* broken : {"", "zelo basis 1\n1\n2\n", "zelo basis 1\n1\n2\n3\n4\n5\n70000\n", "other\n"})
+    EXPECT_FALSE(ParseBasicSettingsJournal(broken).has_value()) << broken;
+
+  for (int file_number : {0, 4}) Write(file_number, Record(117, file_number));
+  Write(89, WithSettings(Record(117, 89)));  // the copy had come this far
+  const std::string all = BasicSettingsJournalText(AllSix({1250, 100, 250, 300, 20, 1500}));
+  WriteFileBytes(dir_.file(kBasicSettingsJournal), std::vector<unsigned char>(all.begin(), all.end()));
+  EXPECT_TRUE(FinishUnfinishedBasicSettingsCopy());
+  for (int file_number : {0, 4, 89}) EXPECT_EQ(Read(file_number), WithSettings(Record(117, file_number))) << file_number;
+  EXPECT_FALSE(std::filesystem::exists(dir_.file(kBasicSettingsJournal)));
+  EXPECT_FALSE(FinishUnfinishedBasicSettingsCopy()) << "nothing left to finish";
+}
+
 }  // namespace screens

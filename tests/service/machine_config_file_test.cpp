@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -142,16 +143,23 @@ TEST_F(MachineConfigFile, LoadShowsTheValuesOnThePages) {
   for (const Box& box : boxes) EXPECT_EQ(ui::GetObjectFlag(service::ConfigPage3(), box.id), box.flag) << box.id;
 }
 
-TEST_F(MachineConfigFile, OldVersionHasNoLowLevelAndIsSavedAsTheCurrentVersion) {
+// A file of the older version, saved unchanged, stays as it is; saved with a
+// change, it becomes the current version with LowLevel.
+TEST_F(MachineConfigFile, OldVersionHasNoLowLevelAndIsSavedAsTheCurrentVersionWhenChanged) {
   formats::machine_config.LowLevel = 7;
-  Load(TypicalImage("04.16"));
+  const ConfigImage old = TypicalImage("04.16");
+  Load(old);
   EXPECT_EQ(formats::machine_config.LowLevel, 7);
   EXPECT_EQ(formats::machine_config.FAfvoer, 1);
+  service::SaveMachineConfig();
+  EXPECT_EQ(drive_.ReadConfig().bytes, old.bytes);
 
+  ui::SetObjectText(service::ConfigPage1(), 361, "13");  // Banen
   service::SaveMachineConfig();
   const ConfigImage saved = drive_.ReadConfig();
   ASSERT_EQ(saved.bytes.size(), 97u);
   EXPECT_EQ(std::string(saved.bytes.begin(), saved.bytes.begin() + 5), "05.07");
+  EXPECT_EQ(saved.WordAt(kBanen), 13);
   EXPECT_EQ(saved.WordAt(kLowLevel), 7);
 }
 
@@ -164,13 +172,25 @@ TEST_F(MachineConfigFile, MachineNumberIsAnUnsignedWord) {
   EXPECT_EQ(formats::machine_config.MachNr, 40000u);
 }
 
-TEST_F(MachineConfigFile, SavedSpareWordsRepeatTheWordBeforeThem) {
-  Load(TypicalImage().Spares(0).Word(kTeleDelay, 1700).Word(kLosb, 1).Word(kCheckLeeg, 0x22));
+// The spare words of a file that is replaced keep what it held, an older
+// console's or not; a file written where there was none has them as copies
+// of the word before them.
+TEST_F(MachineConfigFile, SavedSpareWordsAreKeptOrRepeatTheWordBeforeThem) {
+  Load(TypicalImage().Spares(0xA5A5).Word(kTeleDelay, 1700).Word(kLosb, 1).Word(kCheckLeeg, 0x22));
+  ui::SetObjectText(service::ConfigPage1(), 361, "13");  // Banen
   service::SaveMachineConfig();
-  const ConfigImage saved = drive_.ReadConfig();
-  EXPECT_EQ(saved.WordAt(kSpareAfterTeleDelay), 1700);
-  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(saved.WordAt(kSparesAfterLosb + 2 * i), 1);
-  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(saved.WordAt(kSparesAfterCheckLeeg + 2 * i), 0x22);
+  const ConfigImage kept = drive_.ReadConfig();
+  EXPECT_EQ(kept.WordAt(kBanen), 13);
+  EXPECT_EQ(kept.WordAt(kSpareAfterTeleDelay), 0xA5A5);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(kept.WordAt(kSparesAfterLosb + 2 * i), 0xA5A5);
+  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(kept.WordAt(kSparesAfterCheckLeeg + 2 * i), 0xA5A5);
+
+  std::filesystem::remove(drive_.ConfigPath());
+  service::LoadMachineConfig();
+  service::SaveMachineConfig();
+  const ConfigImage fresh = drive_.ReadConfig();
+  EXPECT_EQ(fresh.WordAt(kSpareAfterTeleDelay), fresh.WordAt(kTeleDelay));
+  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(fresh.WordAt(kSparesAfterCheckLeeg + 2 * i), fresh.WordAt(kCheckLeeg));
 }
 
 TEST_F(MachineConfigFile, SpareWordsAreIgnoredOnReading) {
@@ -339,6 +359,8 @@ TEST_F(MachineConfigFile, SaveThatCannotWriteStops) {
   EXPECT_EXIT(
       {
         dup2(STDERR_FILENO, STDOUT_FILENO);
+        // Nothing to read there either: the save has a whole file to write.
+        service::LoadMachineConfig();
         service::SaveMachineConfig();
       },
       testing::ExitedWithCode(1), "Cannot open for write c:\\\\vxwork\\\\mach.cfg\n\nERROR STOP");
