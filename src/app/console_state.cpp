@@ -74,6 +74,7 @@ ConsoleState CurrentConsoleState() {
     state.program_number = running + 1;
     state.program_name = std::string(ui::TextOf(ui::FindObject(main_table, kProgramNameId)));
     state.delivery = DeliveryOf(unit_link::ProgramDeliveryState());
+    state.unit_runs_another = unit_link::UnitRunsAnotherProgram();
   }
   // The set weight the unit runs with, not the one of the program the
   // console would like it to run.
@@ -108,7 +109,8 @@ std::string ConsoleStateJson(const ConsoleState& state) {
     const char* delivery = DeliveryName(state.delivery);
     json["program"] = {{"number", state.program_number},
                        {"name", OutsideText(state.program_name)},
-                       {"delivery", delivery != nullptr ? nlohmann::ordered_json(delivery) : nullptr}};
+                       {"delivery", delivery != nullptr ? nlohmann::ordered_json(delivery) : nullptr},
+                       {"unit_runs_another", state.unit_runs_another}};
   } else {
     json["program"] = nullptr;
   }

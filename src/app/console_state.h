@@ -22,6 +22,9 @@ struct ConsoleState {
   // start-up that the unit has not asked for since.
   enum class Delivery { Unknown, Pending, Delivered, GivenUp };
   Delivery delivery = Delivery::Unknown;
+  // The unit's set weight says it runs something else (switched at the
+  // unit): what it weighs is not this program's.
+  bool unit_runs_another = false;
   // The unit's set weight, once it has sent its live page: as the main
   // screen shows it (code page 437) and in whole grams.
   std::optional<std::string> set_weight;
@@ -39,7 +42,8 @@ ConsoleState CurrentConsoleState();
 
 // {"machine":12,
 //  "program":{"number":5,"name":"KAAS 500G",
-//             "delivery":"delivered"|"pending"|"given_up"|null} or null,
+//             "delivery":"delivered"|"pending"|"given_up"|null,
+//             "unit_runs_another":false} or null,
 //  "set_weight":{"text":"0,500 kg","g":500} or null,
 //  "mode":"hand"|"automatic"|null,
 //  "status_line":{"text":"...","alarm":false},

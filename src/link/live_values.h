@@ -119,6 +119,11 @@ struct LiveValues {
   int status_page = 0;
   // The program the console last sent to the unit (0 for PRG_01).
   Known<int> program_sent;
+  // The target weight (the record's word: grams, or kg x 32) of the
+  // program the unit should run: the one last sent, or the one restored at
+  // start-up. A set weight of the unit's own that differs from it is a
+  // program the unit was switched to behind the console.
+  Known<uint16_t> program_target;
 
   // The link has been down so long that the unit does not answer (the limit
   // after which a command is refused): the values above are the last it

@@ -70,6 +70,7 @@ ProgramTransfer ProgramSender::SendProgram(LiveValues& live) {
   formats::current_program = *program;
 
   live.program_sent.Set(number);
+  live.program_target.Set(program->targetWeight);
   PresentLiveValues(live, LiveChange::ProgramSent);
   ui::SetWeightsInGrams(!formats::current_program.IsAccumulation());
 

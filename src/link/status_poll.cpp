@@ -487,6 +487,12 @@ void StatusPoll::Start() {
   RequestStatusPage(1);
 }
 
+bool StatusPoll::UnitRunsAnotherProgram() const {
+  if (state_.link_down != 0 || live_.stale || !live_.set_weight.known || !live_.program_target.known) return false;
+  if (delivery_.state != ProgramDelivery::Delivered && delivery_.state != ProgramDelivery::Unknown) return false;
+  return live_.set_weight.value != live_.program_target.value;
+}
+
 const PollState& ConsolePollState() { return ConsoleLink().poll.state(); }
 void RequestStatusPage(int16_t page) { ConsoleLink().poll.RequestStatusPage(page); }
 void RequestLivePageOnceSystemValuesIn() { ConsoleLink().poll.RequestLivePageOnceSystemValuesIn(); }
@@ -497,6 +503,8 @@ bool LinkIsDown() { return ConsoleLink().poll.state().link_down != 0; }
 ProgramDelivery ProgramDeliveryState() { return ConsoleLink().poll.DeliveryState(); }
 void ProgramChosen() { ConsoleLink().poll.ProgramChosen(); }
 void ProgramRequestNotSent() { ConsoleLink().poll.ProgramRequestNotSent(); }
+void NoteProgramTarget(uint16_t target) { ConsoleLink().poll.NoteProgramTarget(target); }
+bool UnitRunsAnotherProgram() { return ConsoleLink().poll.UnitRunsAnotherProgram(); }
 const LiveValues& CurrentLiveValues() { return ConsoleLink().poll.live(); }
 const OverweightStatistics& CurrentOverweightStatistics() { return ConsoleLink().poll.live().overweight_statistics; }
 void ClearOverweightStatistics() { ConsoleLink().poll.ClearOverweightStatistics(); }

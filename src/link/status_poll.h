@@ -100,6 +100,13 @@ class StatusPoll {
   // queues 14 (9, 1), and ProgramRequestNotSent when that did not go out.
   void ProgramChosen() { NoteProgramChosen(delivery_); }
   void ProgramRequestNotSent() { NoteUnitNotTold(delivery_); }
+  // The target of the program restored at start-up, which the unit may run
+  // already.
+  void NoteProgramTarget(uint16_t target) { live_.program_target.Set(target); }
+  // The unit runs with a set weight other than the target of the program it
+  // was given (or that ran before the start): someone switched programs at
+  // the unit. Not while the unit is still to take a program, or is away.
+  bool UnitRunsAnotherProgram() const;
 
   // What the unit has told so far, each value with whether it came yet.
   const LiveValues& live() const { return live_; }
@@ -177,6 +184,8 @@ bool LinkIsDown();
 ProgramDelivery ProgramDeliveryState();
 void ProgramChosen();
 void ProgramRequestNotSent();
+void NoteProgramTarget(uint16_t target);
+bool UnitRunsAnotherProgram();
 const LiveValues& CurrentLiveValues();
 const OverweightStatistics& CurrentOverweightStatistics();
 void ClearOverweightStatistics();

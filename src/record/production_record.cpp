@@ -21,6 +21,9 @@ constexpr int64_t kMsPerMonth = 2'629'746'000;  // a twelfth of a mean Gregorian
 constexpr int64_t kPacksDroppedPerCommit = 20000;
 constexpr int64_t kRetentionCheckMs = 3'600'000;
 constexpr const char* kLinkAlarmText = "Communicatie fout met WEEGUNIT";
+// The name of a run of packs made to a set weight that is not the started
+// program's: the unit was switched to another program at the machine.
+constexpr const char* kForeignRunName = "weegunit: ander programma";
 
 std::size_t LaneIndex(char lane) { return lane == 'B' ? 1 : 0; }
 
@@ -297,6 +300,21 @@ bool ProductionRecord::EnsureRun(int program, int64_t set_weight_g, bool accumul
   return StartRun(program, set_weight_g, accumulation, name, time_ms);
 }
 
+bool ProductionRecord::EnsureRunOfPack(const PackDelivered& pack, int64_t set_weight_g) {
+  const bool programs_own = !started_ || started_->program != pack.program || set_weight_g == 0 ||
+                            (set_weight_g == started_->set_weight_g && pack.accumulation == started_->accumulation);
+  if (programs_own) {
+    if (run_ && !run_->foreign && run_->row.program == pack.program) return true;
+    if (started_ && started_->program == pack.program)
+      return StartRun(pack.program, started_->set_weight_g, started_->accumulation, started_->name, pack.time_ms);
+    return StartRun(pack.program, set_weight_g, pack.accumulation, "", pack.time_ms);
+  }
+  if (run_ && run_->foreign && run_->row.set_weight_g == set_weight_g) return true;
+  if (!StartRun(-1, set_weight_g, pack.accumulation, kForeignRunName, pack.time_ms)) return false;
+  run_->foreign = true;
+  return true;
+}
+
 bool ProductionRecord::SaveChangedLanes() {
   if (!run_) return true;
   for (const char lane : {'A', 'B'}) {
@@ -329,14 +347,15 @@ bool ProductionRecord::ApplyEvent(const Event& event) {
         if constexpr (std::is_same_v<E, PackDelivered>) {
           const int64_t weight_g = WeightInGrams(e.weight, e.accumulation);
           const int64_t set_weight_g = WeightInGrams(e.set_weight, e.accumulation);
-          if (!EnsureRun(e.program, set_weight_g, e.accumulation, "", e.time_ms)) return false;
+          if (!EnsureRunOfPack(e, set_weight_g)) return false;
           if (!store_->InsertPack(e.time_ms, e.lane, e.program, run_->row.id, weight_g, set_weight_g)) return false;
           const std::size_t lane = LaneIndex(e.lane);
           run_->lanes[lane].AddWeighed(weight_g, run_->limits, e.time_ms);
           run_->changed[lane] = true;
           return true;
         } else if constexpr (std::is_same_v<E, PacksWithoutWeight>) {
-          if (!run_ || run_->row.program != e.program) {
+          // Packs of whatever the unit runs: the open run, also a foreign one.
+          if (!run_ || (run_->row.program != e.program && !run_->foreign)) {
             if (!EnsureRun(e.program, 0, false, "", e.time_ms)) return false;
           }
           const std::size_t lane = LaneIndex(e.lane);
@@ -344,6 +363,7 @@ bool ProductionRecord::ApplyEvent(const Event& event) {
           run_->changed[lane] = true;
           return true;
         } else if constexpr (std::is_same_v<E, ProgramStarted>) {
+          started_ = StartedProgram{e.program, WeightInGrams(e.set_weight, e.accumulation), e.accumulation, e.name};
           // The console coming up with the program that ran goes on with its
           // run; anything else is a new run.
           if (e.restored && run_ && run_->row.program == e.program) return true;

@@ -64,6 +64,18 @@ class ProductionRecord : public machine_events::Subscriber {
     PackLimits limits;
     std::array<RunStatistics, 2> lanes{};
     std::array<bool, 2> changed{};
+    // The unit weighs to a set weight that is not the started program's
+    // (someone switched programs at the unit): a run of its own, judged
+    // against that set weight, with no program number.
+    bool foreign = false;
+  };
+
+  // The program the console last started, as the unit should run it.
+  struct StartedProgram {
+    int program = -1;
+    int64_t set_weight_g = 0;
+    bool accumulation = false;
+    std::string name;
   };
 
   void WriterLoop();
@@ -72,6 +84,8 @@ class ProductionRecord : public machine_events::Subscriber {
   bool OpenStore();
   bool ApplyEvent(const machine_events::Event& event);
   bool EnsureRun(int program, int64_t set_weight_g, bool accumulation, const std::string& name, int64_t time_ms);
+  // The run a weighed pack belongs to, by the set weight it was made with.
+  bool EnsureRunOfPack(const machine_events::PackDelivered& pack, int64_t set_weight_g);
   bool StartRun(int program, int64_t set_weight_g, bool accumulation, const std::string& name, int64_t time_ms);
   bool SaveChangedLanes();
   bool DropOldPacks(int64_t now_ms);
@@ -105,6 +119,7 @@ class ProductionRecord : public machine_events::Subscriber {
   std::unique_ptr<ProductionStore> store_;
   std::unique_ptr<AuditTrail> audit_;
   std::optional<OpenRun> run_;
+  std::optional<StartedProgram> started_;
   int64_t next_open_attempt_ms_ = 0;
   int64_t next_retention_ms_ = 0;
   bool fault_told_ = false;

@@ -13,6 +13,7 @@
 #include "screens/access_codes.h"
 #include "screens/bucket_rows.h"
 #include "screens/bucket_screen_presenter.h"
+#include "screens/refused_command.h"
 #include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
@@ -163,27 +164,38 @@ void AnnounceAction(const char* action, const std::string& outcome, bool behind_
       "weegbak " + std::to_string(Bucket()), {{action, "", outcome}}});
 }
 
+// An action the queue sent is audited as sent; one it refused (the unit
+// has not answered for the link-down limit) is told and audited as refused.
+void AnnounceSentOrRefused(int16_t sent, const char* action, bool behind_access_code) {
+  if (sent != 0) {
+    AnnounceAction(action, "verzonden", behind_access_code);
+    return;
+  }
+  TellCommandRefused(Table(), MSG_NOTHING_SENT, "weegbak " + std::to_string(Bucket()) + ": " + action,
+                     behind_access_code ? machine_events::AccessLevel::AccessCode : machine_events::AccessLevel::Operator);
+}
+
 void ResetMachine() {
   PressButton(Table(), kResetButton, 2);
-  unit_link::SendResetSequence();
+  const int16_t sent = unit_link::SendResetSequence();
   PressButton(Table(), kResetButton, 0);
-  AnnounceAction("Reset", "verzonden", false);
+  AnnounceSentOrRefused(sent, "Reset", false);
 }
 
 void SetGainOne() {
   if (!Confirmed(kMsgGainOneTitle, kMsgGainOne)) return;
-  if (unit_link::QueueBucketCommand(protocol::kCmdAction, kActionGainOne, BucketByte()) != 0)
-    AnnounceAction("Gain 1", "verzonden", true);
+  AnnounceSentOrRefused(unit_link::QueueBucketCommand(protocol::kCmdAction, kActionGainOne, BucketByte()), "Gain 1",
+                        true);
 }
 
 void SetCardZero() {
-  if (Confirmed(kMsgCardZeroTitle, kMsgCardZero) && unit_link::QueueSet(kGroupCardZero, BucketByte()) != 0)
-    AnnounceAction("Nulpunt", "verzonden", false);
+  if (!Confirmed(kMsgCardZeroTitle, kMsgCardZero)) return;
+  AnnounceSentOrRefused(unit_link::QueueSet(kGroupCardZero, BucketByte()), "Nulpunt", false);
 }
 
 void SetCardGain() {
-  if (Confirmed(kMsgCardGainTitle, kMsgCardGain) && unit_link::QueueSet(kGroupCardGain, BucketByte()) != 0)
-    AnnounceAction("Versterking", "verzonden", true);
+  if (!Confirmed(kMsgCardGainTitle, kMsgCardGain)) return;
+  AnnounceSentOrRefused(unit_link::QueueSet(kGroupCardGain, BucketByte()), "Versterking", true);
 }
 
 // The cycle with the reference weight: the unit tares the bucket, asks for

@@ -15,6 +15,7 @@
 #include "link/status_poll.h"
 #include "screens/counts_screens.h"
 #include "screens/options_menu.h"
+#include "screens/refused_command.h"
 #include "formats/weighing_program.h"
 #include "service/info_window.h"
 #include "ui/help_window.h"
@@ -44,6 +45,23 @@ constexpr int16_t kEmptyButton = 207;
 constexpr int16_t kResetButton = 208;
 
 enum class AfterKey { Stay, Return };
+
+// A switch between hand and automatic operation the unit has been sent but
+// not yet shown in its status: the button shows the state asked for at once
+// (purple, as not yet confirmed), and a second press acts on that state, so
+// two presses within one reply switch there and back. The unit's status
+// takes over again once it agrees, or after a few seconds without it.
+constexpr int64_t kHandSwitchConfirmMs = 3000;
+struct HandSwitchAsked {
+  bool pending = false;
+  bool hand = false;
+  int64_t asked_ms = 0;
+};
+HandSwitchAsked hand_switch_asked;
+
+bool UnitInHand() {
+  return (static_cast<uint16_t>(unit_link::StatusWord(protocol::status::kFaultByte)) & 0x0800) != 0;
+}
 
 // The notes of messages 318 and 319, at the width the note keeps on screen.
 constexpr std::size_t kDeliveryNoteWidth = 32;
@@ -129,7 +147,7 @@ void SelectByNumber(int number) {
   // is not there yet; a (9, 1) that did not reach the unit is sent by the
   // poll once the link answers.
   unit_link::ProgramChosen();
-  if (FindObject(Table(), kHandAutoButton).highlight != 2) unit_link::QueueSet(9, 11);
+  if (!HandModeShown()) unit_link::QueueSet(9, 11);
   if (unit_link::QueueClear(9, 1) == 0) unit_link::ProgramRequestNotSent();
   ScreenObject& button = FindObject(Table(), static_cast<int16_t>(kFirstProgramButton + k));
   button.highlight = 2;
@@ -148,27 +166,27 @@ void SelectByNumber(int number) {
 // A switch the queue refused: the unit has not answered for the link-down
 // limit (or communication is off), so it was never sent. The operator is
 // told, rather than left to wonder why the button stays as it was.
-void TellNothingSwitched() {
-  ShowMessageBox(Table(), MessageText(MSG_ATTENTION), MessageText(MSG_UNIT_UNREACHABLE), BOX_OK);
-}
+void TellNothingSwitched(const std::string& command) { TellCommandRefused(Table(), MSG_UNIT_UNREACHABLE, command); }
 
 // The console's hand flag follows the switch only when the unit got it: a
 // command dropped while the link is down changes nothing, so the service
 // screens' hand-operation guard never trusts a switch that did not happen.
 void ToggleHandAuto() {
-  const bool hand = FindObject(Table(), kHandAutoButton).highlight == 2;
+  const bool hand = HandModeShown();
   if ((hand ? unit_link::QueueClear(9, 11) : unit_link::QueueSet(9, 11)) == 0) {
-    TellNothingSwitched();
+    TellNothingSwitched("F2 Hand / Auto");
     return;
   }
   hand_mode = hand ? 0 : 1;
+  hand_switch_asked = HandSwitchAsked{true, !hand, platform::MonotonicMs()};
+  RefreshModeButtons();
 }
 
 void ToggleEmptying() {
   const int16_t sent =
       unit_link::QueueCommand(protocol::kCmdAction, FindObject(Table(), kEmptyButton).highlight == 2 ? 1 : 2);
   RefreshModeButtons();
-  if (sent == 0) TellNothingSwitched();
+  if (sent == 0) TellNothingSwitched("F7 Leegmaken");
 }
 
 void ResetMachine() {
@@ -176,10 +194,11 @@ void ResetMachine() {
   button.highlight = 2;
   button.redraw = 1;
   RefreshModeButtons();
-  unit_link::SendResetSequence();
+  const bool sent = unit_link::SendResetSequence() != 0;
   button.highlight = 0;
   button.redraw = 1;
   RefreshModeButtons();
+  if (!sent) TellCommandRefused(Table(), MSG_NOTHING_SENT, "F8 Reset");
 }
 
 // The program edit screen pages the same list; the main screen comes back on
@@ -271,6 +290,8 @@ void ShowProgramDelivery() {
         break;
       case unit_link::ProgramDelivery::Unknown:
       case unit_link::ProgramDelivery::Delivered:
+        // Switched at the unit: its set weight is no longer the program's.
+        if (unit_link::UnitRunsAnotherProgram()) note = MessageText(MSG_UNIT_RUNS_ANOTHER_PROGRAM).substr(0, kDeliveryNoteWidth);
         break;
     }
   }
@@ -292,12 +313,26 @@ void SetDeliveryNoteText(int message, std::string_view text) {
   delivery_notes[message - 318] = std::string(text.substr(0, std::min(text.size(), kDeliveryNoteWidth)));
 }
 
+bool HandModeShown() {
+  HandSwitchAsked& asked = hand_switch_asked;
+  if (asked.pending &&
+      (UnitInHand() == asked.hand || platform::MonotonicMs() - asked.asked_ms >= kHandSwitchConfirmMs))
+    asked.pending = false;
+  return asked.pending ? asked.hand : UnitInHand();
+}
+
 void RefreshModeButtons() {
   const auto status = static_cast<uint16_t>(unit_link::StatusWord(protocol::status::kFaultByte));
   ScreenTable& table = Table();
-  const bool hand = (status & 0x0800) != 0;
+  const bool hand = HandModeShown();
   hand_mode = hand ? 1 : 0;
-  SetHighlight(FindObject(table, kHandAutoButton), hand ? 2 : 0);
+  ScreenObject& hand_auto = FindObject(table, kHandAutoButton);
+  const int16_t hand_auto_type = hand_switch_asked.pending ? OBJ_BUTTON_PURPLE : OBJ_BUTTON;
+  if (hand_auto.type != hand_auto_type) {
+    hand_auto.type = hand_auto_type;
+    hand_auto.redraw = 1;
+  }
+  SetHighlight(hand_auto, hand ? 2 : 0);
   SetHighlight(FindObject(table, kEmptyButton), (status & 0x0008) != 0 ? 2 : 0);
   ShowProgramDelivery();
   DrawTable(table);
@@ -323,6 +358,13 @@ int16_t RunMainScreen() {
     if (key == KEY_NONE) ShowPendingNotice();
     if (HandleKey(key) == AfterKey::Return) return 1;
   }
+}
+
+void AnnounceRunningProgramSaved(const formats::WeighingProgram& program) {
+  const int number = main_screen_state.running_program;
+  if (number < 0) return;
+  formats::current_program = program;
+  AnnounceProgramStarted(number, false);
 }
 
 int16_t SelectProgram(int16_t key, int16_t page) {
@@ -363,6 +405,7 @@ void RestoreRunningProgram() {
   // the lit button still show which program was started last.
   if (auto program = formats::ReadProgramFile(number)) {
     formats::current_program = *program;
+    unit_link::NoteProgramTarget(program->targetWeight);
     ui::SetWeightsInGrams(!formats::current_program.IsAccumulation());
     SetObjectText(table, 130, formats::current_program.ButtonText());
   }

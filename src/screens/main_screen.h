@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "formats/weighing_program.h"
 #include "service/language_targets.h"
 #include "ui/help_window.h"
 #include "ui/screen_object.h"
@@ -29,11 +30,18 @@ extern MainScreenState main_screen_state;
 int16_t RunMainScreen();
 // Hand/automatic and emptying buttons from the unit's status word 2.
 void RefreshModeButtons();
+// Hand operation as the screen shows it: as the operator last switched it
+// while the unit has not yet confirmed the switch, else as the unit's
+// status says.
+bool HandModeShown();
 // Asks whether to start the program of the button key on the page and, on
 // "Ja", makes it the running program. 1 when it was started.
 int16_t SelectProgram(int16_t key, int16_t page);
 void PreviousProgramPage(ui::ScreenTable& table, int16_t& page);
 void NextProgramPage(ui::ScreenTable& table, int16_t& page);
+// The running program was saved with another target weight: from its next
+// pack it is weighed to that, so the production record starts a new run.
+void AnnounceRunningProgramSaved(const formats::WeighingProgram& program);
 // At start-up: the program that ran before, as the save file names it.
 void RestoreRunningProgram();
 // The texts of the note under the running program: message 318 while the

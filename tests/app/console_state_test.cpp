@@ -52,20 +52,20 @@ TEST(ConsoleStateTest, JsonFieldsTextsInUtf8WithoutPadding) {
        R"("status_line":{"text":"AB-    00  Wacht op bakjes","alarm":false},"alarm":null,"link":"off","version":""})"},
       {"a program in hand operation, an alarm",
        Running(State(5, "KAAS 500G           ", true, "Bak 3 overgewicht", true, ConsoleState::Link::Up)),
-       R"({"machine":1234,"program":{"number":5,"name":"KAAS 500G","delivery":"delivered"},)"
+       R"({"machine":1234,"program":{"number":5,"name":"KAAS 500G","delivery":"delivered","unit_runs_another":false},)"
        R"("set_weight":{"text":"0,500 kg","g":500},)"
        R"("mode":"hand","status_line":{"text":"Bak 3 overgewicht","alarm":true},"alarm":"Bak 3 overgewicht",)"
        R"("link":"up","version":"05.07"})"},
       {"code page 437 letters and signs, quotes escaped; before the unit's first reply",
        State(90, "\x9a" "ber \"M\x82lange\" 5\xf8", std::nullopt, "", false, ConsoleState::Link::Down),
-       R"({"machine":0,"program":{"number":90,"name":"Über \"Mélange\" 5°","delivery":null},"set_weight":null,)"
+       R"({"machine":0,"program":{"number":90,"name":"Über \"Mélange\" 5°","delivery":null,"unit_runs_another":false},"set_weight":null,)"
        R"("mode":null,"status_line":{"text":"","alarm":false},"alarm":null,"link":"down","version":""})"},
       {"a program the unit does not have yet", not_yet,
-       R"({"machine":0,"program":{"number":7,"name":"APPELS","delivery":"pending"},)"
+       R"({"machine":0,"program":{"number":7,"name":"APPELS","delivery":"pending","unit_runs_another":false},)"
        R"("set_weight":{"text":"0,000 kg","g":0},"mode":"automatic","status_line":{"text":"","alarm":false},)"
        R"("alarm":null,"link":"up","version":""})"},
       {"a program the console gave up sending", given_up,
-       R"({"machine":0,"program":{"number":7,"name":"APPELS","delivery":"given_up"},)"
+       R"({"machine":0,"program":{"number":7,"name":"APPELS","delivery":"given_up","unit_runs_another":false},)"
        R"("set_weight":{"text":"0,000 kg","g":0},"mode":"automatic","status_line":{"text":"","alarm":false},)"
        R"("alarm":null,"link":"up","version":""})"},
   };

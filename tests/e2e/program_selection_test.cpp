@@ -16,6 +16,7 @@
 
 #include "console_runs.h"
 #include "console_session.h"
+#include "platform/sqlite_database.h"
 #include "frame_lines.h"
 #include "live_page.h"
 
@@ -209,7 +210,7 @@ TEST(ProgramSelectionE2E, AltPairAsksAndYesSendsTheProgramAndItsMachineData) {
   for (std::size_t i = 0; i < machine_data.size(); ++i) machine_data[i] = static_cast<unsigned char>(7 * i + 3);
   test_support::WriteFileBytes(session.VxworkFile("PRG_04.MC"), machine_data);
 
-  session.Start("await go-select\nAlt+0\nAlt+5\ndump asked\nEnter\nawait go-shown\ndump started\nquit\n");
+  session.Start("await go-select\nAlt+0\nAlt+5\ndump asked\nLeft\nEnter\nawait go-shown\ndump started\nquit\n");
   WaitUntilLive(session);
   session.Go("go-select");
   const ScreenDump asked = session.WaitForDump("asked");
@@ -333,7 +334,7 @@ TEST(ProgramSelectionE2E, AProgramAnnouncedOnANoisyLineIsSentAgainUntilTheUnitRu
     const ProgramRecord program;  // 1250 g, "Kaas 500g"
     WriteProgramFile(session, 4, program);
     constexpr int kRounds = 60;
-    session.Start(DumpRounds("await go-select\nAlt+0\nAlt+5\nEnter\n", "noisy", kRounds));
+    session.Start(DumpRounds("await go-select\nAlt+0\nAlt+5\nLeft\nEnter\n", "noisy", kRounds));
     WaitUntilLive(session);
     session.Go("go-select");
 
@@ -387,7 +388,7 @@ TEST(ProgramSelectionE2E, AnAnnouncementNeverAnsweredIsGivenUpOnScreenAndTheChoi
   WriteProgramFile(session, 4, program);
   session.sim().Control("ignore 9 on");
   constexpr int kRounds = 40;
-  session.Start(DumpRounds("await go-select\nAlt+0\nAlt+5\nEnter\n", "first", kRounds));
+  session.Start(DumpRounds("await go-select\nAlt+0\nAlt+5\nLeft\nEnter\n", "first", kRounds));
   WaitUntilLive(session);
   session.Go("go-select");
   const ScreenDump given_up = DumpWhen(session, "first", kRounds, [](const ScreenDump& dump) {
@@ -428,7 +429,7 @@ TEST(ProgramSelectionE2E, AnAnnouncementNeverAnsweredIsGivenUpOnScreenAndTheChoi
 TEST(ProgramSelectionE2E, TheNoteShowsOnlyWhileTheUnitLacksTheProgram) {
   ConsoleSession session;
   WriteProgramFile(session, 4, ProgramRecord{});
-  session.Start("await go-select\nAlt+0\nAlt+5\nEnter\nawait go-pending\nwait 1200\ndump pending\n"
+  session.Start("await go-select\nAlt+0\nAlt+5\nLeft\nEnter\nawait go-pending\nwait 1200\ndump pending\n"
                 "await go-delivered\nwait 1200\ndump delivered\nquit\n");
   WaitUntilLive(session);
   session.sim().Control("ignore 9 on");  // the unit asks, the console's tries go unanswered
@@ -455,7 +456,7 @@ TEST(ProgramSelectionE2E, NoEscAndNumbersOutsideTheListStartNothing) {
 
   session.Start(
       "await go-keys\n"
-      "Alt+0\nAlt+5\nTab\nEnter\n"                // "Nee"
+      "Alt+0\nAlt+5\nEnter\n"                     // "Nee", where the question starts
       "Alt+2\nAlt+5\nEsc\nPgDn\ndump after-25\n"  // Esc, then on from program 25's page
       "Alt+9\nAlt+1\ndump after-91\n"
       "Alt+0\nAlt+0\ndump after-00\n"
@@ -497,7 +498,7 @@ TEST(ProgramSelectionE2E, InHandOperationAStartedProgramOnlyClearsTheRequest) {
   WriteProgramFile(session, 9, program);
   // The screen takes the unit's hand operation over at its refresh, once a
   // second; the selection comes after that.
-  session.Start("await go-select\nwait 1500\nAlt+1\nAlt+0\nEnter\nawait go-shown\ndump started\nquit\n");
+  session.Start("await go-select\nwait 1500\nAlt+1\nAlt+0\nLeft\nEnter\nawait go-shown\ndump started\nquit\n");
   WaitUntilLive(session);
   session.Control("hand on");
   session.Go("go-select");
@@ -661,6 +662,62 @@ TEST(ProgramSelectionE2E, HandAutoKeyFollowsTheUnitsStatus) {
             Lines({"RX 31 0D 09 0B 00 00 52", Command(14, 9, 11), Command(14, 9, 11)}));
 }
 
+// Two presses of F2 within one reply of the unit: the first switches to hand
+// operation and the button shows it at once, purple until the unit's status
+// says so; the second acts on what the button shows and switches back.
+TEST(ProgramSelectionE2E, TwoQuickPressesOfHandAutoSwitchThereAndBack) {
+  ConsoleSession session;
+  session.Start("await go-keys\nF2\ndump asked\nF2\nwait 2000\ndump settled\nquit\n");
+  WaitUntilLive(session);
+  session.Go("go-keys");
+  const ScreenDump asked = session.WaitForDump("asked");
+  EXPECT_EQ(asked.Find(kHandAutoButton).highlight, 2);
+  const ScreenDump settled = session.WaitForDump("settled");
+  EXPECT_EQ(settled.Find(kHandAutoButton).highlight, 0);
+  EXPECT_EQ(settled.Find(kHandAutoButton).type, 0) << "confirmed by the unit: no longer purple";
+  session.Finish();
+  const TraceLines trace(session.sim().Trace());
+  EXPECT_EQ(trace.Matching({"RX 31 0D 09 0B", "RX 31 0E 09 0B"}),
+            Lines({"RX 31 0D 09 0B 00 00 52", Command(14, 9, 11)}));
+}
+
+// Someone switches the unit to another program at the machine: its set
+// weight is no longer the program's. The main screen says so under the
+// program, the state the plant gets says so, and the packs the unit makes
+// now go into a run of their own, judged against the unit's set weight.
+TEST(ProgramSelectionE2E, AProgramSwitchedAtTheUnitIsShownAndRecordedApart) {
+  ConsoleSession session;
+  WriteProgramFile(session, 4, ProgramRecord{});
+  session.Start("await go-select\nAlt+0\nAlt+5\nLeft\nEnter\nawait go-switched\nwait 1500\ndump switched\n"
+                "await go-end\nquit\n");
+  WaitUntilLive(session);
+  session.Go("go-select");
+  WaitForLines(session, "RX 32 01 00 00", 1);
+  WaitForPolls(session);
+  session.Control("deliver A 1260");
+  session.Control("program 3333");
+  session.Control("deliver A 3340");
+  session.Go("go-switched");
+  const ScreenDump switched = session.WaitForDump("switched");
+  EXPECT_EQ(Trimmed(switched.Find(kDeliveryNote).text), "Weegunit draait ander programma");
+  EXPECT_EQ(switched.Find(kDeliveryNote).type, 9);
+  EXPECT_EQ(Trimmed(switched.Find(kSetWeight).text), "3,333 kg");
+  session.Go("go-end");
+  session.Finish();
+
+  std::string error;
+  auto db = platform::SqlDatabase::Open(session.VxworkFile("production.db"), platform::SqlDatabase::Mode::ReadOnly,
+                                        error);
+  ASSERT_NE(db, nullptr) << error;
+  std::vector<std::string> runs;
+  auto query = db->Prepare("SELECT program, name, nominal_g, (SELECT COUNT(*) FROM packs WHERE run_id = runs.id) "
+                           "FROM runs ORDER BY id");
+  while (query.Step() == platform::SqlStatement::StepResult::Row)
+    runs.push_back(std::to_string(query.Int(0)) + " " + query.Text(1) + " " +
+                                      std::to_string(query.Int(2)) + " " + std::to_string(query.Int(3)));
+  EXPECT_EQ(runs, Lines({"4 Kaas 500g 1250 1", "-1 weegunit: ander programma 3333 1"}));
+}
+
 TEST(ProgramSelectionE2E, EmptyingAndResetKeysSendTheirActions) {
   ConsoleSession session;
   session.Start(
@@ -680,7 +737,7 @@ TEST(ProgramSelectionE2E, CountsPopUpWritesTheCountsThatFitLaneBFirst) {
   ConsoleSession session;
   session.Start(
       "await go-keys\n"
-      "F4\ndump counts-first\ntype 123\nDown\ntype 70000\nF2\nwait 800\n"
+      "F4\ndump counts-first\ntype 123\nDown\ntype 70000\nF2\ndump refused\nEnter\ntype 00000\nF2\nwait 800\n"
       "F4\ndump counts-second\ntype 456\nDown\ntype 78\nF2\nwait 800\n"
       "F4\ntype 999\nF3\nwait 800\ndump closed\nquit\n");
   WaitUntilLive(session);
@@ -690,6 +747,11 @@ TEST(ProgramSelectionE2E, CountsPopUpWritesTheCountsThatFitLaneBFirst) {
   EXPECT_EQ(first.Find(304).text, "0");
   EXPECT_EQ(first.Find(304).highlight, 2);
   EXPECT_EQ(first.Find(305).text, "0");
+  // 70000 does not fit the unit's word: refused, and the pop-up stays open
+  // for another count.
+  const ScreenDump refused = session.WaitForDump("refused");
+  EXPECT_TRUE(refused.Shows("Invoer niet geldig"));
+  EXPECT_TRUE(refused.Shows("Toegestaan: 0 .. 65535"));
   // The second time the pop-up shows the count the unit now has to make.
   const ScreenDump second = session.WaitForDump("counts-second");
   EXPECT_EQ(second.Find(304).text, "123");
@@ -697,18 +759,18 @@ TEST(ProgramSelectionE2E, CountsPopUpWritesTheCountsThatFitLaneBFirst) {
   EXPECT_TRUE(OnMainScreen(session.WaitForDump("closed")));
   session.Finish();
 
-  // 70000 does not fit the unit's word and is not sent; F3 sends nothing.
+  // 70000 was never sent, the 0 typed in its place was; F3 sends nothing.
   const TraceLines trace(session.sim().Trace());
   ASSERT_EQ(Command(17, 1, 0, 123), "RX 31 11 01 00 00 7B BE");
-  EXPECT_EQ(trace.Matching({"RX 31 11"}), Lines({Command(17, 1, 0, 123), Command(17, 2, 0, 78), Command(17, 1, 0, 456)}));
+  EXPECT_EQ(trace.Matching({"RX 31 11"}), Lines({Command(17, 2, 0, 0), Command(17, 1, 0, 123), Command(17, 2, 0, 78),
+                                                 Command(17, 1, 0, 456)}));
 }
 
 TEST(ProgramSelectionE2E, ResetPopUpResetsTheLanesChosen) {
   ConsoleSession session;
-  // A key pressed while a queued command waits to go out is lost (the wait
-  // reads keys in turns of 0.3 s), so each choice is given time to go.
+  // Each choice is given time to go out before the next key.
   session.Start(
-      "await go-keys\nF5\ndump reset\nF1\nEnter\nwait 700\nF5\nF2\nwait 700\nF5\nF3\nwait 1200\n"
+      "await go-keys\nF5\ndump reset\nF1\nLeft\nEnter\nwait 700\nF5\nF2\nwait 700\nF5\nF3\nwait 1200\n"
       "F5\nEsc\nF5\nF4\nwait 500\ndump closed\nquit\n");
   WaitUntilLive(session);
   session.Go("go-keys");
@@ -777,7 +839,7 @@ TEST(ProgramSelectionE2E, AfterPagingInWijzigTheMainScreenShowsAndStartsThatPage
 
     // Enter on the first button of the page shown, and "Ja".
     session.Start("await go-keys\nF6\n" + std::string(c.keys) +
-                  "\nEsc\nwait 500\ndump back\nEnter\ndump asked\nEnter\nawait go-end\nquit\n");
+                  "\nEsc\nwait 500\ndump back\nEnter\ndump asked\nLeft\nEnter\nawait go-end\nquit\n");
     WaitUntilLive(session);
     session.Go("go-keys");
     const ScreenDump back = session.WaitForDump("back");

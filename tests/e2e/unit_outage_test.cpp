@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bucket_screen_steps.h"
+#include "audit_entries.h"
 #include "console_session.h"
 #include "live_page.h"
 
@@ -66,8 +67,9 @@ class UnitOutage : public testing::TestWithParam<OutageCase> {};
 // Once the unit has not answered for the link-down limit, the main screen's
 // live values turn to dashes in their places (the red status line says
 // why); hand/automatic (F2) and emptying (F7) are refused at once with a box
-// that says the unit is not reachable and nothing was switched, and neither
-// command is ever sent. When the unit answers again, the values are live:
+// that says the unit is not reachable and nothing was switched, reset (F8)
+// with one that says nothing was sent; none of the commands is ever sent,
+// and the audit trail keeps each as refused. When the unit answers again, the values are live:
 // the last ones come back, and what the unit reports shows again.
 TEST_P(UnitOutage, ValuesShowNotLiveAndSwitchesAreRefusedUntilTheUnitAnswers) {
   const OutageCase& c = GetParam();
@@ -79,6 +81,7 @@ TEST_P(UnitOutage, ValuesShowNotLiveAndSwitchesAreRefusedUntilTheUnitAnswers) {
                     "await go-down\nuntil -,--- kg\ndump stale\n"
                     "F2\nuntil " + kNothingSwitched + "\ndump refused-hand\nEnter\n"
                     "F7\nuntil " + kNothingSwitched + "\ndump refused-emptying\nEnter\n" +
+                    "F8\nuntil niets verzonden\ndump refused-reset\nEnter\n" +
                     (comes_back ? "await go-back\nuntil 1,007 kg\ndump back\n" : "") + "quit\n",
                 {}, {{"ZELO_QUEUE_LOG", queue_log}});
   WaitUntilLive(session);
@@ -111,6 +114,7 @@ TEST_P(UnitOutage, ValuesShowNotLiveAndSwitchesAreRefusedUntilTheUnitAnswers) {
     EXPECT_TRUE(refused.Shows(kUnreachable)) << name;
     EXPECT_TRUE(refused.Shows(kNothingSwitched)) << name;
   }
+  EXPECT_TRUE(session.WaitForDump("refused-reset").Shows("niets verzonden"));
 
   if (comes_back) {
     session.sim().Resume();
@@ -130,7 +134,7 @@ TEST_P(UnitOutage, ValuesShowNotLiveAndSwitchesAreRefusedUntilTheUnitAnswers) {
   // queue's record, and for a unit that came back its own trace.
   const std::string log = test_support::ReadFileText(queue_log);
   const auto refused = LinesWith(log, " REFUSED link-down ");
-  ASSERT_EQ(refused.size(), 2u) << log;
+  ASSERT_EQ(refused.size(), 4u) << log;  // F2, F7, and the two commands of F8
   EXPECT_TRUE(refused[0].find(" 31 0D 09 0B ") != std::string::npos ||
               refused[0].find(" 31 0E 09 0B ") != std::string::npos)
       << refused[0];
@@ -139,9 +143,13 @@ TEST_P(UnitOutage, ValuesShowNotLiveAndSwitchesAreRefusedUntilTheUnitAnswers) {
   EXPECT_TRUE(LinesWith(log, " GIVEN-UP ").empty()) << log;
   if (comes_back) {
     const std::string trace = session.sim().Trace();
-    for (const char* frame : {"RX 31 0D 09 0B", "RX 31 0E 09 0B", "RX 31 07 01", "RX 31 07 02"})
+    for (const char* frame : {"RX 31 0D 09 0B", "RX 31 0E 09 0B", "RX 31 07 01", "RX 31 07 02", "RX 31 07 05"})
       EXPECT_TRUE(LinesWith(trace, frame).empty()) << frame << " reached the unit";
   }
+  std::vector<std::string> audited;
+  for (const record::AuditEntry& entry : AuditEntries(session)) audited.push_back(entry.action + " " + entry.subject);
+  EXPECT_EQ(audited, (std::vector<std::string>{"command refused F2 Hand / Auto", "command refused F7 Leegmaken",
+                                               "command refused F8 Reset"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -39,10 +39,19 @@ class RecordTest : public ::testing::Test {
     return store;
   }
 
-  static void Packs(ProductionRecord& record, char lane, int program, std::initializer_list<uint16_t> weights,
-                    int64_t& time_ms) {
-    for (const uint16_t weight : weights) record.OnEvent(PackDelivered{time_ms += 500, lane, static_cast<int16_t>(program), weight, 500, false});
+  // A program started; the packs after it are made to its set weight.
+  void Started(ProductionRecord& record, const ProgramStarted& started) {
+    set_weight_ = started.set_weight;
+    record.OnEvent(started);
   }
+
+  void Packs(ProductionRecord& record, char lane, int program, std::initializer_list<uint16_t> weights,
+             int64_t& time_ms) {
+    for (const uint16_t weight : weights)
+      record.OnEvent(PackDelivered{time_ms += 500, lane, static_cast<int16_t>(program), weight, set_weight_, false});
+  }
+
+  uint16_t set_weight_ = 500;
 
   test_support::TempDir dir_;
   std::atomic<int> told_{0};
@@ -53,13 +62,13 @@ TEST_F(RecordTest, RunsPacksAndStatisticsFollowTheEvents) {
   {
     ProductionRecord record(Settings(Path()));
     record.Start();
-    record.OnEvent(ProgramStarted{t, 4, "Kaas 500", 500, false, false, AccessLevel::Operator});
+    Started(record, ProgramStarted{t, 4, "Kaas 500", 500, false, false, AccessLevel::Operator});
     Packs(record, 'A', 4, {502, 506, 510}, t);
     Packs(record, 'B', 4, {498, 484}, t);
     record.OnEvent(PacksWithoutWeight{t += 500, 'B', 4, 3});
     record.OnEvent(AlarmChanged{t += 10, true, "Weegbak 3 : Overbelast"});
     record.OnEvent(AlarmChanged{t += 4000, false, "Weegbak 3 : Overbelast"});
-    record.OnEvent(ProgramStarted{t += 1000, 5, "Worst", 250, false, false, AccessLevel::Operator});
+    Started(record, ProgramStarted{t += 1000, 5, "Worst", 250, false, false, AccessLevel::Operator});
     Packs(record, 'A', 5, {255}, t);
     ASSERT_TRUE(record.WaitUntilWritten(5000));
     const RecordSnapshot snapshot = record.Snapshot();
@@ -110,7 +119,7 @@ TEST_F(RecordTest, ARestartGoesOnWithTheRunAndANominalAppliesToARunWithoutPacks)
   {
     ProductionRecord record(Settings(Path()));
     record.Start();
-    record.OnEvent(ProgramStarted{t, 2, "Thee", 100, false, false, AccessLevel::Operator});
+    Started(record, ProgramStarted{t, 2, "Thee", 100, false, false, AccessLevel::Operator});
     record.OnEvent(NominalSet{t + 1, 2, 100, 98, AccessLevel::Operator});
     Packs(record, 'A', 2, {99, 101}, t);
     ASSERT_TRUE(record.WaitUntilWritten(5000));
@@ -118,7 +127,7 @@ TEST_F(RecordTest, ARestartGoesOnWithTheRunAndANominalAppliesToARunWithoutPacks)
   {
     ProductionRecord record(Settings(Path()));
     record.Start();
-    record.OnEvent(ProgramStarted{t += 1000, 2, "Thee", 100, false, true, AccessLevel::Operator});
+    Started(record, ProgramStarted{t += 1000, 2, "Thee", 100, false, true, AccessLevel::Operator});
     Packs(record, 'A', 2, {100}, t);
     record.OnEvent(NominalSet{t += 1, 2, 98, 97, AccessLevel::Operator});  // too late for this run
     ASSERT_TRUE(record.WaitUntilWritten(5000));
@@ -137,7 +146,7 @@ TEST_F(RecordTest, ADatabaseThatCannotBeOpenedIsToldOnceAndWrittenWhenItCan) {
   ProductionRecord record(Settings(path));
   record.Start();
   int64_t t = platform::CalendarMs() - 60'000;
-  record.OnEvent(ProgramStarted{t, 0, "Noten", 200, false, false, AccessLevel::Operator});
+  Started(record, ProgramStarted{t, 0, "Noten", 200, false, false, AccessLevel::Operator});
   Packs(record, 'A', 0, {201, 202}, t);
   EXPECT_FALSE(record.WaitUntilWritten(2000));
   Packs(record, 'B', 0, {203}, t);
@@ -162,7 +171,7 @@ TEST_F(RecordTest, AFileThatIsNoDatabaseKeepsThePacksUpToTheBound) {
   ProductionRecord record(std::move(settings));
   record.Start();
   int64_t t = platform::CalendarMs() - 60'000;
-  record.OnEvent(ProgramStarted{t, 1, "Rijst", 500, false, false, AccessLevel::Operator});
+  Started(record, ProgramStarted{t, 1, "Rijst", 500, false, false, AccessLevel::Operator});
   Packs(record, 'A', 1, {500, 501, 502, 503, 504, 505, 506}, t);  // 3 past the bound
   record.OnEvent(AlarmChanged{t += 1, true, "Noodstop"});           // kept all the same
   EXPECT_FALSE(record.WaitUntilWritten(2000));
@@ -210,7 +219,7 @@ TEST_F(RecordTest, AFileOfAnotherShapeIsKeptAsideAndANewRecordStarted) {
   ProductionRecord record(std::move(settings));
   record.Start();
   int64_t t = platform::CalendarMs() - 60'000;
-  record.OnEvent(ProgramStarted{t, 5, "Suiker", 1000, false, false, AccessLevel::Operator});
+  Started(record, ProgramStarted{t, 5, "Suiker", 1000, false, false, AccessLevel::Operator});
   Packs(record, 'A', 5, {1001, 1003}, t);
   ASSERT_TRUE(record.WaitUntilWritten(5000));
   record.Stop();
@@ -236,7 +245,7 @@ TEST_F(RecordTest, ATableChangedUnderTheWriterIsAFaultThenANewRecordNeverACrash)
   ProductionRecord record(Settings(Path()));
   record.Start();
   int64_t t = platform::CalendarMs() - 60'000;
-  record.OnEvent(ProgramStarted{t, 3, "Koffie", 250, false, false, AccessLevel::Operator});
+  Started(record, ProgramStarted{t, 3, "Koffie", 250, false, false, AccessLevel::Operator});
   Packs(record, 'A', 3, {251, 252}, t);
   ASSERT_TRUE(record.WaitUntilWritten(5000));
   {
@@ -264,7 +273,7 @@ TEST_F(RecordTest, AWriteThatFailsIsRolledBackAndWrittenOnceLater) {
   ProductionRecord record(Settings(Path()));
   record.Start();
   int64_t t = platform::CalendarMs() - 60'000;
-  record.OnEvent(ProgramStarted{t, 3, "Koffie", 250, false, false, AccessLevel::Operator});
+  Started(record, ProgramStarted{t, 3, "Koffie", 250, false, false, AccessLevel::Operator});
   Packs(record, 'A', 3, {251, 252}, t);
   ASSERT_TRUE(record.WaitUntilWritten(5000));
 
@@ -291,4 +300,39 @@ TEST_F(RecordTest, AWriteThatFailsIsRolledBackAndWrittenOnceLater) {
 }
 
 }  // namespace
+// The unit switched to another program at the machine: packs made to a set
+// weight that is not the started program's go into a run of their own,
+// judged against that set weight; once the unit weighs to the program's
+// set weight again, the program's run goes on in a new run of it.
+TEST_F(RecordTest, PacksMadeToAnotherSetWeightAreARunOfTheirOwn) {
+  int64_t t = platform::CalendarMs() - 60'000;
+  {
+    ProductionRecord record(Settings(Path()));
+    record.Start();
+    Started(record, ProgramStarted{t, 4, "Kaas 500", 500, false, false, AccessLevel::Operator});
+    Packs(record, 'A', 4, {502, 503}, t);
+    set_weight_ = 1000;  // switched at the unit
+    Packs(record, 'A', 4, {1004, 1006, 1008}, t);
+    record.OnEvent(PacksWithoutWeight{t += 500, 'A', 4, 2});
+    set_weight_ = 500;
+    Packs(record, 'A', 4, {501}, t);
+    ASSERT_TRUE(record.WaitUntilWritten(5000));
+  }
+  auto store = Reader(Path());
+  const auto runs = store->Runs(RunFilter{});
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[2].program, 4);
+  EXPECT_EQ(store->StatisticsOfRun(runs[2].id).weighed, 2);
+  EXPECT_EQ(runs[1].program, -1);
+  EXPECT_EQ(runs[1].name, "weegunit: ander programma");
+  EXPECT_EQ(runs[1].nominal_g, 1000);
+  const RunStatistics foreign = store->StatisticsOfRun(runs[1].id);
+  EXPECT_EQ(foreign.weighed, 3);
+  EXPECT_EQ(foreign.packs, 5);
+  EXPECT_DOUBLE_EQ(foreign.mean_g, 1006.0);
+  EXPECT_EQ(runs[0].program, 4);
+  EXPECT_EQ(runs[0].name, "Kaas 500");
+  EXPECT_EQ(store->StatisticsOfRun(runs[0].id).weighed, 1);
+}
+
 }  // namespace record
