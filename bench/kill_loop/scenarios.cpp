@@ -238,6 +238,9 @@ std::vector<Scenario> AllScenarios(const std::string& message_files) {
     scenario.name = "basic settings";
     scenario.prepare = [](ConsoleSession& session, std::mt19937&) {
       WriteUsualFiles(session);
+      // A journal the last kill left would be finished by this run's start,
+      // with that run's values, over this run's programs.
+      std::filesystem::remove(session.RootFile(kBasicSettingsJournal));
       RunStart start = WriteSave(session, "", false);
       for (int i = 0; i < kBasicSettingsPrograms; ++i) {
         session.WriteProgram(i, static_cast<uint16_t>(1000 + i), "Programma");

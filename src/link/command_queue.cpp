@@ -13,7 +13,9 @@
 namespace unit_link {
 namespace {
 
-constexpr int16_t kQueueWaitHundredths = 30;
+// How often a queued command looks whether the poll has sent it: the screen
+// goes on at once after, not up to a third of a second later.
+constexpr int16_t kQueueWaitHundredths = 5;
 
 // How often a waiting write looks whether the unit has executed it. Keys
 // typed meanwhile wait for the screen, but Esc, which gives the write up.

@@ -46,9 +46,6 @@ constexpr std::array<int, 3> kProgramFiles = {0, 4, 89};
 
 std::string ValueWrite(int item, int value) { return ReceivedCommand(17, item, 0, value); }
 
-// A read of the unit's settings block, which the open screen makes now and
-// then and after every write.
-const std::string kSettingsRead = "RX 31 0C ";
 
 std::string ProgramFile(int file_number) {
   char name[16];
@@ -77,7 +74,7 @@ std::vector<std::string> ValueWritesReceived(ConsoleSession& session) {
 // The console has gone past the write and what follows it (the unit's
 // settings read again, and the copies into the programs), and polls again.
 bool PastWrite(ConsoleSession& session, const std::string& write) {
-  return PolledOnAfter(session.sim().Trace(), write, 3, kSettingsRead);
+  return PolledOnAfterWriteAndRead(session.sim().Trace(), write, 3);
 }
 
 std::vector<unsigned char> ReadProgram(const ConsoleSession& session, int file_number) {
@@ -110,6 +107,15 @@ std::vector<unsigned char> WithSettings(std::vector<unsigned char> record, const
     record.at(60 + 2 * i) = static_cast<unsigned char>(settings[i] >> 8);
   }
   return record;
+}
+
+// The six settings words of a record, to show which of them differ.
+std::array<uint16_t, 6> SettingsOf(const std::vector<unsigned char>& record) {
+  std::array<uint16_t, 6> settings{};
+  if (record.size() < 71) return settings;
+  for (std::size_t i = 0; i < settings.size(); ++i)
+    settings[i] = static_cast<uint16_t>(record[59 + 2 * i] | (record[60 + 2 * i] << 8));
+  return settings;
 }
 
 // The program files in the working directory, by name.
@@ -376,7 +382,7 @@ TEST(BasicSettingsE2E, AnUntouchedFieldFollowsTheUnitAndTheProgramsGetWhatTheUni
                                 : std::vector<std::string>{"--production", "off", "--baud-pace"});
   const Records before = WritePrograms(session);
   session.Start("await go\n" + kToBasicSettings +
-                Script({"dump opened", "await go-changed", "until 150", "dump followed", "Down", "Down", "Down", "Down",
+                Script({"until not ----", "dump opened", "await go-changed", "until 150", "dump followed", "Down", "Down", "Down", "Down",
                         "type 25", "F4", "await go-quit", "quit"}));
   WaitUntilLive(session);
   session.Go("go");
@@ -387,9 +393,11 @@ TEST(BasicSettingsE2E, AnUntouchedFieldFollowsTheUnitAndTheProgramsGetWhatTheUni
   ASSERT_TRUE(test_support::WaitUntil(30000, [&] { return PastWrite(session, ValueWrite(5, 25)); }))
       << session.sim().Trace();
   EXPECT_EQ(ValueWritesReceived(session), WriteLines({{5, 25}}));
-  for (std::size_t i = 0; i < kProgramFiles.size(); ++i)
-    EXPECT_EQ(ReadProgram(session, kProgramFiles[i]), WithSettings(before[i], {800, 150, 250, 300, 25, 1500}))
-        << ProgramFile(kProgramFiles[i]);
+  for (std::size_t i = 0; i < kProgramFiles.size(); ++i) {
+    const std::vector<unsigned char> now = ReadProgram(session, kProgramFiles[i]);
+    EXPECT_EQ(SettingsOf(now), (std::array<uint16_t, 6>{800, 150, 250, 300, 25, 1500})) << ProgramFile(kProgramFiles[i]);
+    EXPECT_EQ(now, WithSettings(before[i], {800, 150, 250, 300, 25, 1500})) << ProgramFile(kProgramFiles[i]);
+  }
   session.Go("go-quit");
   session.Finish();
   }
@@ -411,6 +419,7 @@ TEST(BasicSettingsE2E, AValueTypedAgainIsWritten) {
   ASSERT_TRUE(test_support::WaitUntil(30000, [&] { return PastWrite(session, ValueWrite(7, 100)); }))
       << session.sim().Trace();
   EXPECT_EQ(ValueWritesReceived(session), WriteLines({{7, 100}}));
+  EXPECT_EQ(SettingsOf(ReadProgram(session, 4)), (std::array<uint16_t, 6>{800, 100, 250, 300, 20, 1500}));
   EXPECT_EQ(ReadProgram(session, 4), WithSettings(before[1], {800, 100, 250, 300, 20, 1500}));
   session.Go("go-quit");
   session.Finish();

@@ -24,19 +24,26 @@ inline std::string ReceivedCommand(int a, int b, int c, int d = 0) {
 // Whether the trace shows `count` poll requests (command 1, any page) in a
 // row after the last frame with this prefix, and nothing else: the console
 // has gone past that frame and whatever it did next.
-// `passing`: frames that may stand between the polls (a command the screen
-// sends after the one looked for, such as a read of the unit's settings).
-inline bool PolledOnAfter(const std::string& trace, const std::string& prefix, std::size_t count,
-                          const std::string& passing = "") {
+inline bool PolledOnAfter(const std::string& trace, const std::string& prefix, std::size_t count) {
   const auto last = trace.rfind(prefix);
   if (last == std::string::npos) return false;
   std::size_t polls = 0;
   for (auto at = trace.find("\nRX ", last + 1); at != std::string::npos; at = trace.find("\nRX ", at + 1)) {
-    if (!passing.empty() && trace.compare(at + 1, passing.size(), passing) == 0) continue;
     if (trace.compare(at + 1, 9, "RX 31 01 ") != 0) return false;
     if (++polls >= count) return true;
   }
   return false;
+}
+
+// A screen that reads the unit's settings block again after it wrote a
+// value (and copies what the unit holds into the programs then): the write
+// went out, a read of the block came after it, and the console has polled
+// on after the last read.
+inline bool PolledOnAfterWriteAndRead(const std::string& trace, const std::string& write, std::size_t count) {
+  const auto written = trace.rfind(write);
+  const std::string read = ReceivedCommand(12, 0, 0);
+  return written != std::string::npos && trace.find(read, written) != std::string::npos &&
+         PolledOnAfter(trace, read, count);
 }
 
 }  // namespace e2e

@@ -29,10 +29,12 @@ const std::vector<FormCase> kForms = {
     // "Snelheids Tolerantie", four fields on from "Knoptekst": at most 50 g.
     {"program edit", "F6\nwait 600\nEnter\n", "Enter\nEnter\nEnter\nEnter\ntype 99\n", 135, "99", "F3\nEsc\nwait 500\n"},
     // The nominal quantity: 1 g at least.
+    // Esc leaves what was typed only after "Ja".
     {"Productie", std::string(kToBackupTab) + "Tab\nwait 1000\n", "Del\nDel\nDel\nDel\nDel\ntype 0\n", 723, "0",
-     "Esc\nwait 500\n"},
+     "Esc\nLeft\nEnter\nwait 500\n"},
     // "Sluittijd weegbak": 0 to 2 s.
-    {"Basis", std::string(kToBackupTab) + "Shift+Tab\nuntil not ----\n", "type 9\n", 143, "9,80", "Esc\nwait 500\n"},
+    {"Basis", std::string(kToBackupTab) + "Shift+Tab\nuntil not ----\n", "type 9\n", 143, "9,80",
+     "Esc\nLeft\nEnter\nwait 500\n"},
     // "Banen": 9 to 16 lanes.
     {"Config (1)", "F3\nwait 300\nF5\ntype trelok\nEnter\n", "Down\nDown\ntype 20\n", 361, "20",
      "Esc\nwait 300\nF2\nwait 300\n"},

@@ -83,7 +83,7 @@ TEST(ValuesNotReadE2E, BasicSettingsOverAFaultyLineWriteOnlyTheChangedValue) {
     EXPECT_EQ(Shown(read, kProductWeight), "100");
     ASSERT_TRUE(test_support::WaitUntil(60000, [&] {
       // After the write the screen reads the unit's settings again.
-      return PolledOnAfter(session.sim().Trace(), ReceivedCommand(17, 3, 0, 450), 3, "RX 31 0C ");
+      return PolledOnAfterWriteAndRead(session.sim().Trace(), ReceivedCommand(17, 3, 0, 450), 3);
     })) << session.sim().Trace();
     ASSERT_TRUE(test_support::WaitUntil(20000, [&] {
       // The six settings at offsets 59 to 70: 450 typed, the unit's others.
