@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audit_entries.h"
 #include "bucket_screen_steps.h"
 #include "service/message_file_images.h"
 
@@ -344,6 +345,30 @@ TEST(CalibrationScreenE2E, DroogTestSkipsTheCodeAndAutomaticOperationRefusesEver
     EXPECT_TRUE(CommandsReceived(session, {"RX 31 07", "RX 31 0D 06", "RX 31 0D 07", "RX 31 0D 02", "RX 31 0E 09 04"})
                     .empty());
   }
+}
+
+// F4 Reset while the unit has been silent past the link-down limit: refused
+// at once, told in a box ("niets verzonden"), and kept in the audit trail
+// as refused, not as sent.
+TEST(CalibrationScreenE2E, AResetTheUnitCannotBeToldIsRefusedAndAuditedSo) {
+  ConsoleSession session;
+  MachineSettings machine;
+  machine.dry_test = true;
+  session.WriteMachineConfig(machine);
+  session.Start(kHandOperation + kToCalibrationScreen +
+                Script({"dump calibration", "await go-silent", "wait 7000", "F4", "dump refused", "Enter", "quit"}));
+  GoWhenLive(session);
+  ASSERT_TRUE(session.WaitForDump("calibration").Shows("F8 IJken"));
+  ASSERT_TRUE(session.sim().WaitForTrace("RX 31 0D 09 0B")) << "the machine is in hand operation";
+  session.sim().Control("silent on");
+  session.Go("go-silent");
+  EXPECT_TRUE(session.WaitForDump("refused", 30000).Shows("niets verzonden"));
+  session.Finish();
+  EXPECT_TRUE(CommandsReceived(session, {"RX 31 07 05", "RX 31 0E 09 04"}).empty());
+  std::vector<std::string> audited;
+  for (const record::AuditEntry& entry : AuditEntries(session))
+    if (entry.action != "language changed") audited.push_back(entry.action + " " + entry.subject);
+  EXPECT_EQ(audited, std::vector<std::string>{"command refused weegbak 1: Reset"});
 }
 
 }  // namespace
