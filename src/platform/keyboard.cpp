@@ -38,8 +38,13 @@ int64_t quiet_until_ms = 0;
 int64_t wake_by_ms = kNoWakeTime;
 ScreenPoint last_pointer_point;
 volatile std::sig_atomic_t break_signal = 0;
+// SIGTERM: the service manager stops the console (systemctl stop, shutdown).
+volatile std::sig_atomic_t stop_signal = 0;
 
-void OnBreakSignal(int) { break_signal = 1; }
+void OnBreakSignal(int signal_number) {
+  if (signal_number == SIGTERM) stop_signal = 1;
+  break_signal = 1;
+}
 
 void InstallBreakSignals() {
   struct sigaction action {};
@@ -173,6 +178,8 @@ bool AltHeld() {
   }
   return false;
 }
+
+bool StopSignalled() { return stop_signal != 0; }
 
 bool BreakRequested() {
   if (break_signal != 0) return true;

@@ -50,6 +50,9 @@ bool AltHeld();
 // A break was asked for: Ctrl-C or Ctrl-Break on the keyboard, SIGINT,
 // SIGTERM, the window closed, or the key script ended or said "quit".
 bool BreakRequested();
+// The break was SIGTERM: the service manager (or an administrator) stopping
+// the console, a normal end rather than a fault.
+bool StopSignalled();
 
 // The wait of the link: sleeps until a registered descriptor has input, a
 // time given with WakeBy has come, or at most max_ms milliseconds.

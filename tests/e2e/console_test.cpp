@@ -185,7 +185,16 @@ TEST_F(ConsoleE2ETest, AtSignEndsWithTheLinkStatisticsAndTheExitDutiesRun) {
 }
 
 TEST_F(ConsoleE2ETest, BreakSignalsEndTheRunningConsoleThroughTheStatisticsStop) {
-  for (const int signal_number : {SIGTERM, SIGINT}) {
+  // SIGINT is Ctrl-C: the operator's break, the original's error stop.
+  // SIGTERM is the service manager's stop: a clean end, exit code 0, so a
+  // journal shows "ERROR STOP" only for a fault.
+  struct Case {
+    int signal_number;
+    int exit_code;
+    const char* last_words;
+  };
+  for (const Case& c : {Case{SIGTERM, 0, kCleanStop}, Case{SIGINT, 1, kStatisticsStop}}) {
+    const int signal_number = c.signal_number;
     SCOPED_TRACE(strsignal(signal_number));
     const std::string running = dir_.file("running-" + std::to_string(signal_number) + ".png");
     const std::string snapshot = dir_.file("end-" + std::to_string(signal_number) + ".png");
@@ -204,8 +213,8 @@ TEST_F(ConsoleE2ETest, BreakSignalsEndTheRunningConsoleThroughTheStatisticsStop)
     ExpectMainScreen(ReadScreenPicture(running), false);
 
     ASSERT_EQ(kill(pid, signal_number), 0);
-    EXPECT_EQ(test_support::WaitForExit(pid, kRunTimeoutMs), 1);
-    EXPECT_THAT(test_support::ReadFileText(output), EndsWith(kStatisticsStop));
+    EXPECT_EQ(test_support::WaitForExit(pid, kRunTimeoutMs), c.exit_code);
+    EXPECT_THAT(test_support::ReadFileText(output), EndsWith(c.last_words));
     ExpectMainScreen(ReadScreenPicture(snapshot), false);
   }
 }

@@ -306,7 +306,7 @@ TEST_P(SdlPanelTest, EveryScreenIsWorkedByClicksAlone) {
   Tap(kInfoF2Ok, "back to the main screen");
 
   session.Signal(SIGTERM);
-  EXPECT_EQ(session.Finish().exit_code, 1);
+  EXPECT_EQ(session.Finish().exit_code, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, SdlPanelTest,
