@@ -79,7 +79,8 @@ uint16_t BigEndian16(const std::vector<uint8_t>& bytes, std::size_t at) {
 // as Xlib picks it: family local with this host's name, or the wildcard.
 std::optional<Cookie> CookieFor(const std::string& number) {
   std::string file;
-  if (const char* path = std::getenv("XAUTHORITY"); path != nullptr && *path != '\0') {
+  // As Xlib: XAUTHORITY when set at all, else ~/.Xauthority.
+  if (const char* path = std::getenv("XAUTHORITY"); path != nullptr) {
     file = path;
   } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
     file = std::string(home) + "/.Xauthority";

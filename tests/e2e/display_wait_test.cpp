@@ -58,7 +58,8 @@ TEST(DisplayWaitE2E, WaitsForTheDisplayAndSaysWhyUntilItLetsTheConsoleIn) {
   environment["DISPLAY"] = display;
   environment["WAYLAND_DISPLAY"] = "";
   environment["HOME"] = home;
-  environment["XAUTHORITY"] = "";
+  const std::string cookies = dir.file("cookies");  // none yet
+  environment["XAUTHORITY"] = cookies;
   const std::string output = dir.file("console.txt");
   const pid_t console = test_support::StartConsole(environment, {"-n"}, output);
   test_support::ProcessGroupGuard console_guard(console);
@@ -90,11 +91,11 @@ TEST(DisplayWaitE2E, WaitsForTheDisplayAndSaysWhyUntilItLetsTheConsoleIn) {
   EXPECT_THAT(test_support::ReadFileText(output),
               HasSubstr("the X display " + display +
                         " refuses the connection: Authorization required, but no authorization protocol specified "
-                        "(no cookie for it in ~/.Xauthority)"));
+                        "(no cookie for it in XAUTHORITY)"));
   EXPECT_FALSE(test_support::FileExists(window_open));
 
   // The cookie where Xlib looks: the window opens, the script runs.
-  ASSERT_TRUE(RunTool({"xauth", "-f", home + "/.Xauthority", "add", display, ".", kCookie}, dir.file("xauth.txt")));
+  ASSERT_TRUE(RunTool({"xauth", "-f", cookies, "add", display, ".", kCookie}, dir.file("xauth.txt")));
   EXPECT_EQ(test_support::WaitForExit(console, kTimeoutMs), 1) << test_support::ReadFileText(output);
   EXPECT_TRUE(test_support::FileExists(window_open)) << test_support::ReadFileText(output);
   EXPECT_THAT(test_support::ReadFileText(output), HasSubstr("zelo: the display is there after "));
