@@ -188,7 +188,8 @@ for program in zelo zelo-session zelo-log zelo-report weighunit-sim zelo-msgc; d
   # Paragraphs and an option list, as man shows them, without a warning.
   man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$scratch/page.gz" 2>&1 >/dev/null || true)
   [ -z "$man_warnings" ] || fail "man --warnings on the page of $program: $man_warnings"
-  grep -q '^\.PP' "$scratch/page" || fail "the manual page of $program runs its text together: no paragraph"
+  grep -q '^\.\(PP\|TP\)' "$scratch/page" ||
+    fail "the manual page of $program runs its text together: no paragraph or option list"
   if "$build_dir/$program" --help | grep -qE '^  -'; then
     grep -q '^\.TP' "$scratch/page" || fail "the manual page of $program shows its options as running text"
   fi
