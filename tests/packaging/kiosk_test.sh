@@ -228,7 +228,11 @@ if [ "$picture_checked" = no ] && [ "$failures" -eq 0 ]; then
   chown "$zelo_uid" "$sway_run"
   # cage's part of the command line is sway's configuration here.
   session_command=$(command_line "$sway_run" | sed -e 's|.*/usr/bin/cage -- ||')
-  printf 'output HEADLESS-1 resolution 1280x720\nexec %s\n' "$session_command" >"$scratch/sway.conf"
+  # sway starts it apart from itself: its process id is written down, so
+  # that the stop reaches this session alone (sway's configuration reads
+  # "$$" as "$").
+  printf 'output HEADLESS-1 resolution 1280x720\nexec sh -c %s\n' \
+    "'echo \$\$\$\$ >$shots/session.pid; exec $session_command'" >"$scratch/sway.conf"
   chmod 0644 "$scratch/sway.conf"
   start_as_zelo "$scratch/sway.out" env XDG_RUNTIME_DIR="$sway_run" sway -c "$scratch/sway.conf"
   sway_pid=$started_pid
@@ -236,8 +240,9 @@ if [ "$picture_checked" = no ] && [ "$failures" -eq 0 ]; then
   display=$(basename "$(ls "$sway_run"/wayland-[0-9] | head -1)")
   compare_panel "$sway_run" "$display" sway || fail "under sway the panel is not the console's screen (see above)"
   picture_checked=sway
-  pkill -TERM -u "$zelo_uid" -x zelo-session || true
-  wait_for 30 bash -c "! pgrep -u $zelo_uid -x zelo >/dev/null" || fail "the console did not end under sway"
+  sway_session=$(cat "$shots/session.pid")
+  kill -TERM "$sway_session" || true
+  wait_for 30 bash -c "! kill -0 $sway_session 2>/dev/null" || fail "zelo-session did not end under sway"
   kill -TERM "$sway_pid" 2>/dev/null || true
 fi
 

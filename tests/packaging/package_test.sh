@@ -454,6 +454,7 @@ start_service || fail "the console did not start: $(cat "$scratch/journal")"
 # the log and the production record) writes ZELO_SNAPSHOT: seen here only.
 snapshot="$root$state_dir/last-screen.png"
 rm -f "$snapshot"
+last_console=$(console_of_session || true)
 started=$(date +%s)
 status=0
 stop_service || status=$?
@@ -471,7 +472,9 @@ if grep -q "ERROR STOP" "$scratch/journal"; then fail "a clean stop logged ERROR
 [ ! -e "$vxwork/production.db-wal" ] || fail "production.db was not closed"
 leftovers=$(find "$root$state_dir" -name '*.tmp*' -o -name '*~' | head -3)
 [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
-if pgrep -u "$zelo_uid" -x zelo >/dev/null; then fail "a console is left running"; fi
+# (The console of this session only: other tests on this machine may run
+# consoles under the same user id in roots of their own.)
+if [ -n "$last_console" ] && kill -0 "$last_console" 2>/dev/null; then fail "a console is left running"; fi
 
 # 6. Upgrade, remove, purge.
 step "upgrade to $console_version-$next_release"
