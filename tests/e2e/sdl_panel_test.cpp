@@ -312,7 +312,9 @@ TEST_P(SdlPanelTest, EveryScreenIsWorkedByClicksAlone) {
   const test_support::ConsoleRun run = session.Finish();
   EXPECT_NE(run.output.find("\nSTOPPED\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("ERROR STOP"), std::string::npos) << run.output;
-  if (run.output.find("LeakSanitizer") == std::string::npos) EXPECT_EQ(run.exit_code, 0) << run.output;
+  if (run.output.find("LeakSanitizer") == std::string::npos) {
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, SdlPanelTest,
