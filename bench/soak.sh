@@ -31,7 +31,7 @@
 #
 # The run fails (exit status 1) when:
 # - the console ends before it is stopped, or does not end through its
-#   statistics stop (exit status 1) within 30 s of SIGTERM (a sanitizer
+#   clean stop (exit status 0, the counters without "ERROR STOP") within 30 s of SIGTERM (a sanitizer
 #   report or a leak changes the exit status too);
 # - the unit receives no frame for 30 s (the poll hangs), or the key script
 #   neither queues a command nor begins a round for 120 s (the screens hang);
@@ -230,7 +230,7 @@ else
   wait "$console_pid"
   console_status=$?
   console_pid=
-  [ "$console_status" = 1 ] || fail "the console ended with exit status $console_status, not 1 (its statistics stop)"
+  [ "$console_status" = 0 ] || fail "the console ended with exit status $console_status, not 0 (its clean stop)"
 fi
 kill -TERM "$sim_pid"
 wait "$sim_pid"

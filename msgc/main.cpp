@@ -19,7 +19,11 @@ constexpr std::size_t kLargestFile = 64u << 20;
 
 constexpr const char* kUsage =
     "usage: zelo-msgc SOURCE FILE.MSG     compile a message source (UTF-8) into a .MSG file\n"
-    "       zelo-msgc --list FILE.MSG     print a .MSG file as source\n";
+    "       zelo-msgc --list FILE.MSG     print a .MSG file as source\n"
+    "\n"
+    "  SOURCE          a message source in UTF-8 (see msgc/README.md)\n"
+    "  FILE.MSG        the console's message file\n"
+    "  --list          print a message file back as source\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);

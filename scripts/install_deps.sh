@@ -10,7 +10,11 @@
 #                                    checks and installs the Debian package
 #                                    (dpkg-dev's dpkg-shlibdeps, lintian,
 #                                    help2man, systemd's systemd-analyze and
-#                                    systemd-sysusers)
+#                                    systemd-sysusers), and the kiosk's
+#                                    compositor with what its test takes
+#                                    pictures with (cage and the Xwayland it
+#                                    needs, grim; sway, whose headless output
+#                                    composes where cage's shows black)
 #   scripts/install_deps.sh --fuzz   and clang with libFuzzer only, for the
 #                                    fuzz targets
 set -euo pipefail
@@ -25,7 +29,7 @@ packages=(
   mosquitto mosquitto-clients openssl
 )
 fuzzing=(clang libclang-rt-14-dev)
-packaging=(dpkg-dev lintian help2man systemd)
+packaging=(dpkg-dev lintian help2man systemd cage xwayland grim sway)
 case "${1:-}" in
   --test) packages+=(chromium chromium-driver "${fuzzing[@]}" "${packaging[@]}") ;;
   --fuzz) packages+=("${fuzzing[@]}") ;;

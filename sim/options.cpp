@@ -186,6 +186,7 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
 
 std::string usage_text() {
   return "usage: weighunit-sim (--link PATH | --device PATH) [options]\n"
+         "\n"
          "  --link PATH              pseudo-terminal, its slave reached through the symbolic link PATH\n"
          "  --device PATH            serve a real serial device (19200 baud, 8E1)\n"
          "  --trace FILE             write every frame received and sent to FILE\n"
@@ -217,7 +218,7 @@ std::string usage_text() {
          "                           or with the byte 0xA5, byte 23 set in the next status block\n"
          "  --trickle-ms N           send the replies to commands 3, 12 and 16 one byte\n"
          "                           every N ms (default 0: at line rate)\n"
-         "control lines:\n" +
+         "\ncontrol lines:\n" +
          control_usage();
 }
 

@@ -60,8 +60,12 @@ const char* UsageText() {
 }
 
 const char* HelpText() {
+  // Paragraphs apart and the options two spaces in, so that the manual
+  // page made from this text (help2man) shows paragraphs and an option list.
   return "usage: zelo [-2] [-8] [-n] [-s] [-u] [-l] [-v]\n"
-         "  the operator console of the multihead weigher, cabled to its weighing unit\n"
+         "\n"
+         "The operator console of the multihead weigher, cabled to its weighing unit.\n"
+         "\n"
          "  -2  the unit on the second serial port (ZELO_COM2) instead of the first (ZELO_COM1)\n"
          "  -8  an 800 x 600 screen instead of 640 x 480\n"
          "  -n  no communication with the unit at all\n"
@@ -70,9 +74,10 @@ const char* HelpText() {
          "  -l  logging active\n"
          "  -v  the machine number and the version, then an error stop (as ever)\n"
          "  --help, --version  this text; the version\n"
-         "  Letters may be given in either case. Everything else is set in the environment:\n"
-         "  ZELO_ROOT (the console's drive C), ZELO_DISPLAY (sdl or headless), ZELO_KEYS,\n"
-         "  ZELO_REMOTE, ZELO_MQTT and more; see the README's table of settings.\n";
+         "\n"
+         "Letters may be given in either case. Everything else is set in the environment:\n"
+         "ZELO_ROOT (the console's drive C), ZELO_DISPLAY (sdl or headless), ZELO_KEYS,\n"
+         "ZELO_REMOTE, ZELO_MQTT and more; see the README's table of settings.\n";
 }
 
 std::string VersionText(uint32_t machine_number) {

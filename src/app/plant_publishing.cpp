@@ -12,6 +12,7 @@
 #include "plant/broker_address.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/secret_settings.h"
 #include "formats/machine_config.h"
 #include "ui/keyboard.h"
 #include "ui/notices.h"
@@ -103,6 +104,9 @@ void StartPlantPublishing() {
   std::map<std::string, std::string> environment;
   for (const char* name : kSettingNames)
     if (const char* value = std::getenv(name); value != nullptr) environment[name] = value;
+  // The broker's user and password may come as the service's credentials.
+  for (const char* name : {"ZELO_MQTT_USER", "ZELO_MQTT_PASSWORD"})
+    if (std::string value = platform::SecretSetting(name); !value.empty()) environment[name] = value;
   std::string error;
   auto settings =
       PlantSettingsFromEnvironment(environment, static_cast<int>(formats::machine_config.MachNr), error);

@@ -10,11 +10,24 @@ const char* const kReportUsage =
     "       zelo-report [--db FILE] --audit [--from TIME] [--to TIME] [--format text|csv]\n"
     "                   [--language nl|gb|d]\n"
     "       zelo-report [--db FILE] --verify\n"
-    "  TIME is local time: 2024-03-05, 2024-03-05T14:07 or 2024-03-05T14:07:09\n"
-    "  NN is the program number as the console shows it, 01 to 90\n"
-    "  the database is $ZELO_ROOT/vxwork/production.db unless --db names one\n"
-    "  the audit trail is listed in the console's language (save.vxw beside the\n"
-    "  database) unless --language chooses Dutch (nl), English (gb) or German (d)\n";
+    "\n"
+    "TIME is local time: 2024-03-05, 2024-03-05T14:07 or 2024-03-05T14:07:09.\n"
+    "NN is the program number as the console shows it, 01 to 90.\n"
+    "\n"
+    "The database is $ZELO_ROOT/vxwork/production.db unless --db names one;\n"
+    "without ZELO_ROOT, the user's own (~/.local/share/zelo) when there is one,\n"
+    "else the kiosk service's, /var/lib/zelo/vxwork/production.db.\n"
+    "\n"
+    "The audit trail is listed in the console's language (save.vxw beside the\n"
+    "database) unless --language chooses Dutch (nl), English (gb) or German (d).\n";
+
+std::string DefaultReportDatabase(const std::string& root_from_environment, const std::string& own_root,
+                                  bool (*record_exists)(const std::string& path)) {
+  constexpr const char* kRecord = "/vxwork/production.db";
+  if (!root_from_environment.empty()) return root_from_environment + kRecord;
+  if (record_exists(own_root + kRecord)) return own_root + kRecord;
+  return std::string(kServiceDriveRoot) + kRecord;
+}
 
 namespace {
 

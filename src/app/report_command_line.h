@@ -47,4 +47,14 @@ ParsedReportOptions ParseReportOptions(const std::vector<std::string>& arguments
 
 extern const char* const kReportUsage;
 
+// The drive C: of the kiosk service (its StateDirectory), whose record an
+// administrator on the plant PC means.
+inline constexpr const char* kServiceDriveRoot = "/var/lib/zelo";
+
+// The record read without --db: $ZELO_ROOT's when ZELO_ROOT is set
+// (root_from_environment); else the user's own drive C: (own_root) when it
+// holds a record, else the service's.
+std::string DefaultReportDatabase(const std::string& root_from_environment, const std::string& own_root,
+                                  bool (*record_exists)(const std::string& path));
+
 }  // namespace app

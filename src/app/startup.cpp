@@ -120,7 +120,7 @@ void InitialiseGraphics() {
   ui::SetScreenGeometry(formats::switches.LargeScreen != 0);
   const int width = formats::switches.LargeScreen ? 800 : 640;
   const int height = formats::switches.LargeScreen ? 600 : 480;
-  if (std::string error = platform::StartDisplay(width, height); !error.empty()) platform::ErrorStop(error);
+  if (std::string error = platform::StartDisplayWhenThere(width, height); !error.empty()) platform::ErrorStop(error);
   platform::RegisterExitFunction(StopGraphics);
   ui::SetConsolePalette();
 }

@@ -26,8 +26,10 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zelo-log [--since TIME] [--until TIME] [--log FILE] [--save FILE]\n"
-    "  TIME is local time: 2024-03-05, 2024-03-05T14:07 or 2024-03-05T14:07:09\n"
-    "  prints the weighing log as CSV, oldest record first\n";
+    "\n"
+    "Prints the weighing log as CSV, oldest record first.\n"
+    "\n"
+    "TIME is local time: 2024-03-05, 2024-03-05T14:07 or 2024-03-05T14:07:09.\n";
 
 struct Options {
   std::string log;

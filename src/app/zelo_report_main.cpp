@@ -8,6 +8,7 @@
 // audit trail's chain is broken (--verify).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,8 +120,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const app::ReportOptions& options = *parsed.options;
+  const char* root = std::getenv("ZELO_ROOT");
   const std::string path =
-      options.database.empty() ? platform::DriveRoot() + "/vxwork/production.db" : options.database;
+      !options.database.empty()
+          ? options.database
+          : app::DefaultReportDatabase(root != nullptr ? root : "", platform::DriveRoot(), platform::FileExists);
   std::string error;
   auto store = record::ProductionStore::Open(path, record::ProductionStore::Access::Read, error);
   if (!store) {

@@ -21,12 +21,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zelo-session [console options]\n"
-    "  runs the console (the zelo beside this program) with the options given;\n"
-    "  after exit code 19 it carries out $ZELO_ROOT/BIN/Temp.bat and starts the\n"
-    "  console again, any other exit code ends the session with that code.\n"
-    "  Drive A: is $ZELO_DRIVE_A, D: is $ZELO_DRIVE_D (default: the first medium\n"
-    "  mounted under /media or /run/media), C: is $ZELO_ROOT. Outcomes are\n"
-    "  appended to $ZELO_ROOT/BIN/session.log.\n";
+    "\n"
+    "Runs the console (the zelo beside this program) with the options given;\n"
+    "after exit code 19 it carries out $ZELO_ROOT/BIN/Temp.bat and starts the\n"
+    "console again, any other exit code ends the session with that code.\n"
+    "Drive A: is $ZELO_DRIVE_A, D: is $ZELO_DRIVE_D (default: the first medium\n"
+    "mounted under /media or /run/media), C: is $ZELO_ROOT. Outcomes are\n"
+    "appended to $ZELO_ROOT/BIN/session.log.\n";
 
 }  // namespace
 

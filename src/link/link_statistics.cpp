@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/error_stop.h"
+#include "platform/keyboard.h"
 #include "link/console_link.h"
 
 namespace unit_link {
@@ -27,8 +28,16 @@ constexpr const char* kOperatorEndExplained =
     "        min1  replies one byte short (133 bytes)\n"
     "        full  whole replies of 134 bytes, taken only after the silence\n";
 
+// A stop signal (SIGTERM) is how the service manager ends the console: the
+// same counters, but no "ERROR STOP" in the journal and exit code 0.
+constexpr const char* kStopSignalExplained =
+    "zelo: stopped by the service manager or an administrator (SIGTERM): the normal way out, not a fault.\n"
+    "zelo: the counters below are the faults the serial link saw since the start (see the README).\n";
+
 void LinkStatisticsStop() {
-  platform::ErrorStop(LinkStatisticsText(ConsoleLink().serial.counters()), kOperatorEndExplained);
+  const std::string counters = LinkStatisticsText(ConsoleLink().serial.counters());
+  if (platform::StopSignalled()) platform::CleanStop(counters, kStopSignalExplained);
+  platform::ErrorStop(counters, kOperatorEndExplained);
 }
 
 }  // namespace unit_link

@@ -2,9 +2,14 @@
 // framebuffer, and everything else asks this file, not the backend.
 #include "platform/display.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/remote_view_console.h"
@@ -59,6 +64,38 @@ std::string StartDisplay(int width, int height) {
   gfx::InitGraphics(width, height);
   Running() = backend;
   return {};
+}
+
+std::string StartDisplayWhenThere(int width, int height) {
+  std::string error = StartDisplay(width, height);
+  const char* wait = std::getenv("ZELO_DISPLAY_WAIT");
+  if (error.empty() || wait == nullptr || std::strcmp(wait, "1") != 0) return error;
+  constexpr int64_t kFirstPauseMs = 1000;
+  constexpr int64_t kLongestPauseMs = 16000;
+  constexpr int64_t kNoticeEveryMs = 60000;
+  const int64_t started_ms = MonotonicMs();
+  int64_t pause_ms = kFirstPauseMs;
+  int64_t noticed_ms = 0;
+  std::string noticed;
+  while (!error.empty()) {
+    const int64_t now_ms = MonotonicMs();
+    if (error != noticed || now_ms - noticed_ms >= kNoticeEveryMs) {
+      std::fprintf(stderr, "zelo: waiting for the display (%lld s so far, trying again every %lld s at most): %s\n",
+                   static_cast<long long>((now_ms - started_ms) / 1000),
+                   static_cast<long long>(kLongestPauseMs / 1000), error.c_str());
+      std::fflush(stderr);
+      noticed = error;
+      noticed_ms = now_ms;
+    }
+    const timespec pause{static_cast<time_t>(pause_ms / 1000), static_cast<long>(pause_ms % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+    pause_ms = std::min(pause_ms * 2, kLongestPauseMs);
+    error = StartDisplay(width, height);
+  }
+  std::fprintf(stderr, "zelo: the display is there after %lld s\n",
+               static_cast<long long>((MonotonicMs() - started_ms) / 1000));
+  std::fflush(stderr);
+  return error;
 }
 
 void StopDisplay() {

@@ -12,6 +12,14 @@ namespace platform {
 // Returns an empty text on success, else the display layer's error text.
 std::string StartDisplay(int width, int height);
 
+// As StartDisplay, but with ZELO_DISPLAY_WAIT=1 (the kiosk service sets it)
+// a window that cannot be opened is never given up: it is tried again after
+// 1 s, then at doubling intervals up to every 16 s, until it opens. The
+// reason (the display not there yet, or refusing this user) goes to
+// standard error at the first failure, whenever it changes, and otherwise
+// once a minute; a signal ends the wait as it ends any program.
+std::string StartDisplayWhenThere(int width, int height);
+
 // Writes the ZELO_SNAPSHOT picture (when that variable is set) and closes the
 // window. Safe to call more than once and when no display was started.
 void StopDisplay();

@@ -47,4 +47,15 @@ void ErrorStop(const std::string& text) {
   ExitConsole(1);
 }
 
+void CleanStop(const std::string& text, const std::string& explanation) {
+  platform::StopDisplay();
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s", explanation.c_str());
+  std::fflush(stderr);
+  std::printf("\n\n%s\n", text.c_str());
+  std::printf("\nSTOPPED\n\n");
+  std::fflush(stdout);
+  ExitConsole(0);
+}
+
 }  // namespace platform

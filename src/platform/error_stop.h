@@ -26,4 +26,10 @@ void RegisterExitFunction(ExitFunction function);
 // error, so that the stop's own lines on standard output stay as they are.
 [[noreturn]] void ErrorStop(const std::string& text, const std::string& explanation);
 
+// The end of a console that was told to stop (SIGTERM from the service
+// manager): graphics left, the explanation on standard error, the text and
+// "STOPPED" on standard output, the exit duties, exit code 0. Not an error
+// stop, so a journal never shows one for a clean stop.
+[[noreturn]] void CleanStop(const std::string& text, const std::string& explanation);
+
 }  // namespace platform

@@ -39,8 +39,13 @@ int64_t wake_by_ms = kNoWakeTime;
 ScreenPoint last_pointer_point;
 // The signal that asked for a break, 0 for none.
 volatile std::sig_atomic_t break_signal = 0;
+// SIGTERM: the service manager stops the console (systemctl stop, shutdown).
+volatile std::sig_atomic_t stop_signal = 0;
 
-void OnBreakSignal(int signal_number) { break_signal = signal_number; }
+void OnBreakSignal(int signal_number) {
+  if (signal_number == SIGTERM) stop_signal = 1;
+  break_signal = signal_number;
+}
 
 void InstallBreakSignals() {
   struct sigaction action {};
@@ -186,6 +191,8 @@ BreakKind PendingBreak() {
   if (source == KeySource::Window && sdl::QuitRequested()) return BreakKind::Person;
   return BreakKind::None;
 }
+
+bool StopSignalled() { return stop_signal != 0; }
 
 void DismissPersonBreak() {
   if (break_signal == SIGINT) break_signal = 0;

@@ -64,6 +64,9 @@ BreakKind PendingBreak();
 // The person who asked for the break answered that the console goes on.
 void DismissPersonBreak();
 bool BreakRequested();
+// The break was SIGTERM: the service manager (or an administrator) stopping
+// the console, a normal end rather than a fault.
+bool StopSignalled();
 
 // The wait of the link: sleeps until a registered descriptor has input, a
 // time given with WakeBy has come, or at most max_ms milliseconds.

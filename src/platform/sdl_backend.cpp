@@ -18,6 +18,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/display_probe.h"
 #include "platform/graphics.h"
 #include "platform/graphics_state.h"
 #include "platform/key_translation.h"
@@ -235,7 +236,10 @@ std::string OpenWindow(int width, int height) {
   // into window-close events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoWindowText(SdlError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const std::string problem = DisplayProblem();
+    return NoWindowText(problem.empty() ? SdlError() : SdlError() + "; " + problem);
+  }
   // With no display to reach (over SSH, say) SDL falls back to drawing into
   // memory, and the console would run on where nobody can see or stop it.
   // Only a driver asked for by name may be one of those.
@@ -243,7 +247,10 @@ std::string OpenWindow(int width, int height) {
                                                         (std::strcmp(driver, "offscreen") == 0 ||
                                                          std::strcmp(driver, "dummy") == 0)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return NoWindowText("no display was found (DISPLAY and WAYLAND_DISPLAY are not set or not reachable)");
+    // SDL does not say why; the display itself is asked.
+    const std::string problem = DisplayProblem();
+    return NoWindowText(problem.empty() ? "no display was found (DISPLAY and WAYLAND_DISPLAY are not set or not reachable)"
+                                        : problem);
   }
   WindowState& state = Window();
   const std::string error = CreateWindow(state, width, height);

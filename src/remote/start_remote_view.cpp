@@ -5,6 +5,7 @@
 
 #include "platform/machine_names.h"
 #include "platform/remote_view.h"
+#include "platform/secret_settings.h"
 #include "remote/remote_view_settings.h"
 
 namespace remote {
@@ -16,7 +17,7 @@ std::string StartRemoteViewFromEnvironment(const KeySessionHooks& hooks) {
   auto address = ParseListenAddress(address_text, error);
   if (!address) return std::string("ZELO_REMOTE=") + address_text + ": " + error;
   std::string key_token;
-  if (const char* token = std::getenv("ZELO_REMOTE_TOKEN"); token != nullptr && *token != '\0') {
+  if (const std::string token = platform::SecretSetting("ZELO_REMOTE_TOKEN"); !token.empty()) {
     if (std::string problem = KeyTokenProblem(token); !problem.empty()) return "ZELO_REMOTE_TOKEN: " + problem;
     key_token = token;
   }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/secret_settings.h"
 #include "screens/main_screen.h"
 #include "screens/options_menu.h"
 #include "service/info_window.h"
@@ -139,7 +140,7 @@ service::ScreenLanguage AccessCodeLanguage() {
 }
 
 std::string ServicePassword() {
-  if (const char* configured = std::getenv("ZELO_SERVICE_PASSWORD"); configured != nullptr && *configured != '\0')
+  if (const std::string configured = platform::SecretSetting("ZELO_SERVICE_PASSWORD"); !configured.empty())
     return UpperCase(configured);
   return kBuiltInPassword;
 }

@@ -98,7 +98,12 @@ void ChooseStartupLanguage() {
     LoadLanguage(stored);
     return;
   }
-  for (const std::string& name : MessageFilesPresent()) {
+  // The console's own language first, so that a fresh installation with all
+  // the message files starts in Dutch; else the first file by name.
+  std::vector<std::string> candidates = MessageFilesPresent();
+  if (std::string dutch = MessageFileOnDisk(kLanguages[0].file); !dutch.empty())
+    candidates.insert(candidates.begin(), dutch);
+  for (const std::string& name : candidates) {
     // A longer name would not come back from the save record whole.
     if (name.size() > kLanguageNameMax) continue;
     LoadLanguage(name);

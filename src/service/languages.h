@@ -15,6 +15,7 @@ struct Language {
   const char* file;
 };
 
+// The first is the console's own language, the one its built-in texts are in.
 constexpr std::array<Language, 6> kLanguages = {{
     {"Nederlands", "ZELO_NL.MSG"},
     {"English", "ZELO_GB.MSG"},

@@ -57,5 +57,31 @@ TEST(ReportCommandLine, RefusesWhatItCannotUse) {
   }
 }
 
+// Without --db: ZELO_ROOT's record; without ZELO_ROOT the user's own when
+// there is one, else the kiosk service's, which an administrator (root,
+// whose own drive C: has no record) means.
+TEST(ReportCommandLine, DefaultDatabase) {
+  struct Case {
+    const char* root_from_environment;
+    bool own_record_exists;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/srv/c", true, "/srv/c/vxwork/production.db"},
+      {"/srv/c", false, "/srv/c/vxwork/production.db"},
+      {"", true, "/home/op/.local/share/zelo/vxwork/production.db"},
+      {"", false, "/var/lib/zelo/vxwork/production.db"},
+  };
+  for (const Case& c : cases) {
+    static bool own_exists = false;
+    own_exists = c.own_record_exists;
+    const auto exists = [](const std::string& path) {
+      return own_exists && path == "/home/op/.local/share/zelo/vxwork/production.db";
+    };
+    EXPECT_EQ(DefaultReportDatabase(c.root_from_environment, "/home/op/.local/share/zelo", exists), c.expected)
+        << c.root_from_environment << " " << c.own_record_exists;
+  }
+}
+
 }  // namespace
 }  // namespace app

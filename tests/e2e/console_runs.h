@@ -23,6 +23,13 @@ inline constexpr const char* kStatisticsStop =
     "        full  whole replies of 134 bytes, taken only after the silence\n"
     "\n\n@ line:0  time:0 chck:0 stat:0 min1:0 full:0\n\nERROR STOP\n\n";
 
+// The last words of a console stopped by SIGTERM (the service manager's
+// stop): the same counters, no "ERROR STOP", and exit code 0.
+inline constexpr const char* kCleanStop =
+    "zelo: stopped by the service manager or an administrator (SIGTERM): the normal way out, not a fault.\n"
+    "zelo: the counters below are the faults the serial link saw since the start (see the README).\n"
+    "\n\n@ line:0  time:0 chck:0 stat:0 min1:0 full:0\n\nSTOPPED\n\n";
+
 // Keys from the main screen to the "Backup" tab: F6 opens the options menu
 // on "Wijzig", and Tab goes on tab by tab (it stays on the last one), over
 // whichever tabs lie between. Tabs that send a command to the unit on entry

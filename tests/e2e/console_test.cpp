@@ -185,7 +185,16 @@ TEST_F(ConsoleE2ETest, AtSignEndsWithTheLinkStatisticsAndTheExitDutiesRun) {
 }
 
 TEST_F(ConsoleE2ETest, BreakSignalsEndTheRunningConsoleThroughTheStatisticsStop) {
-  for (const int signal_number : {SIGTERM, SIGINT}) {
+  // SIGINT is Ctrl-C: the operator's break, the original's error stop.
+  // SIGTERM is the service manager's stop: a clean end, exit code 0, so a
+  // journal shows "ERROR STOP" only for a fault.
+  struct Case {
+    int signal_number;
+    int exit_code;
+    const char* last_words;
+  };
+  for (const Case& c : {Case{SIGTERM, 0, kCleanStop}, Case{SIGINT, 1, kStatisticsStop}}) {
+    const int signal_number = c.signal_number;
     SCOPED_TRACE(strsignal(signal_number));
     const std::string running = dir_.file("running-" + std::to_string(signal_number) + ".png");
     const std::string snapshot = dir_.file("end-" + std::to_string(signal_number) + ".png");
@@ -204,8 +213,8 @@ TEST_F(ConsoleE2ETest, BreakSignalsEndTheRunningConsoleThroughTheStatisticsStop)
     ExpectMainScreen(ReadScreenPicture(running), false);
 
     ASSERT_EQ(kill(pid, signal_number), 0);
-    EXPECT_EQ(test_support::WaitForExit(pid, kRunTimeoutMs), 1);
-    EXPECT_THAT(test_support::ReadFileText(output), EndsWith(kStatisticsStop));
+    EXPECT_EQ(test_support::WaitForExit(pid, kRunTimeoutMs), c.exit_code);
+    EXPECT_THAT(test_support::ReadFileText(output), EndsWith(c.last_words));
     ExpectMainScreen(ReadScreenPicture(snapshot), false);
   }
 }
@@ -284,7 +293,7 @@ TEST(ConsoleAtSignE2E, EveryFormWithUnsavedEditsAsksBeforeAtEndsTheConsole) {
 // Every way a person at the console ends it asks as '@' does where typed
 // work would be lost: the key script's "quit" (as the window's Ctrl-C,
 // Ctrl-Break and close do) and Ctrl-C in the terminal (SIGINT). The service
-// manager's SIGTERM ends it at once, the exit duties still run.
+// manager's SIGTERM ends it at once and cleanly, the exit duties still run.
 TEST(ConsoleAtSignE2E, EveryWayAPersonEndsTheConsoleAsksAsAtDoes) {
   struct Case {
     const char* name;
@@ -314,8 +323,10 @@ TEST(ConsoleAtSignE2E, EveryWayAPersonEndsTheConsoleAsksAsAtDoes) {
       }
     }
     const test_support::ConsoleRun run = session.Finish();
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_THAT(run.output, HasSubstr(kStatisticsStop));
+    // The service manager's stop is a clean end; a person's ends as '@'.
+    const bool clean = c.signal_number == SIGTERM;
+    EXPECT_EQ(run.exit_code, clean ? 0 : 1);
+    EXPECT_THAT(run.output, HasSubstr(clean ? kCleanStop : kStatisticsStop));
     EXPECT_FALSE(test_support::FileExists(session.SessionFile("never")));
     EXPECT_EQ(test_support::FileExists(session.SessionFile("asked")), c.asks);
   }

@@ -179,16 +179,28 @@ TEST(LanguageTabE2E, SecondFileWithoutMessage273KeepsTheEnglishTitle) {
   EXPECT_EQ(SavedLanguage(session), "ZELO_D.MSG");
 }
 
-// Without a language in save.vxw the first message file of the directory
-// listing is loaded and remembered.
-TEST(StartupLanguageE2E, FirstListedFileIsLoadedAndStored) {
-  ConsoleSession session;
-  InstallBuiltFile(session, "ZELO_NL.MSG");
-  InstallBuiltFile(session, "ZELO_GB.MSG");
-  StartWhenLive(session, Script({"dump main", "quit"}));
-  EXPECT_EQ(Trimmed(session.WaitForDump("main").Find(204).text), "F4 Counts");
-  session.Finish();
-  EXPECT_EQ(SavedLanguage(session), "ZELO_GB.MSG");
+// Without a language in save.vxw the console's own language, Dutch, is
+// loaded and remembered when its file is there (a fresh installation has
+// every message file), else the first message file of the directory listing.
+TEST(StartupLanguageE2E, DutchOrElseTheFirstListedFileIsLoadedAndStored) {
+  struct Case {
+    std::vector<std::string> files;
+    const char* f4_text;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {{"ZELO_D.MSG", "ZELO_GB.MSG", "ZELO_NL.MSG"}, "F4 Aantallen", "ZELO_NL.MSG"},
+      {{"ZELO_GB.MSG", "ZELO_D.MSG"}, "F4 St\x81" "ckzahl", "ZELO_D.MSG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ConsoleSession session;
+    for (const std::string& file : c.files) InstallBuiltFile(session, file);
+    StartWhenLive(session, Script({"dump main", "quit"}));
+    EXPECT_EQ(Trimmed(session.WaitForDump("main").Find(204).text), c.f4_text);
+    session.Finish();
+    EXPECT_EQ(SavedLanguage(session), c.stored);
+  }
 }
 
 // A language named in save.vxw whose file is missing is reported in a box

@@ -305,8 +305,16 @@ TEST_P(SdlPanelTest, EveryScreenIsWorkedByClicksAlone) {
   }
   Tap(kInfoF2Ok, "back to the main screen");
 
+  // The service manager's stop: the console's clean stop. A sanitizer build
+  // may add a leak report from the system's GL driver after it, which sets
+  // the exit code.
   session.Signal(SIGTERM);
-  EXPECT_EQ(session.Finish().exit_code, 1);
+  const test_support::ConsoleRun run = session.Finish();
+  EXPECT_NE(run.output.find("\nSTOPPED\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("ERROR STOP"), std::string::npos) << run.output;
+  if (run.output.find("LeakSanitizer") == std::string::npos) {
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, SdlPanelTest,
