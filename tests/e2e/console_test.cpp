@@ -304,23 +304,17 @@ TEST(ConsoleAtSignE2E, EveryWayAPersonEndsTheConsoleAsksAsAtDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ConsoleSession session;
-    auto end = [&c](int round) {
-      return c.signal_number == 0 ? std::string("quit\n") : "await signalled-" + std::to_string(round) + "\n";
-    };
-    session.Start("F6\nEnter\ntype Kip\ndump typed\n" + end(1) + "dump asked\nEnter\ndump kept\n" + end(2) +
+    // A signal's question is waited for on the screen: the script goes on
+    // once it shows (a SIGTERM ends the console while it waits).
+    const std::string end = c.signal_number == 0 ? "quit\n" : "until Niet opgeslagen wijzigingen\n";
+    session.Start("F6\nEnter\ntype Kip\ndump typed\n" + end + "dump asked\nEnter\ndump kept\n" + end +
                   "Left\nEnter\ndump never\nquit\n");
     session.WaitForDump("typed");
-    if (c.signal_number != 0) {
-      session.Signal(c.signal_number);
-      session.Go("signalled-1");
-    }
+    if (c.signal_number != 0) session.Signal(c.signal_number);
     if (c.asks) {
       EXPECT_TRUE(session.WaitForDump("asked").Shows("Niet opgeslagen wijzigingen"));
       EXPECT_EQ(session.WaitForDump("kept").Find(130).text, "Kip") << "\"Nee\" keeps the typed work";
-      if (c.signal_number != 0) {
-        session.Signal(c.signal_number);
-        session.Go("signalled-2");
-      }
+      if (c.signal_number != 0) session.Signal(c.signal_number);
     }
     const test_support::ConsoleRun run = session.Finish();
     // The service manager's stop is a clean end; a person's ends as '@'.
