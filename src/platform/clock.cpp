@@ -7,29 +7,39 @@
 namespace platform {
 namespace {
 
-const std::chrono::steady_clock::time_point kStart = std::chrono::steady_clock::now();
+class SystemClock final : public Clock {
+ public:
+  int64_t MonotonicMs() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+  }
+  int64_t CalendarMs() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+
+ private:
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+SystemClock& TheSystemClock() {
+  static SystemClock clock;
+  return clock;
+}
+
+Clock* clock_in_use = nullptr;
+
+Clock& InUse() { return clock_in_use != nullptr ? *clock_in_use : TheSystemClock(); }
 
 }  // namespace
 
-int64_t MonotonicMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kStart)
-      .count();
-}
+void UseClock(Clock* clock) { clock_in_use = clock; }
 
-TimeOfDay LocalTimeOfDay() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return TimeOfDay{local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
-}
+int64_t MonotonicMs() { return InUse().MonotonicMs(); }
 
-int64_t CalendarSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t CalendarSeconds() { return CalendarMs() / 1000; }
 
-int64_t CalendarMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
+int64_t CalendarMs() { return InUse().CalendarMs(); }
 
 std::string LocalIsoTime(int64_t seconds) {
   const auto time = static_cast<time_t>(seconds);

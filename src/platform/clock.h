@@ -1,5 +1,9 @@
-// Time sources: a monotonic millisecond clock for deadlines and rates, the
-// time of day for the keyboard time-out, and calendar seconds for files.
+// The console's time: one monotonic millisecond clock for every deadline,
+// time-out, silence and rate (the key wait, the link, the screens, the
+// service functions), and the calendar for what is shown or recorded as a
+// time of day. Both come from one Clock, the system's, which a test may put
+// a clock it moves by hand in place of, so that a silence of seconds costs
+// none.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +13,20 @@
 
 namespace platform {
 
-// Milliseconds since the console started, monotonic.
-int64_t MonotonicMs();
-
-struct TimeOfDay {
-  int minute = 0;
-  int second = 0;
-  int hundredths = 0;
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds since the console started, monotonic.
+  virtual int64_t MonotonicMs() = 0;
+  // Milliseconds since 1970 (calendar time).
+  virtual int64_t CalendarMs() = 0;
 };
-TimeOfDay LocalTimeOfDay();
+
+// Puts a clock in place of the system's; nullptr gives the system's back.
+void UseClock(Clock* clock);
+
+// The clock in use.
+int64_t MonotonicMs();
 
 // Seconds since 1970 (calendar time).
 int64_t CalendarSeconds();

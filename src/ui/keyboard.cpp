@@ -30,17 +30,6 @@ KeyboardServices services = PlatformKeyboardServices();
 int16_t alt_number = 0;
 bool alt_pending = false;
 
-int HundredthsOfMinute(const platform::TimeOfDay& t) { return t.second * 100 + t.hundredths; }
-
-// How long to sleep before the time-out can have come: the clock has passed
-// the deadline hundredth, or its minute has changed. The clock shows whole
-// hundredths, so the wait ends half-way into the hundredth in which that
-// happens at the earliest.
-int MsUntilTimeOut(const platform::TimeOfDay& now, int deadline) {
-  const int hundredths_left = std::min(deadline + 1, 6000) - HundredthsOfMinute(now);
-  return std::max(1, hundredths_left) * 10 - 5;
-}
-
 // '@' ends the console at any key wait, and so does every other way a person
 // at the console ends it (Ctrl-C, Ctrl-Break, the window closed, a script's
 // "quit"). Where a form holds edits not yet saved, the operator is asked
@@ -67,7 +56,7 @@ KeyboardServices PlatformKeyboardServices() {
   platform_services.alt_held = platform::AltHeld;
   platform_services.pending_break = platform::PendingBreak;
   platform_services.dismiss_person_break = platform::DismissPersonBreak;
-  platform_services.time_of_day = platform::LocalTimeOfDay;
+  platform_services.now_ms = platform::MonotonicMs;
   platform_services.wait_for_input = platform::WaitForKeyOrInput;
   platform_services.break_stop = RunBreakStop;
   return platform_services;
@@ -88,30 +77,24 @@ int16_t AltNumber() { return alt_number; }
 
 namespace {
 
-// The end of a key wait with a time-out, kept as the reader has always kept
-// it: in hundredths of the minute of the time of day it began in.
+// The end of a key wait with a time-out, on the console's monotonic clock.
 class WaitDeadline {
  public:
-  explicit WaitDeadline(int16_t timeout_hundredths) : timeout_(timeout_hundredths) {
-    if (timeout_ == 0) return;
-    const platform::TimeOfDay now = services.time_of_day();
-    deadline_ = timeout_ + HundredthsOfMinute(now);
-    start_minute_ = now.minute;
-  }
+  explicit WaitDeadline(int16_t timeout_hundredths)
+      : timed_(timeout_hundredths != 0), until_ms_(timed_ ? services.now_ms() + timeout_hundredths * 10 : 0) {}
   // Whether the time-out has come; else how long the next sleep may last.
   bool Passed(int& wait_ms) const {
     wait_ms = kNoTimeOut;
-    if (timeout_ == 0) return false;
-    const platform::TimeOfDay now = services.time_of_day();
-    if (HundredthsOfMinute(now) > deadline_ || now.minute != start_minute_) return true;
-    wait_ms = MsUntilTimeOut(now, deadline_);
+    if (!timed_) return false;
+    const int64_t left_ms = until_ms_ - services.now_ms();
+    if (left_ms <= 0) return true;
+    wait_ms = static_cast<int>(left_ms);
     return false;
   }
 
  private:
-  int16_t timeout_ = 0;
-  int deadline_ = 0;
-  int start_minute_ = 0;
+  bool timed_ = false;
+  int64_t until_ms_ = 0;
 };
 
 // A break from the service manager (or a script at its end) ends the

@@ -55,7 +55,8 @@ struct KeyboardServices {
   // person's request once they chose to go on.
   platform::BreakKind (*pending_break)() = nullptr;
   void (*dismiss_person_break)() = nullptr;
-  platform::TimeOfDay (*time_of_day)() = nullptr;
+  // The console's monotonic clock, for time-outs.
+  int64_t (*now_ms)() = nullptr;
   // Sleeps until a key, input or anything else may be due, at most max_ms
   // milliseconds (max_ms < 0: no limit of the caller's).
   void (*wait_for_input)(int max_ms) = nullptr;

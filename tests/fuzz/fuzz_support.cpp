@@ -121,7 +121,7 @@ void AnswerEveryQuestionWithEnter() {
   services.alt_held = [] { return false; };
   services.pending_break = [] { return platform::BreakKind::None; };
   services.dismiss_person_break = [] {};
-  services.time_of_day = [] { return platform::TimeOfDay{}; };
+  services.now_ms = [] { return int64_t{0}; };
   services.wait_for_input = [](int) {};
   services.break_stop = [] { std::abort(); };
   ui::SetKeyboardServices(services);

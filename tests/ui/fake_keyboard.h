@@ -55,11 +55,7 @@ inline void UseScript(const std::string& script) {
     return Fake().player->QuitAsked() ? platform::BreakKind::Person : platform::BreakKind::None;
   };
   services.dismiss_person_break = [] { Fake().player->ForgetQuit(); };
-  services.time_of_day = [] {
-    const int64_t ms = Fake().now_ms;
-    return platform::TimeOfDay{static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60),
-                               static_cast<int>(ms / 10 % 100)};
-  };
+  services.now_ms = [] { return Fake().now_ms; };
   // As the platform's key wait: until the script's next step or the
   // reader's limit, and a second at most.
   services.wait_for_input = [](int max_ms) {

@@ -46,26 +46,26 @@ TEST_F(ReadKeyTest, ASingleAltDigitComesWhenAltIsReleased) {
   EXPECT_EQ(ReadKey(0), KEY_F1);
 }
 
-TEST_F(ReadKeyTest, TimeOutAfterThirtyHundredthsOrAtAMinuteChange) {
+// A time-out is counted on the monotonic clock: thirty hundredths are 300
+// ms wherever in the minute they begin.
+TEST_F(ReadKeyTest, TimeOutAfterThirtyHundredths) {
   struct Case {
     int64_t start_ms;
     int16_t timeout_hundredths;
-    int64_t earliest_ms;
-    int64_t latest_ms;
+    int64_t expected_ms;
   };
   const Case cases[] = {
-      {0, 30, 300, 310},
-      {12'345, 30, 12'645, 12'655},
-      {59'500, 3000, 60'000, 60'005},  // the minute changes first
-      {59'990, 1, 60'000, 60'005},
+      {0, 30, 300},
+      {12'345, 30, 12'645},
+      {59'500, 3000, 89'500},  // across a minute
+      {59'990, 1, 60'000},
   };
   for (const Case& c : cases) {
     UseScript("wait 100000\n");
     Fake().now_ms = c.start_ms;
     EXPECT_EQ(ReadKey(c.timeout_hundredths), KEY_NONE) << c.start_ms;
-    EXPECT_GE(Fake().now_ms, c.earliest_ms) << c.start_ms;
-    EXPECT_LE(Fake().now_ms, c.latest_ms) << c.start_ms;
-    EXPECT_LE(Fake().waits, 3) << c.start_ms;  // it sleeps until then, not in many short turns
+    EXPECT_EQ(Fake().now_ms, c.expected_ms) << c.start_ms;
+    EXPECT_LE(Fake().waits, 40) << c.start_ms;  // it sleeps until then (a second at most at a time)
   }
 }
 
@@ -122,10 +122,7 @@ TEST(CommandWaitTest, TypedKeysStayInOrderAndEscBreaksOffWhereAsked) {
   services.alt_held = [] { return false; };
   services.pending_break = [] { return platform::BreakKind::None; };
   services.dismiss_person_break = [] {};
-  services.time_of_day = [] {
-    return platform::TimeOfDay{static_cast<int>(now_ms / 60000), static_cast<int>(now_ms / 1000 % 60),
-                               static_cast<int>(now_ms / 10 % 100)};
-  };
+  services.now_ms = [] { return now_ms; };
   services.wait_for_input = [](int max_ms) { now_ms += max_ms > 0 ? max_ms : 10; };
   services.break_stop = [] { FAIL() << "no break was asked for"; };
   SetKeyboardServices(services);
