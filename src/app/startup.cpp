@@ -8,6 +8,7 @@
 #include "formats/console_files.h"
 #include "app/console_state.h"
 #include "app/console_turn.h"
+#include "app/keyboard_operator_wait.h"
 #include "platform/error_stop.h"
 #include "app/plant_publishing.h"
 #include "app/leftover_temporaries.h"
@@ -176,6 +177,8 @@ int RunProgram(const std::vector<std::string>& arguments) {
   screens::ConnectScreensToUi();
   service::ConnectConfigPagesToUi();
   ConnectScreensToLink();
+  // The screens' commands wait in the key wait, whose turns run the poll.
+  UseKeyboardAsOperatorWait();
   InitialiseGraphics();
   // Ctrl-C, Ctrl-Break and the termination signals end the console through
   // the link statistics, as the DOS break handler did.

@@ -31,6 +31,10 @@ Link& ConsoleLink();
 // Closes the console's port and starts its link afresh, as at start-up (for
 // tests that run several sessions in one process).
 void ResetConsoleLink();
+// How the screens wait for their commands: the console's key wait, given at
+// start-up (nullptr: the link's own wait, which turns the poll and sleeps on
+// the port, and reads no key).
+void UseOperatorWait(OperatorWait* wait);
 
 // Opens COM1 or COM2 for the console's link (a second call closes and
 // reopens). A device that cannot be opened ends the console with an error

@@ -511,9 +511,6 @@ void ClearOverweightStatistics() { ConsoleLink().poll.ClearOverweightStatistics(
 
 void PollHook() { ConsoleLink().poll.Turn(); }
 
-void StartStatusPolling() {
-  ConsoleLink().poll.Start();
-  ui::SetPollHook(PollHook);
-}
+void StartStatusPolling() { ConsoleLink().poll.Start(); }
 
 }  // namespace unit_link

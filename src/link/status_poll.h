@@ -190,9 +190,9 @@ const LiveValues& CurrentLiveValues();
 const OverweightStatistics& CurrentOverweightStatistics();
 void ClearOverweightStatistics();
 
-// Installs the poll engine as the keyboard reader's poll hook, asking first
-// for status page 1 (the unit's system values). The console's loop then puts
-// its own turn in its place, which runs the poll's.
+// Starts the poll engine, asking first for status page 1 (the unit's system
+// values). The console's loop (app) runs a turn of it on every turn of the
+// key wait.
 void StartStatusPolling();
 // One step of the console's poll engine.
 void PollHook();
