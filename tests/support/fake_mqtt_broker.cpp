@@ -25,6 +25,9 @@ namespace {
 constexpr uint8_t kConnect = 0x10;
 constexpr uint8_t kPublish = 0x30;
 constexpr uint8_t kPingRequest = 0xC0;
+constexpr uint8_t kPubrec = 0x50;
+// PUBLISH packets of the flood sent every turn of the thread.
+constexpr int kFloodPerTurn = 50;
 const std::vector<uint8_t> kConnack = {0x20, 0x02, 0x00, 0x00};
 const std::vector<uint8_t> kPingResponse = {0xD0, 0x00};
 // A QoS 0 PUBLISH whose remaining length is the largest MQTT can say,
@@ -60,6 +63,9 @@ struct Client {
   bool misbehaving = true;
   std::vector<uint8_t> input;  // bytes not yet parsed into packets
   bool huge_started = false;
+  bool flooding = false;
+  std::vector<uint8_t> flood_pending;
+  uint16_t next_packet_id = 1;
 
   ~Client() {
     SSL_free(tls);
@@ -229,6 +235,9 @@ void FakeMqttBroker::Serve() {
                 open = open && client.SendAll(kHugeHeader);
                 client.huge_started = true;
               }
+              if (client.misbehaving && manner_ == FakeBrokerManner::FloodsQos2Publishes) client.flooding = true;
+            } else if (type == kPubrec) {
+              ++pubrecs_;
             } else if (type == kPublish && client.misbehaving) {
               ++publishes_;
               if (packet.topic.ends_with("/pack")) ++pack_publishes_;
@@ -249,6 +258,24 @@ void FakeMqttBroker::Serve() {
         const ssize_t sent = client.SendSome(dribble);
         if (sent > 0) dribbled_ += sent;
         if (sent < 0) open = false;
+      }
+      if (open && client.flooding) {
+        // QoS 2 (first byte 0x34): topic "spam/x", a packet id, 100 bytes;
+        // a packet the socket took in part goes on first.
+        if (client.flood_pending.empty()) {
+          for (int n = 0; n < kFloodPerTurn; ++n) {
+            const uint16_t id = client.next_packet_id++;
+            if (client.next_packet_id == 0) client.next_packet_id = 1;
+            const std::vector<uint8_t> head = {0x34, 2 + 6 + 2 + 100, 0x00, 0x06, 's', 'p', 'a', 'm', '/', 'x',
+                                               static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id & 0xFF)};
+            client.flood_pending.insert(client.flood_pending.end(), head.begin(), head.end());
+            client.flood_pending.insert(client.flood_pending.end(), 100, 'q');
+          }
+          flooded_ += kFloodPerTurn;
+        }
+        const ssize_t sent = client.SendSome(client.flood_pending);
+        if (sent < 0) open = false;
+        if (sent > 0) client.flood_pending.erase(client.flood_pending.begin(), client.flood_pending.begin() + sent);
       }
       if (!client.misbehaving && client.relay < 0) open = false;  // the real broker is not there
       if (!open) clients[i].reset();

@@ -22,6 +22,8 @@ enum class FakeBrokerManner {
   NeverAnswersConnect,  // takes the connection, reads, answers nothing
   AnnouncesHugePacket,  // CONNACK, then a PUBLISH announcing 256 MB, whose
                         // bytes then come a few at a time
+  FloodsQos2Publishes,  // CONNACK, then small QoS 2 PUBLISH packets on a
+                        // topic nobody subscribed to, as fast as they go
 };
 
 class FakeMqttBroker {
@@ -52,6 +54,10 @@ class FakeMqttBroker {
   int PackPublishes() const { return pack_publishes_.load(); }
   // Bytes of the huge packet sent so far.
   int64_t BytesDribbled() const { return dribbled_.load(); }
+  // QoS 2 PUBLISH packets sent, and the PUBREC packets that answered them
+  // (a client that took them in would answer each).
+  int64_t Flooded() const { return flooded_.load(); }
+  int PubrecsReceived() const { return pubrecs_.load(); }
 
  private:
   void Serve();
@@ -68,6 +74,8 @@ class FakeMqttBroker {
   std::atomic<int> publishes_{0};
   std::atomic<int> pack_publishes_{0};
   std::atomic<int64_t> dribbled_{0};
+  std::atomic<int64_t> flooded_{0};
+  std::atomic<int> pubrecs_{0};
   std::thread thread_;
 };
 
