@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -372,6 +373,33 @@ std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& path
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string InstallationIdentity(const std::string& path, std::string& error) {
+  constexpr std::size_t kDigits = 12;
+  const auto is_identity = [](std::string_view text) {
+    return text.size() == kDigits && std::all_of(text.begin(), text.end(), [](char c) {
+             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+  };
+  if (const auto kept = ReadFileBytes(path, 64)) {
+    std::string text(kept->begin(), kept->end());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (is_identity(text)) return text;
+  }
+  uint8_t random[kDigits / 2];
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    error = ErrnoText("no random bytes for the installation identity");
+    return {};
+  }
+  std::string identity;
+  for (const uint8_t byte : random) {
+    identity += "0123456789abcdef"[byte >> 4];
+    identity += "0123456789abcdef"[byte & 15];
+  }
+  const std::string text = identity + "\n";
+  error = WriteFileAtomically(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  return error.empty() ? identity : std::string();
 }
 
 bool SameDirectory(const std::string& a, const std::string& b) {

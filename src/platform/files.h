@@ -156,6 +156,11 @@ struct DirectoryEntry {
 // not a readable directory.
 std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& path);
 bool IsDirectory(const std::string& path);
+// The identity of this installation, kept in the file at `path`: twelve
+// hexadecimal digits drawn from the system's random source the first time
+// and kept from then on. Empty with the reason when it can be neither read
+// nor made.
+std::string InstallationIdentity(const std::string& path, std::string& error);
 // Whether two paths name the same existing directory (by device and inode,
 // however they are spelt or linked).
 bool SameDirectory(const std::string& a, const std::string& b);
