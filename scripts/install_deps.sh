@@ -10,7 +10,9 @@
 #                                    checks and installs the Debian package
 #                                    (dpkg-dev's dpkg-shlibdeps, lintian,
 #                                    help2man, systemd's systemd-analyze and
-#                                    systemd-sysusers)
+#                                    systemd-sysusers), and nginx and curl for
+#                                    the browser view behind the README's TLS
+#                                    proxy
 #   scripts/install_deps.sh --fuzz   and clang with libFuzzer only, for the
 #                                    fuzz targets
 set -euo pipefail
@@ -27,7 +29,7 @@ packages=(
 fuzzing=(clang libclang-rt-14-dev)
 packaging=(dpkg-dev lintian help2man systemd)
 case "${1:-}" in
-  --test) packages+=(chromium chromium-driver "${fuzzing[@]}" "${packaging[@]}") ;;
+  --test) packages+=(chromium chromium-driver nginx curl "${fuzzing[@]}" "${packaging[@]}") ;;
   --fuzz) packages+=("${fuzzing[@]}") ;;
 esac
 
