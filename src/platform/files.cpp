@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -373,6 +374,25 @@ std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& path
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string LockStateDirectory(const std::string& directory) {
+  const std::string path = directory + "/zelo.lock";
+  // Kept open until the process ends, however it ends: the lock goes with it.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return ErrnoText("cannot make the lock " + path);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    char text[32] = {};
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    ::close(fd);
+    const long holder = got > 0 ? std::atol(text) : 0;
+    return "another console" + (holder > 0 ? " (PID " + std::to_string(holder) + ")" : std::string()) +
+           " works on the files in " + directory + "; only one may run on them at a time";
+  }
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()))
+    return ErrnoText("cannot write the lock " + path);
+  return {};
 }
 
 std::string InstallationIdentity(const std::string& path, std::string& error) {

@@ -161,6 +161,11 @@ bool IsDirectory(const std::string& path);
 // and kept from then on. Empty with the reason when it can be neither read
 // nor made.
 std::string InstallationIdentity(const std::string& path, std::string& error);
+// Takes the lock of a state directory for as long as the process runs: a
+// lock on the file `zelo.lock` there, which holds the PID. Empty text, or
+// why not: another process holds it (with its PID), or the file cannot be
+// made.
+std::string LockStateDirectory(const std::string& directory);
 // Whether two paths name the same existing directory (by device and inode,
 // however they are spelt or linked).
 bool SameDirectory(const std::string& a, const std::string& b);
