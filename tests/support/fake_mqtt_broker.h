@@ -24,6 +24,8 @@ enum class FakeBrokerManner {
                         // bytes then come a few at a time
   FloodsQos2Publishes,  // CONNACK, then small QoS 2 PUBLISH packets on a
                         // topic nobody subscribed to, as fast as they go
+  Acknowledges,         // a broker that does its part: CONNACK, PUBACK,
+                        // SUBACK, PINGRESP; floods only while Flood(true)
 };
 
 class FakeMqttBroker {
@@ -43,6 +45,9 @@ class FakeMqttBroker {
   // handshake is made at once, held or not.)
   void Hold() { held_ = true; }
   void Release() { held_ = false; }
+  // With Acknowledges: every connection, present and to come, is flooded
+  // with QoS 2 PUBLISH packets while this is on.
+  void Flood(bool on) { flood_ = on; }
 
   int port() const { return port_; }
   std::string Url() const { return (tls_context_ != nullptr ? "mqtts://127.0.0.1:" : "mqtt://127.0.0.1:") + std::to_string(port_); }
@@ -70,6 +75,7 @@ class FakeMqttBroker {
   int wake_[2] = {-1, -1};
   int port_ = 0;
   std::atomic<bool> held_{false};
+  std::atomic<bool> flood_{false};
   std::atomic<int> connects_{0};
   std::atomic<int> publishes_{0};
   std::atomic<int> pack_publishes_{0};
