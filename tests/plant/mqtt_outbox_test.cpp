@@ -49,7 +49,7 @@ TEST(MqttOutbox, ADatabaseThatCannotBeOpenedSaysWhy) {
   EXPECT_FALSE(error.empty());
 }
 
-// The sum of a file's bytes and its write-ahead file's, to see that nothing
+// A file's bytes and its write-ahead file's, to see that nothing
 // wrote to a file after it was put aside.
 std::string FileAndWalBytes(const std::string& path) {
   return test_support::ReadFileText(path) + "|" + test_support::ReadFileText(path + "-wal");
@@ -101,7 +101,7 @@ TEST(MqttOutbox, NumbersGoOnRisingAcrossAFilePutAside) {
     ASSERT_TRUE(outbox->Append(0, {{"audit", "{}"}}, error)) << error;
     EXPECT_EQ(LastSequence(path, 0), 22);
     EXPECT_EQ(LastSequence(aside, 0), 21);
-    EXPECT_EQ(FileAndWalBytes(aside), aside_bytes) << "the file set aside was written after the move";
+    EXPECT_TRUE(FileAndWalBytes(aside) == aside_bytes) << "the file set aside was written after the move";
     // The 19 not acknowledged in the old file and the new one wait in order.
     const auto waiting = outbox->RowsAfter(0, 100, error);
     ASSERT_EQ(waiting.size(), 20u);
