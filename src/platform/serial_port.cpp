@@ -242,7 +242,12 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::strin
   }
   if (!MakeLockFile(lock_file, error)) return nullptr;
   if (PidInLockFile(lock_file) == ::getpid()) port->lock_file_ = lock_file;
-  ::ioctl(fd, TIOCEXCL);
+  // The kernel's exclusive mode of a serial device ends with its last
+  // close; a pseudo-terminal's lasts as long as its master is open (a
+  // console killed beside a simulated unit would lock its successor out),
+  // so there the two locks alone hold.
+  port->pseudo_terminal_ = IsPseudoTerminal(fd);
+  if (!port->pseudo_terminal_) port->exclusive_ = ::ioctl(fd, TIOCEXCL) == 0;
   termios found {};
   if (tcgetattr(fd, &found) != 0) {
     error = std::string("not a serial device: ") + std::strerror(errno);
@@ -250,7 +255,6 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::strin
   }
   std::memcpy(port->saved_settings_, &found, sizeof found);
   port->have_saved_settings_ = true;
-  port->pseudo_terminal_ = IsPseudoTerminal(fd);
 
   const termios settings = LinkSettings(found);
   if (tcsetattr(fd, TCSANOW, &settings) != 0) {
@@ -275,7 +279,7 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::strin
 SerialPort::~SerialPort() {
   if (fd_ < 0) return;
   if (!lock_file_.empty()) ::unlink(lock_file_.c_str());
-  ::ioctl(fd_, TIOCNXCL);
+  if (exclusive_) ::ioctl(fd_, TIOCNXCL);
   if (have_saved_settings_) {
     termios settings {};
     std::memcpy(&settings, saved_settings_, sizeof settings);

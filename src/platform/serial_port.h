@@ -19,7 +19,7 @@ class SerialPort {
  public:
   // Opens the device for this console alone, and configures it; nullptr with
 // the reason in error. Taken exclusively: the kernel's exclusive mode
-// (TIOCEXCL), a lock on the descriptor, and a lock file in the standard
+// (TIOCEXCL, on a serial device), a lock on the descriptor, and a lock file in the standard
 // place (/run/lock/LCK..ttyS0, holding the PID, as other programs on a
 // serial line look for); a device another program holds is refused with
 // that program's PID. A
@@ -46,6 +46,7 @@ class SerialPort {
   explicit SerialPort(int fd) : fd_(fd) {}
   int fd_ = -1;
   std::string lock_file_;  // the UUCP lock file made for the device; empty: none
+  bool exclusive_ = false;  // this port set the kernel's exclusive mode
   bool pseudo_terminal_ = false;
   bool have_saved_settings_ = false;
   unsigned char saved_settings_[128] = {};  // the device's termios found at open time
