@@ -10,6 +10,12 @@
 //   ranges             16 clients asking for /screen.png in 1000 parts
 //   slow clients       20 addresses each sending a header line a second
 //   wrong tokens       5 addresses guessing the key token without pause
+//   event streams      one address holding eight /events streams, each
+//                      reopened as soon as the view ends or refuses it
+//   broker flood       the plant's broker (a scripted one on loopback)
+//                      sending QoS 2 PUBLISH packets as fast as they go
+//   second console     a second console started again and again on the
+//                      same files and serial line
 //
 //   build/bench/remote_view_attack_bench [SECONDS]
 //
@@ -18,7 +24,9 @@
 // most seen, and above the idle phase's), the most file descriptors it held,
 // and how a viewer beside the attack fared: /status.json asked twice a
 // second (answered, and the slowest answer) and, in the guessing phase, the
-// token holder's keys. Last, how long the console took to end (SIGTERM)
+// token holder's keys, in the event stream phase whether a viewer of
+// another address got a stream, in the second console phase how many of
+// them ended at once. Last, how long the console took to end (SIGTERM)
 // while 20 slow clients were in the middle of their requests.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -37,6 +45,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +54,7 @@
 
 #include "bench_support.h"
 #include "live_console.h"
+#include "support/fake_mqtt_broker.h"
 #include "support/network.h"
 
 namespace {
@@ -222,10 +232,85 @@ class WrongTokens final : public Attack {
   }
 };
 
+// One address holds eight event streams and opens each again as soon as
+// the view ends or refuses it.
+class HeldEventStreams final : public Attack {
+ public:
+  void Run(int port, const std::atomic<bool>& going) override {
+    const std::string request = "GET /events HTTP/1.1\r\n" + HostLine(port) + "\r\n";
+    std::vector<int> sockets(8, -1);
+    while (going) {
+      for (int& socket : sockets) {
+        if (socket >= 0 && ClosedByTheView(socket)) {
+          close(socket);
+          socket = -1;
+        }
+        if (socket < 0) {
+          socket = Connect(port, "127.0.4.1");
+          if (socket >= 0) SendText(socket, request);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (int socket : sockets)
+      if (socket >= 0) close(socket);
+  }
+};
+
+// The plant's broker floods the console with QoS 2 PUBLISH packets for as
+// long as the phase lasts.
+class BrokerFlood final : public Attack {
+ public:
+  explicit BrokerFlood(test_support::FakeMqttBroker& broker) : broker_(broker) {}
+  void Run(int, const std::atomic<bool>& going) override {
+    broker_.Flood(true);
+    while (going) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    broker_.Flood(false);
+  }
+
+ private:
+  test_support::FakeMqttBroker& broker_;
+};
+
+// A second console on the same files and line, started again as soon as
+// it ends; it must end at once.
+class SecondConsoles final : public Attack {
+ public:
+  SecondConsoles(std::vector<std::pair<std::string, std::string>> environment, std::string output, std::atomic<int>& started,
+                 std::atomic<int>& ended_at_once)
+      : environment_(std::move(environment)), output_(std::move(output)), started_(started),
+        ended_at_once_(ended_at_once) {}
+  void Run(int, const std::atomic<bool>& going) override {
+    while (going) {
+      const pid_t second = bench::Start({ZELO_BINARY}, environment_, output_);
+      ++started_;
+      const auto began = Clock::now();
+      int status = 0;
+      while (waitpid(second, &status, WNOHANG) == 0) {
+        if (Clock::now() - began > std::chrono::seconds(5)) {
+          kill(second, SIGKILL);
+          waitpid(second, &status, 0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (Clock::now() - began <= std::chrono::seconds(5)) ++ended_at_once_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> environment_;
+  std::string output_;
+  std::atomic<int>& started_;
+  std::atomic<int>& ended_at_once_;
+};
+
 struct Phase {
   const char* name;
   std::function<std::unique_ptr<Attack>()> attack;  // null: left alone
   bool token_holder = false;  // the token holder types beside it
+  bool events_viewer = false;  // a viewer of another address opens the event stream beside it
 };
 
 // What a viewer at 127.0.0.1 sees meanwhile.
@@ -235,6 +320,8 @@ struct ViewerFigures {
   double slowest_ms = 0;
   int keys_asked = 0;
   int keys_taken = 0;
+  int streams_asked = 0;
+  int streams_opened = 0;
 };
 
 struct PhaseFigures {
@@ -244,8 +331,32 @@ struct PhaseFigures {
   ViewerFigures viewer;
 };
 
-void WatchAsAViewer(int port, bool token_holder, const std::atomic<bool>& going, ViewerFigures& figures) {
+// Whether the view gives a viewer at 127.0.0.1 an event stream now.
+bool EventStreamOpens(int port) {
+  const int socket = Connect(port, "127.0.0.1");
+  if (socket < 0) return false;
+  bool opened = false;
+  if (SendText(socket, "GET /events HTTP/1.1\r\n" + HostLine(port) + "\r\n")) {
+    std::string head;
+    char buffer[512];
+    for (int tries = 0; tries < 25 && head.find("\r\n") == std::string::npos; ++tries) {
+      const ssize_t got = recv(socket, buffer, sizeof buffer, 0);
+      if (got > 0) head.append(buffer, static_cast<std::size_t>(got));
+      if (got == 0) break;
+    }
+    opened = head.rfind("HTTP/1.1 200", 0) == 0;
+  }
+  close(socket);
+  return opened;
+}
+
+void WatchAsAViewer(int port, const Phase& phase, const std::atomic<bool>& going, ViewerFigures& figures) {
+  const bool token_holder = phase.token_holder;
   while (going) {
+    if (phase.events_viewer) {
+      ++figures.streams_asked;
+      if (EventStreamOpens(port)) ++figures.streams_opened;
+    }
     const auto asked = Clock::now();
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(10, 0);
@@ -273,7 +384,7 @@ PhaseFigures RunPhase(const Phase& phase, int port, pid_t console, const std::st
   std::unique_ptr<Attack> attack = phase.attack ? phase.attack() : nullptr;
   std::thread attacker;
   if (attack) attacker = std::thread([&] { attack->Run(port, going); });
-  std::thread viewer([&] { WatchAsAViewer(port, phase.token_holder, going, figures.viewer); });
+  std::thread viewer([&] { WatchAsAViewer(port, phase, going, figures.viewer); });
   const long first = bench::ExchangesSoFar(trace);
   const auto started = Clock::now();
   while (Clock::now() - started < std::chrono::seconds(seconds)) {
@@ -312,16 +423,22 @@ int main(int argc, char** argv) {
   const int port = test_support::FreeLoopbackPort();
   const std::string keys = work + "/keys.txt";
   std::ofstream(keys) << "wait 3600000\n";
+  // The plant's broker: a scripted one that acknowledges, until the broker
+  // flood phase has it flood.
+  test_support::FakeMqttBroker broker(test_support::FakeBrokerManner::Acknowledges);
+  const std::vector<std::pair<std::string, std::string>> environment = {{"ZELO_ROOT", work + "/root"},
+                                                          {"ZELO_DISPLAY", "headless"},
+                                                          {"ZELO_KEYS", keys},
+                                                          {"ZELO_COM1", link},
+                                                          {"ZELO_SNAPSHOT", ""},
+                                                          {"ZELO_REMOTE", "127.0.0.1:" + std::to_string(port)},
+                                                          {"ZELO_REMOTE_TOKEN", kToken},
+                                                          {"ZELO_MQTT", broker.Url()}};
   // The console keeps the usual limit of open files, as on a plant PC.
-  const pid_t console = bench::Start({"/bin/sh", "-c", "ulimit -n 1024 && exec " ZELO_BINARY},
-                                     {{"ZELO_ROOT", work + "/root"},
-                                      {"ZELO_DISPLAY", "headless"},
-                                      {"ZELO_KEYS", keys},
-                                      {"ZELO_COM1", link},
-                                      {"ZELO_SNAPSHOT", ""},
-                                      {"ZELO_REMOTE", "127.0.0.1:" + std::to_string(port)},
-                                      {"ZELO_REMOTE_TOKEN", kToken}},
+  const pid_t console = bench::Start({"/bin/sh", "-c", "ulimit -n 1024 && exec " ZELO_BINARY}, environment,
                                      work + "/console-output.txt");
+  std::atomic<int> seconds_started{0};
+  std::atomic<int> seconds_ended_at_once{0};
   std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
 
   const std::string megabyte_of_chunks = [] {
@@ -352,10 +469,17 @@ int main(int argc, char** argv) {
       {"ranges", [] { return std::make_unique<Ranges>(); }},
       {"slow clients", [] { return std::make_unique<SlowClients>(); }},
       {"wrong tokens", [] { return std::make_unique<WrongTokens>(); }, true},
+      {"event streams", [] { return std::make_unique<HeldEventStreams>(); }, false, true},
+      {"broker flood", [&] { return std::make_unique<BrokerFlood>(broker); }},
+      {"second console",
+       [&] {
+         return std::make_unique<SecondConsoles>(environment, work + "/second-output.txt", seconds_started,
+                                                 seconds_ended_at_once);
+       }},
   };
   std::printf("Console in live production with the browser view attacked, %d s a phase\n", seconds);
   std::printf("  %-17s %10s %9s %9s %6s %17s %9s\n", "phase", "exchanges/s", "RSS MiB", "above", "files",
-              "status.json", "keys");
+              "status.json", "beside");
   long idle_rss = 0;
   bool ok = true;
   for (const Phase& phase : phases) {
@@ -364,6 +488,10 @@ int main(int argc, char** argv) {
     char keys_text[32] = "-";
     if (phase.token_holder)
       std::snprintf(keys_text, sizeof keys_text, "%d/%d", f.viewer.keys_taken, f.viewer.keys_asked);
+    if (phase.events_viewer)
+      std::snprintf(keys_text, sizeof keys_text, "%d/%d", f.viewer.streams_opened, f.viewer.streams_asked);
+    if (std::string(phase.name) == "second console")
+      std::snprintf(keys_text, sizeof keys_text, "%d/%d", seconds_ended_at_once.load(), seconds_started.load());
     std::printf("  %-17s %10.2f %9.1f %+9.1f %6d %6d/%-3d %5.0f ms %9s\n", phase.name, f.exchanges_per_s,
                 f.most_rss_kib / 1024.0, (f.most_rss_kib - idle_rss) / 1024.0, f.most_descriptors,
                 f.viewer.answered, f.viewer.asked, f.viewer.slowest_ms, keys_text);

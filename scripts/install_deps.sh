@@ -10,11 +10,13 @@
 #                                    checks and installs the Debian package
 #                                    (dpkg-dev's dpkg-shlibdeps, lintian,
 #                                    help2man, systemd's systemd-analyze and
-#                                    systemd-sysusers), and the kiosk's
+#                                    systemd-sysusers), the kiosk's
 #                                    compositor with what its test takes
 #                                    pictures with (cage and the Xwayland it
 #                                    needs, grim; sway, whose headless output
-#                                    composes where cage's shows black)
+#                                    composes where cage's shows black), and
+#                                    nginx and curl for the browser view
+#                                    behind the README's TLS proxy
 #   scripts/install_deps.sh --fuzz   and clang with libFuzzer only, for the
 #                                    fuzz targets
 set -euo pipefail
@@ -31,7 +33,7 @@ packages=(
 fuzzing=(clang libclang-rt-14-dev)
 packaging=(dpkg-dev lintian help2man systemd cage xwayland grim sway)
 case "${1:-}" in
-  --test) packages+=(chromium chromium-driver "${fuzzing[@]}" "${packaging[@]}") ;;
+  --test) packages+=(chromium chromium-driver nginx curl "${fuzzing[@]}" "${packaging[@]}") ;;
   --fuzz) packages+=("${fuzzing[@]}") ;;
 esac
 

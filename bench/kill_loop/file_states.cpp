@@ -30,6 +30,9 @@ Snapshot TakeSnapshot(const std::string& root) {
     // files) that SQLite itself keeps whole across kills; it changes on its
     // own timing, and its own tests kill the console over it.
     if (it->path().filename().string().rfind("production.db", 0) == 0) continue;
+    // The console's lock holds the PID of whichever run holds it; only the
+    // lock on it counts, never its bytes.
+    if (it->path().filename().string() == "zelo.lock") continue;
     std::ifstream in(it->path(), std::ios::binary);
     snapshot.files[relative] = Bytes(std::istreambuf_iterator<char>(in), {});
   }

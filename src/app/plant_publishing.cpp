@@ -52,12 +52,12 @@ void StopPlantPublishing() {
   publisher->Stop();
 }
 
+// The plant's troubles go to the status line and the service log, never in
+// a box over the operator's work: the console runs the machine without the
+// broker.
 void TellOperator(const std::string& notice, int message, const std::string& reason) {
   std::fprintf(stderr, "mqtt: %s (%s)\n", notice.c_str(), reason.c_str());
-  if (message != 0)
-    ui::PostMessageNotice(message);
-  else
-    ui::PostNotice(notice);
+  ui::PostStatusLineNotice(message, notice);
 }
 
 void Log(const std::string& line) { std::fprintf(stderr, "mqtt: %s\n", line.c_str()); }
@@ -65,7 +65,8 @@ void Log(const std::string& line) { std::fprintf(stderr, "mqtt: %s\n", line.c_st
 }  // namespace
 
 std::optional<plant::PublisherSettings> PlantSettingsFromEnvironment(
-    const std::map<std::string, std::string>& environment, int machine, std::string& error) {
+    const std::map<std::string, std::string>& environment, int machine, const std::string& installation,
+    std::string& error) {
   error.clear();
   const std::string url = Setting(environment, "ZELO_MQTT");
   if (url.empty()) return std::nullopt;
@@ -81,7 +82,10 @@ std::optional<plant::PublisherSettings> PlantSettingsFromEnvironment(
   settings.endpoint.ca_file = Setting(environment, "ZELO_MQTT_CA");
   settings.endpoint.user = Setting(environment, "ZELO_MQTT_USER");
   settings.endpoint.password = Setting(environment, "ZELO_MQTT_PASSWORD");
-  settings.endpoint.client_id = "zelo-" + std::to_string(machine);
+  // The machine number alone is not unique: two consoles on one broker may
+  // both have it (0 on a fresh configuration).
+  settings.endpoint.client_id = "zelo-" + std::to_string(machine) + "-" + installation;
+  settings.installation = installation;
   if (!settings.endpoint.ca_file.empty() && !address->tls) {
     // A CA asks for TLS: the broker is not reached without it.
     error = "ZELO_MQTT_CA is set, but ZELO_MQTT is not an mqtts:// address";
@@ -108,8 +112,13 @@ void StartPlantPublishing() {
   for (const char* name : {"ZELO_MQTT_USER", "ZELO_MQTT_PASSWORD"})
     if (std::string value = platform::SecretSetting(name); !value.empty()) environment[name] = value;
   std::string error;
-  auto settings =
-      PlantSettingsFromEnvironment(environment, static_cast<int>(formats::machine_config.MachNr), error);
+  std::string installation;
+  if (environment.count("ZELO_MQTT") != 0 && !environment.at("ZELO_MQTT").empty()) {
+    installation = platform::InstallationIdentity(platform::DriveRoot() + "/vxwork/installation.id", error);
+    if (installation.empty()) platform::ErrorStop("installation identity: " + error);
+  }
+  auto settings = PlantSettingsFromEnvironment(environment, static_cast<int>(formats::machine_config.MachNr),
+                                               installation, error);
   if (!settings) {
     if (!error.empty()) platform::ErrorStop(error);
     return;

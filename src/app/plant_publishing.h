@@ -12,11 +12,13 @@
 namespace app {
 
 // The publisher's settings from the environment (ZELO_MQTT, ZELO_MQTT_CA,
-// ZELO_MQTT_USER, ZELO_MQTT_PASSWORD), for this machine number. nullopt
+// ZELO_MQTT_USER, ZELO_MQTT_PASSWORD), for this machine number and this
+// installation's identity (its client id is zelo-<machine>-<installation>). nullopt
 // with an empty error when ZELO_MQTT is not set; nullopt with the reason
 // when the settings cannot work (the reason never holds the password).
 std::optional<plant::PublisherSettings> PlantSettingsFromEnvironment(
-    const std::map<std::string, std::string>& environment, int machine, std::string& error);
+    const std::map<std::string, std::string>& environment, int machine, const std::string& installation,
+    std::string& error);
 
 // Starts the publisher from the environment and subscribes it to the machine
 // events; the console's thread offers it the state and the counts from the

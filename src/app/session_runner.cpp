@@ -5,6 +5,7 @@
 #include "app/dos_path.h"
 #include "app/session_batch.h"
 #include "app/session_drives.h"
+#include "app/session_protected_files.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -103,7 +104,7 @@ void BatchRun::Run(const std::string& path) {
       report_(Printable(path) + ": more than " + std::to_string(kMaxSteps) + " steps; the rest is skipped");
       return;
     }
-    if (work_.bytes_copied > kMaxBytesCopied || work_.WorkMs() > kMaxWorkMs) {
+    if (work_.bytes_copied >= kMaxBytesCopied || work_.WorkMs() > kMaxWorkMs) {
       report_(Printable(path) + ": stopped after " + std::to_string(work_.bytes_copied >> 20) + " MB copied in " +
               std::to_string(work_.WorkMs() / 1000) + " s at step " + std::to_string(steps) +
               ", more than a batch file of the console ever does (a goto going round?); the rest is skipped");
@@ -177,6 +178,7 @@ void BatchRun::MakeDirectory(const std::string& line, const std::string& target)
   const MappedPath host = drives_.Resolve(*path);
   if (!host.ok()) return Say(line, "failed: " + host.error);
   if (platform::IsDirectory(host.path)) return Say(line, "already there: " + Printable(host.path));
+  if (const std::string refused = ProtectedTarget(host.path); !refused.empty()) return Say(line, refused);
   const std::string error = platform::MakeDirectory(host.path);
   Say(line, error.empty() ? "made " + Printable(host.path) : "failed: " + Printable(error));
 }
@@ -239,7 +241,17 @@ void BatchRun::Copy(const std::string& line, const std::string& from, const std:
       failures.push_back(Printable(name) + " failed: a file cannot be copied onto itself");
       continue;
     }
-    const std::string copy_error = platform::CopyFileReplacing(from_path, to_path, &work_.bytes_copied);
+    if (const std::string refused = ProtectedTarget(to_path); !refused.empty()) {
+      failures.push_back(Printable(name) + " " + refused);
+      continue;
+    }
+    if (work_.bytes_copied >= kMaxBytesCopied) {
+      failures.push_back(Printable(name) + " not copied: " + std::to_string(kMaxBytesCopied >> 20) +
+                         " MB copied already, more than a batch file of the console ever copies");
+      continue;
+    }
+    const std::string copy_error =
+        platform::CopyFileReplacing(from_path, to_path, &work_.bytes_copied, kMaxBytesCopied);
     if (copy_error.empty()) {
       copied.push_back(name);
     } else {

@@ -165,6 +165,10 @@ int RunProgram(const std::vector<std::string>& arguments) {
   platform::RememberStartDirectory();
   formats::switches.DisplayReady = 0;
   if (std::string error = platform::EnterWorkingDirectory(); !error.empty()) platform::ErrorStop(error);
+  // One console on these files: a second would share the unit's line and
+  // take the first's temporary files for leftovers of a kill.
+  if (std::string error = platform::LockStateDirectory(platform::DriveRoot() + "/vxwork"); !error.empty())
+    platform::ErrorStop(error);
   RemoveLeftoverTemporaries();
   HandleCommandLine(arguments);
   // Before the first load: each load sets what it needs on the screens.

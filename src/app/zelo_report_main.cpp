@@ -44,7 +44,7 @@ std::string Title(const app::ReportOptions& options) {
 
 bool Write(const app::ReportOptions& options, const std::string& text) {
   if (options.output.empty()) return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (std::string error = platform::WriteFileAtomically(
+  if (std::string error = platform::WriteNamedOutput(
           options.output, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
       !error.empty()) {
     std::fprintf(stderr, "zelo-report: %s\n", error.c_str());
@@ -72,7 +72,7 @@ int ReadFailed(const std::string& reason) {
 }
 
 // The anchor beside the database: none when there is no such file (a
-// record from before anchors, or one without audit entries yet).
+// record without audit entries yet, or one whose anchor was removed).
 struct AnchorFile {
   bool present = false;
   std::optional<record::AuditAnchor> anchor;
@@ -98,14 +98,21 @@ int Verify(record::AuditTrail& trail, const std::string& database_path) {
     std::printf("audit trail NOT CHECKED: %s\n", check.problem.c_str());
     return 1;
   }
+  // The console anchors a record from its start: entries without an anchor
+  // are a trail whose end may have been cut together with its anchor.
+  if (check.intact && !anchor.present && check.entries > 0) {
+    std::printf("audit trail BROKEN: %lld entries and no anchor %s%s beside the database: entries removed from the "
+                "end would not show\n",
+                static_cast<long long>(check.entries), database_path.c_str(), record::kAuditAnchorSuffix);
+    return kChainBroken;
+  }
   if (!check.intact) {
     std::printf("audit trail BROKEN at entry %lld: %s (%lld entries)\n", static_cast<long long>(check.first_bad_seq),
                 check.problem.c_str(), static_cast<long long>(check.entries));
     return kChainBroken;
   }
   std::printf("audit trail intact: %lld entries%s\n", static_cast<long long>(check.entries),
-              check.anchored ? ", up to its anchor"
-                             : " (no anchor beside the database: entries removed from the end would not show)");
+              check.anchored ? ", up to its anchor" : " (a new record: no entries and no anchor yet)");
   return 0;
 }
 

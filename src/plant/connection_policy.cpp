@@ -59,16 +59,31 @@ int FailureMessage(MqttFailure failure) {
   return kOtherFailureMessage;
 }
 
-void FailureReports::Connected() {
+void FailureReports::Steady() {
   // A broker that takes the connection and then acknowledges nothing does
   // so on every new connection: only a PUBACK shows it has recovered.
-  if (last_told_ != MqttFailure::NotAcknowledging) last_told_ = MqttFailure::None;
+  const bool not_acknowledging = told_.count(MqttFailure::NotAcknowledging) != 0;
+  told_.clear();
+  if (not_acknowledging) told_.insert(MqttFailure::NotAcknowledging);
 }
 
+void FailureReports::Acknowledged() { told_.erase(MqttFailure::NotAcknowledging); }
+
 std::optional<std::string> FailureReports::Report(MqttFailure failure) {
-  if (failure == MqttFailure::None || failure == MqttFailure::Ended || failure == last_told_) return std::nullopt;
-  last_told_ = failure;
+  if (failure == MqttFailure::None || failure == MqttFailure::Ended || !told_.insert(failure).second)
+    return std::nullopt;
   return std::string(FailureNotice(failure));
+}
+
+bool TakeoverWatch::Ended(MqttFailure failure, int64_t lasted_ms) {
+  if (failure == MqttFailure::Closed && lasted_ms < kTakenOverWithinMs) {
+    ++closed_soon_;
+  } else if (lasted_ms >= kSteadyConnectionMs) {
+    closed_soon_ = 0;
+  }
+  if (told_ || closed_soon_ < kTakeoversBeforeTold) return false;
+  told_ = true;
+  return true;
 }
 
 }  // namespace plant

@@ -1,5 +1,6 @@
 #include "plant/mqtt_outbox.h"
 
+#include "formats/production_database.h"
 #include "platform/sqlite_database.h"
 
 namespace plant {
@@ -13,37 +14,48 @@ using platform::SqlStatement;
 constexpr int kBusyTimeoutMs = 5000;
 
 // FULL: a pack that left the poll survives a power cut once committed here.
-constexpr const char* kSchema = R"sql(
+constexpr const char* kPragmas = R"sql(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = FULL;
-CREATE TABLE IF NOT EXISTS mqtt_sequence (
-  machine  INTEGER PRIMARY KEY,
-  last_seq INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS mqtt_outbox (
-  id      INTEGER PRIMARY KEY AUTOINCREMENT,
-  machine INTEGER NOT NULL,
-  seq     INTEGER NOT NULL,
-  kind    TEXT NOT NULL,
-  body    TEXT NOT NULL,
-  UNIQUE (machine, seq)
-);
 )sql";
+
+// Opens the file the path names and makes the outbox's tables there, under
+// the write lock: a file the production record puts aside is put aside under
+// that lock, so the tables are never made in a file set aside.
+std::unique_ptr<SqlDatabase> OpenOutboxDatabase(const std::string& path, std::string& error) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto database = SqlDatabase::Open(path, SqlDatabase::Mode::ReadWrite, error);
+    if (!database) return nullptr;
+    database->SetBusyTimeout(kBusyTimeoutMs);
+    if (!database->Execute(kPragmas) || !database->Execute("BEGIN IMMEDIATE")) {
+      error = database->LastError();
+      return nullptr;
+    }
+    if (database->FileHasMoved()) {
+      database->Execute("ROLLBACK");
+      continue;
+    }
+    if (!database->Execute(formats::kOutboxTablesSql) || !database->Execute("COMMIT")) {
+      error = database->LastError();
+      database->Execute("ROLLBACK");
+      return nullptr;
+    }
+    return database;
+  }
+  error = path + " was put aside again and again while the outbox opened it";
+  return nullptr;
+}
 
 }  // namespace
 
 std::unique_ptr<MqttOutbox> MqttOutbox::Open(const std::string& path, std::string& error) {
-  auto database = SqlDatabase::Open(path, SqlDatabase::Mode::ReadWrite, error);
+  auto database = OpenOutboxDatabase(path, error);
   if (!database) return nullptr;
-  database->SetBusyTimeout(kBusyTimeoutMs);
-  if (!database->Execute(kSchema)) {
-    error = database->LastError();
-    return nullptr;
-  }
-  return std::unique_ptr<MqttOutbox>(new MqttOutbox(std::move(database)));
+  return std::unique_ptr<MqttOutbox>(new MqttOutbox(path, std::move(database)));
 }
 
-MqttOutbox::MqttOutbox(std::unique_ptr<SqlDatabase> database) : database_(std::move(database)) {}
+MqttOutbox::MqttOutbox(std::string path, std::unique_ptr<SqlDatabase> database)
+    : path_(std::move(path)), database_(std::move(database)) {}
 
 MqttOutbox::~MqttOutbox() = default;
 
@@ -53,14 +65,38 @@ bool MqttOutbox::Fail(std::string& error) {
   return false;
 }
 
+bool MqttOutbox::FollowMovedFile(std::string& error) {
+  // The production record put the file aside (its shape was not the
+  // record's) and carried these tables into the new one under the lock now
+  // held on the old: the outbox goes on there. The old connection writes
+  // nothing more, not even a checkpoint when it closes.
+  auto reopened = OpenOutboxDatabase(path_, error);
+  if (!reopened) return false;
+  database_ = std::move(reopened);
+  return true;
+}
+
+bool MqttOutbox::BeginWriting(std::string& error) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // IMMEDIATE: the write lock is taken (or waited for) first. A file set
+    // aside is set aside under that lock, so a file found unmoved under it
+    // stays the record until the commit.
+    if (!database_->Execute("BEGIN IMMEDIATE")) {
+      error = database_->LastError();
+      return false;
+    }
+    if (!database_->FileHasMoved()) return true;
+    database_->Execute("ROLLBACK");
+    if (!FollowMovedFile(error)) return false;
+  }
+  error = path_ + " was put aside twice while the outbox wrote";
+  return false;
+}
+
 bool MqttOutbox::Append(int machine, const std::vector<NewOutboxRow>& rows, std::string& error) {
   if (rows.empty()) return true;
-  // IMMEDIATE: the write lock is taken (or waited for) before the sequence
-  // number is read.
-  if (!database_->Execute("BEGIN IMMEDIATE")) {
-    error = database_->LastError();
-    return false;
-  }
+  // The sequence number is read under the write lock.
+  if (!BeginWriting(error)) return false;
   int64_t sequence = 0;
   {
     SqlStatement last = database_->Prepare("SELECT last_seq FROM mqtt_sequence WHERE machine = ?1");
@@ -91,6 +127,9 @@ bool MqttOutbox::Append(int machine, const std::vector<NewOutboxRow>& rows, std:
 }
 
 std::vector<OutboxRow> MqttOutbox::RowsAfter(int64_t after_id, int limit, std::string& error) {
+  // A file put aside is still read until the next write follows the move:
+  // reading it writes nothing, and a row sent twice is dropped by its
+  // number.
   std::vector<OutboxRow> rows;
   SqlStatement select =
       database_->Prepare("SELECT id, machine, seq, kind, body FROM mqtt_outbox WHERE id > ?1 ORDER BY id LIMIT ?2");
@@ -111,10 +150,7 @@ std::vector<OutboxRow> MqttOutbox::RowsAfter(int64_t after_id, int limit, std::s
 
 bool MqttOutbox::Remove(const std::vector<int64_t>& ids, std::string& error) {
   if (ids.empty()) return true;
-  if (!database_->Execute("BEGIN IMMEDIATE")) {
-    error = database_->LastError();
-    return false;
-  }
+  if (!BeginWriting(error)) return false;
   {
     SqlStatement remove = database_->Prepare("DELETE FROM mqtt_outbox WHERE id = ?1");
     for (const int64_t id : ids) {

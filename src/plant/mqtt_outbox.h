@@ -9,7 +9,11 @@
 // A message gets its sequence number in the same transaction that stores
 // it, so the numbers of a machine only ever rise, across restarts, and a
 // number is never given twice. A row leaves the outbox only when the broker
-// has acknowledged the message that carried it.
+// has acknowledged the message that carried it. When the production record
+// puts the file aside (another shape), it carries these tables into the new
+// record; the outbox notices the move under the write lock and goes on in
+// the new file, so the numbers rise across the move too and nothing is ever
+// written into the file set aside.
 //
 // Used by one thread, through the platform's SQLite wrapper. The database is
 // in WAL mode, so the production
@@ -61,9 +65,14 @@ class MqttOutbox {
   int64_t Count(std::string& error);
 
  private:
-  explicit MqttOutbox(std::unique_ptr<platform::SqlDatabase> database);
+  MqttOutbox(std::string path, std::unique_ptr<platform::SqlDatabase> database);
   // Rolls back the transaction begun and gives the reason; false.
   bool Fail(std::string& error);
+  // Opens the file the path names now, the one open having been put aside.
+  bool FollowMovedFile(std::string& error);
+  // BEGIN IMMEDIATE on the file the path names.
+  bool BeginWriting(std::string& error);
+  std::string path_;
   std::unique_ptr<platform::SqlDatabase> database_;
 };
 

@@ -130,6 +130,18 @@ std::string SingleMessage(const OutboxRow& row) {
   return message.dump();
 }
 
-std::string StatusMessage(bool online) { return Json{{"status", online ? "online" : "offline"}}.dump(); }
+std::string StatusMessage(bool online, const std::string& installation) {
+  return Json{{"status", online ? "online" : "offline"}, {"installation", installation}}.dump();
+}
+
+std::optional<ConsoleStatus> ParseStatusMessage(const std::string& text) {
+  const Json json = Json::parse(text, nullptr, false);
+  if (!json.is_object() || !json.contains("status") || !json["status"].is_string()) return std::nullopt;
+  ConsoleStatus status;
+  status.online = json["status"] == "online";
+  if (json.contains("installation") && json["installation"].is_string())
+    status.installation = json["installation"].get<std::string>();
+  return status;
+}
 
 }  // namespace plant

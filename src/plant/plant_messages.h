@@ -44,7 +44,16 @@ std::string PackMessage(int machine, const std::vector<OutboxRow>& rows);
 // {"machine":12,"seq":..., ...} of one alarm or audit row.
 std::string SingleMessage(const OutboxRow& row);
 
-// The status topic's payload: {"status":"online"} or {"status":"offline"}.
-std::string StatusMessage(bool online);
+// The status topic's payload: {"status":"online","installation":"..."} or
+// "offline"; the installation tells two consoles of one machine number apart.
+std::string StatusMessage(bool online, const std::string& installation);
+
+// What a status message says: whether its console is online and which
+// installation it is; nullopt for a text that is no status message.
+struct ConsoleStatus {
+  bool online = false;
+  std::string installation;
+};
+std::optional<ConsoleStatus> ParseStatusMessage(const std::string& text);
 
 }  // namespace plant

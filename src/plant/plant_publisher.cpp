@@ -64,6 +64,10 @@ struct PlantPublisher::Worker {
   bool outbox_failure_told = false;
   bool loss_told = false;
   bool not_acknowledging = false;  // the last connection ended for want of a PUBACK
+  int64_t connected_ms = -1;       // when the broker took the present connection; -1: not taken
+  bool steady = false;             // the present connection has lasted a minute
+  TakeoverWatch takeovers;
+  bool other_console_told = false;
 
   explicit Worker(PlantPublisher& publisher) : owner(publisher) {}
 
@@ -119,13 +123,15 @@ struct PlantPublisher::Worker {
 
   void Attempt(int64_t now_ms) {
     if (connection || now_ms < next_attempt_ms) return;
-    const platform::MqttWill will{TopicOf(settings().machine, "status"), StatusMessage(false)};
+    const platform::MqttWill will{TopicOf(settings().machine, "status"),
+                                  StatusMessage(false, settings().installation)};
     connection = std::make_unique<platform::MqttConnection>(settings().endpoint, will);
   }
 
-  void Connected() {
+  void Connected(int64_t now_ms) {
     failures_in_a_row = 0;
-    reports.Connected();
+    connected_ms = now_ms;
+    steady = false;
     Log("connected to " + settings().endpoint.host + ":" + std::to_string(settings().endpoint.port));
     // A new connection starts from the oldest row not acknowledged, and the
     // retained topics are sent afresh.
@@ -134,7 +140,34 @@ struct PlantPublisher::Worker {
     state.published.clear();
     counts.published.clear();
     state.published_ms = counts.published_ms = -kRetainedIntervalMs;
-    connection->Publish(TopicOf(settings().machine, "status"), StatusMessage(true), true);
+    // The retained status comes first (another console of this machine
+    // number?), then this console's own.
+    connection->Watch(TopicOf(settings().machine, "status"));
+    connection->Publish(TopicOf(settings().machine, "status"), StatusMessage(true, settings().installation), true);
+  }
+
+  // A connection that stays up ends the outage: the next failure is news.
+  void NoteSteady(int64_t now_ms) {
+    if (steady || connected_ms < 0 || now_ms - connected_ms < kSteadyConnectionMs) return;
+    steady = true;
+    reports.Steady();
+  }
+
+  // The retained status of this machine number, and any later one: another
+  // installation online under it publishes into the same topics and the
+  // same sequence series. Told once.
+  void StatusSeen(const std::vector<std::string>& payloads) {
+    for (const std::string& payload : payloads) {
+      const auto status = ParseStatusMessage(payload);
+      if (!status || !status->online || status->installation.empty() ||
+          status->installation == settings().installation || other_console_told)
+        continue;
+      other_console_told = true;
+      Tell("MQTT: machinenummer " + std::to_string(settings().machine) + " ook in gebruik door een andere console",
+           "zelo/" + std::to_string(settings().machine) + "/status names installation " + status->installation +
+               " online; this console is " + settings().installation +
+               ": give each machine its own number (Mach Nr, first configuration page)");
+    }
   }
 
   void Failed(const platform::MqttTurn& turn, int64_t now_ms) {
@@ -144,6 +177,16 @@ struct PlantPublisher::Worker {
     in_flight.clear();
     Log("connection failed: " + turn.detail);
     if (turn.failure == platform::MqttFailure::NotAcknowledging) not_acknowledging = true;
+    const bool was_taken = connected_ms >= 0;
+    const int64_t lasted_ms = now_ms - connected_ms;
+    connected_ms = -1;
+    if (was_taken && takeovers.Ended(turn.failure, lasted_ms)) {
+      Tell("MQTT: client-id " + settings().endpoint.client_id + " ook elders in gebruik",
+           "the broker closed " + std::to_string(kTakeoversBeforeTold) +
+               " connections one after another within seconds of taking them, as it does when another client "
+               "connects with the client id " + settings().endpoint.client_id);
+      return;
+    }
     if (auto notice = reports.Report(turn.failure)) Tell(*notice, turn.detail, FailureMessage(turn.failure));
   }
 
@@ -236,8 +279,10 @@ struct PlantPublisher::Worker {
     }
     const platform::MqttTurn turn = connection->Turn(kTurnMs);
     now_ms = platform::MonotonicMs();
-    if (turn.connected_now) Connected();
+    if (turn.connected_now) Connected(now_ms);
     Acknowledged(turn.acknowledged);
+    StatusSeen(turn.watched);
+    NoteSteady(now_ms);
     if (turn.failure != platform::MqttFailure::None) {
       Failed(turn, now_ms);
       return;
@@ -254,7 +299,7 @@ struct PlantPublisher::Worker {
   void Finish() {
     StoreHandedOver();
     if (!connection || !connection->Connected()) return;
-    connection->Publish(TopicOf(settings().machine, "status"), StatusMessage(false), true);
+    connection->Publish(TopicOf(settings().machine, "status"), StatusMessage(false, settings().installation), true);
     const int64_t until_ms = platform::MonotonicMs() + kGoodbyeMs;
     while (connection->Waiting() && platform::MonotonicMs() < until_ms) {
       const platform::MqttTurn turn = connection->Turn(kTurnMs);

@@ -34,10 +34,14 @@ namespace plant {
 struct PublisherSettings {
   platform::MqttEndpoint endpoint;
   int machine = 0;
+  // This console's installation (unique to its drive C:): in the status
+  // messages, so that another console publishing under the same machine
+  // number is recognised by its retained status.
+  std::string installation;
   std::string database_path;
   // Called on the publisher's thread with the operator's notice (Dutch) and
   // its number in the message files (0: shown in Dutch only); the reason
-  // for the service log goes with it.
+  // for the service log goes with it. Told at most once an outage.
   std::function<void(const std::string& notice, int message, const std::string& reason)> tell_operator;
   // Written to the service log (connected, reconnected).
   std::function<void(const std::string& line)> log;

@@ -9,10 +9,10 @@ thread_local bool running_turned_away = false;
 thread_local int64_t running_handed_in_ms = 0;
 }  // namespace
 
-bool AddressCounts::Enter(const std::string& address) {
+bool AddressCounts::Enter(const std::string& address, int most) {
   std::lock_guard lock(mutex_);
   int& count = counts_[address];
-  if (count >= most_per_address_) return false;
+  if (count >= (most >= 0 ? most : most_per_address_)) return false;
   ++count;
   return true;
 }

@@ -24,8 +24,9 @@ namespace platform {
 class AddressCounts {
  public:
   explicit AddressCounts(int most_per_address) : most_per_address_(most_per_address) {}
-  // False (and nothing counted) when the address has its share already.
-  bool Enter(const std::string& address);
+  // False (and nothing counted) when the address has its share already
+  // (`most` when given, else the share of every address).
+  bool Enter(const std::string& address, int most = -1);
   void Leave(const std::string& address);
 
  private:

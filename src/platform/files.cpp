@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,12 +59,31 @@ std::string ResolveFromStartDirectory(const std::string& path) {
   return StartDirectory() + "/" + path;
 }
 
+namespace {
+
+// A relative ZELO_ROOT names a directory from where the program was
+// started: the console works in vxwork below it, so every later use must
+// still find it from there.
+std::string FromStartDirectory(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::string base = StartDirectory();
+  if (base.empty()) {
+    std::error_code error;
+    base = std::filesystem::current_path(error).string();
+  }
+  return base.empty() ? path : base + "/" + path;
+}
+
+}  // namespace
+
 std::string DriveRoot() {
-  if (const char* root = std::getenv("ZELO_ROOT"); root != nullptr && *root != '\0') return root;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data != '\0')
+  if (const char* root = std::getenv("ZELO_ROOT"); root != nullptr && *root != '\0')
+    return FromStartDirectory(root);
+  // The base directory rules take only absolute paths from XDG_DATA_HOME.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
     return std::string(data) + "/zelo";
   const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : ".") + "/.local/share/zelo";
+  return FromStartDirectory(std::string(home != nullptr ? home : ".") + "/.local/share/zelo");
 }
 
 std::string HostPath(std::string_view dos_path) {
@@ -227,6 +248,26 @@ std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t
   return error;
 }
 
+std::string WriteNamedOutput(const std::string& path, std::span<const uint8_t> contents) {
+  struct stat found {};
+  if (::lstat(path.c_str(), &found) != 0) {
+    if (errno != ENOENT) return ErrnoText("cannot write " + path);
+    return WriteFileAtomically(path, contents);
+  }
+  if (S_ISREG(found.st_mode)) return WriteFileAtomically(path, contents);
+  if (S_ISDIR(found.st_mode)) return "cannot write " + path + ": it is a directory";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) return ErrnoText("cannot write " + path);
+  const bool written = WriteAll(fd, contents);
+  const int write_errno = errno;
+  if (::close(fd) != 0 && written) return ErrnoText("cannot write " + path);
+  if (!written) {
+    errno = write_errno;
+    return ErrnoText("cannot write " + path);
+  }
+  return {};
+}
+
 ReplacingFile::~ReplacingFile() { Abandon(); }
 
 void ReplacingFile::Abandon() {
@@ -335,13 +376,67 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string LockStateDirectory(const std::string& directory) {
+  const std::string path = directory + "/zelo.lock";
+  // Kept open until the process ends, however it ends: the lock goes with it.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return ErrnoText("cannot make the lock " + path);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    char text[32] = {};
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    ::close(fd);
+    const long holder = got > 0 ? std::atol(text) : 0;
+    return "another console" + (holder > 0 ? " (PID " + std::to_string(holder) + ")" : std::string()) +
+           " works on the files in " + directory + "; only one may run on them at a time";
+  }
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()))
+    return ErrnoText("cannot write the lock " + path);
+  return {};
+}
+
+std::string InstallationIdentity(const std::string& path, std::string& error) {
+  constexpr std::size_t kDigits = 12;
+  const auto is_identity = [](std::string_view text) {
+    return text.size() == kDigits && std::all_of(text.begin(), text.end(), [](char c) {
+             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+  };
+  if (const auto kept = ReadFileBytes(path, 64)) {
+    std::string text(kept->begin(), kept->end());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (is_identity(text)) return text;
+  }
+  uint8_t random[kDigits / 2];
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    error = ErrnoText("no random bytes for the installation identity");
+    return {};
+  }
+  std::string identity;
+  for (const uint8_t byte : random) {
+    identity += "0123456789abcdef"[byte >> 4];
+    identity += "0123456789abcdef"[byte & 15];
+  }
+  const std::string text = identity + "\n";
+  error = WriteFileAtomically(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  return error.empty() ? identity : std::string();
+}
+
+bool SameDirectory(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && S_ISDIR(first.st_mode) &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 std::string MakeDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0755) != 0) return ErrnoText("cannot make " + path);
   SyncDirectoryOf(path);
   return {};
 }
 
-std::string CopyFileReplacing(const std::string& from, const std::string& to, uint64_t* bytes_copied) {
+std::string CopyFileReplacing(const std::string& from, const std::string& to, uint64_t* bytes_copied,
+                              uint64_t bytes_allowed) {
   const int in = OpenPlainFile(from, O_RDONLY | O_NOFOLLOW);
   if (in < 0) return errno == EINVAL ? "cannot read " + from + ": not a plain file" : ErrnoText("cannot read " + from);
   struct stat info {};
@@ -357,8 +452,14 @@ std::string CopyFileReplacing(const std::string& from, const std::string& to, ui
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = ErrnoText("cannot read " + from);
     if (n <= 0) break;
-    error = out.Write(std::span<const uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+    const uint64_t before = bytes_copied != nullptr ? *bytes_copied : 0;
     if (bytes_copied != nullptr) *bytes_copied += static_cast<uint64_t>(n);
+    // Counted as it goes: one large file is stopped inside, not after.
+    if (before + static_cast<uint64_t>(n) > bytes_allowed) {
+      error = "stopped after " + std::to_string(bytes_allowed >> 20) + " MB: more than the copying allowed";
+      break;
+    }
+    error = out.Write(std::span<const uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
   }
   ::close(in);
   if (!error.empty()) return error;

@@ -72,6 +72,12 @@ std::string RenameWithoutReplacing(const std::string& from, const std::string& t
 // power cut leaves either the old or the new file, never a truncated one.
 // Returns an empty text or the error.
 std::string WriteFileAtomically(const std::string& path, std::span<const uint8_t> contents);
+// Writes an output a user named (a report's --output): a new path or a plain
+// file is replaced whole, as WriteFileAtomically does; anything else there (a
+// symbolic link, a device, a pipe) is opened and written as an ordinary open
+// would, so a link is written through and a device is never replaced by a
+// file. Returns an empty text or the error (a full device says so).
+std::string WriteNamedOutput(const std::string& path, std::span<const uint8_t> contents);
 
 // The temporary file of a replacement is named after its target: the
 // target's name, ".tmp-" and six letters or digits. A console killed while it
@@ -150,12 +156,28 @@ struct DirectoryEntry {
 // not a readable directory.
 std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& path);
 bool IsDirectory(const std::string& path);
+// The identity of this installation, kept in the file at `path`: twelve
+// hexadecimal digits drawn from the system's random source the first time
+// and kept from then on. Empty with the reason when it can be neither read
+// nor made.
+std::string InstallationIdentity(const std::string& path, std::string& error);
+// Takes the lock of a state directory for as long as the process runs: a
+// lock on the file `zelo.lock` there, which holds the PID. Empty text, or
+// why not: another process holds it (with its PID), or the file cannot be
+// made.
+std::string LockStateDirectory(const std::string& directory);
+// Whether two paths name the same existing directory (by device and inode,
+// however they are spelt or linked).
+bool SameDirectory(const std::string& a, const std::string& b);
 // Creates one directory (its parent must exist); empty text or the error.
 std::string MakeDirectory(const std::string& path);
 // Copies a plain file, written beside the target and renamed over it, with
 // the source's modification time; empty text or the error. The bytes read
-// from the source are added to bytes_copied when given.
-std::string CopyFileReplacing(const std::string& from, const std::string& to, uint64_t* bytes_copied = nullptr);
+// from the source are added to bytes_copied when given; a copy that would
+// take bytes_copied past bytes_allowed stops there, and the target is left
+// as it was.
+std::string CopyFileReplacing(const std::string& from, const std::string& to, uint64_t* bytes_copied = nullptr,
+                              uint64_t bytes_allowed = UINT64_MAX);
 // Appends the text to a file, creating it when missing.
 bool AppendToFile(const std::string& path, std::string_view text);
 // Mount points of removable media, as the desktop mounts them under /media

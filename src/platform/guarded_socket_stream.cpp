@@ -86,8 +86,17 @@ bool GuardedSocketStream::NextHeadLine() {
     line_.clear();
     line_at_ = 0;
     for (;;) {
+      if (first_line_ && line_.size() > limits_.request_line_bytes) {
+        AnswerTooLarge(414, "URI Too Long");
+        return false;
+      }
+      if (head_bytes_ > limits_.head_bytes) {
+        AnswerTooLarge(431, "Request Header Fields Too Large");
+        return false;
+      }
       if (received_at_ == received_.size() && !Fill()) return false;
       const char c = received_[received_at_++];
+      ++head_bytes_;
       line_ += c;
       if (c == '\n') break;
     }
@@ -100,6 +109,14 @@ bool GuardedSocketStream::NextHeadLine() {
                                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
     if (!range) return true;
   }
+}
+
+void GuardedSocketStream::AnswerTooLarge(int status, const char* reason) {
+  const std::string text = std::string("the request is too large: ") + reason + "\n";
+  const std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + reason +
+                             "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+                             std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" + text;
+  (void)send(socket_, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 ssize_t GuardedSocketStream::read(char* ptr, std::size_t size) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include <httplib.h>
@@ -21,6 +22,10 @@ struct StreamLimits {
   int64_t request_deadline_ms = 0;  // monotonic: the request must be in by then
   std::size_t request_bytes = 0;    // the most read from the connection
   int write_timeout_ms = 0;         // one write waiting for the viewer
+  // The longest request line (answered 414 beyond) and head (431 beyond):
+  // the answer is sent at once and nothing more is read.
+  std::size_t request_line_bytes = SIZE_MAX;
+  std::size_t head_bytes = SIZE_MAX;
 };
 
 class GuardedSocketStream final : public httplib::Stream {
@@ -46,11 +51,15 @@ class GuardedSocketStream final : public httplib::Stream {
   // The next line of the request's head into `line_`, Range headers left
   // out; the blank line that ends the head ends the head mode.
   bool NextHeadLine();
+  // Answers a request refused for its size before the HTTP library has its
+  // head, and ends the request.
+  void AnswerTooLarge(int status, const char* reason);
 
   int socket_;
   StreamLimits limits_;
   const std::atomic<bool>& stopping_;
   std::size_t bytes_read_ = 0;
+  std::size_t head_bytes_ = 0;
   // Received and not yet handed on.
   std::string received_;
   std::size_t received_at_ = 0;

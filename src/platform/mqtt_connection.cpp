@@ -198,6 +198,7 @@ MqttTurn MqttConnection::Turn(int timeout_ms) {
       state.turn.detail = Detail(result, errno_value);
     }
     gate_failure();
+    for (std::string& payload : state.gate->TakeWatched()) state.turn.watched.push_back(std::move(payload));
     const int64_t now_ms = MonotonicMs();
     if (!state.connected && state.turn.failure == MqttFailure::None && now_ms - state.started_ms > kAnswerWaitMs) {
       state.turn.failure = MqttFailure::NoAnswer;
@@ -230,6 +231,13 @@ int MqttConnection::Publish(const std::string& topic, const std::string& payload
   if (state_->unacknowledged.empty()) state_->owed_since_ms = MonotonicMs();
   state_->unacknowledged.insert(message_id);
   return message_id;
+}
+
+void MqttConnection::Watch(const std::string& topic) {
+  if (!state_->connected || !state_->gate) return;
+  state_->gate->Watch(topic);
+  mosquitto_subscribe(state_->handle, nullptr, topic.c_str(), 0);
+  state_->PumpGate();
 }
 
 void MqttConnection::Disconnect() {

@@ -58,6 +58,7 @@ struct MqttTurn {
   MqttFailure failure = MqttFailure::None;  // the connection is over
   std::string detail;                     // libmosquitto's words, for the service log
   std::vector<int> acknowledged;          // message ids whose PUBACK arrived
+  std::vector<std::string> watched;       // payloads that came on the watched topic
 };
 
 class MqttConnection {
@@ -75,6 +76,10 @@ class MqttConnection {
   // Hands one QoS 1 message to the connection; its id, or -1 when it cannot
   // be sent now.
   int Publish(const std::string& topic, const std::string& payload, bool retain);
+  // Subscribes (QoS 0) to one topic whose messages the gate reads and the
+  // turns hand over (`watched`); libmosquitto never takes a PUBLISH. Once
+  // connected.
+  void Watch(const std::string& topic);
   // A proper goodbye (the broker then does not publish the will).
   void Disconnect();
   // Whether libmosquitto still holds messages that are not acknowledged.

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -373,12 +375,83 @@ void MqttGate::FromBroker() {
   }
 }
 
+namespace {
+
+// The packets of MQTT 3.1.1 by the upper half of their first byte.
+enum PacketType : unsigned {
+  kConnect = 1,
+  kConnack = 2,
+  kPublish = 3,
+  kPuback = 4,
+  kPubrec = 5,
+  kPubrel = 6,
+  kPubcomp = 7,
+  kSubscribe = 8,
+  kSuback = 9,
+  kUnsubscribe = 10,
+  kUnsuback = 11,
+  kPingreq = 12,
+  kPingresp = 13,
+  kDisconnect = 14,
+};
+
+const char* PacketName(unsigned type) {
+  static constexpr const char* kNames[16] = {"reserved", "CONNECT", "CONNACK", "PUBLISH", "PUBACK", "PUBREC",
+                                             "PUBREL", "PUBCOMP", "SUBSCRIBE", "SUBACK", "UNSUBSCRIBE",
+                                             "UNSUBACK", "PINGREQ", "PINGRESP", "DISCONNECT", "reserved"};
+  return kNames[type & 15u];
+}
+
+}  // namespace
+
+void MqttGate::Watch(const std::string& topic) {
+  watched_topic_ = topic;
+  ++subacks_owed_;
+}
+
+std::vector<std::string> MqttGate::TakeWatched() { return std::exchange(watched_, {}); }
+
+bool MqttGate::TakeOrDrop(const uint8_t* packet, std::size_t header_size, std::size_t remaining) {
+  const unsigned type = packet[0] >> 4;
+  const uint8_t* body = packet + header_size;
+  if (type == kPublish && remaining >= 2) {
+    const std::size_t topic_length = (std::size_t{body[0]} << 8) | body[1];
+    const unsigned qos = (packet[0] >> 1) & 3u;
+    const std::size_t payload_at = 2 + topic_length + (qos > 0 ? 2 : 0);
+    if (!watched_topic_.empty() && payload_at <= remaining &&
+        std::string_view(reinterpret_cast<const char*>(body + 2), topic_length) == watched_topic_) {
+      if (++watched_taken_ > kMostWatchedPackets) {
+        Fail(Outcome::Refused, "more than " + std::to_string(kMostWatchedPackets) + " messages on " +
+                                   watched_topic_ + " on one connection");
+        return false;
+      }
+      if (watched_.size() == kWatchedKept) watched_.erase(watched_.begin());
+      watched_.emplace_back(reinterpret_cast<const char*>(body + payload_at), remaining - payload_at);
+      return true;
+    }
+  }
+  if (type == kSuback && subacks_owed_ > 0) {
+    --subacks_owed_;
+    return true;
+  }
+  if (++unasked_ > kMostUnaskedPackets) {
+    Fail(Outcome::Refused, std::string("the broker sends what the console never asked for (") + PacketName(type) +
+                               (type == kPublish ? ", QoS " + std::to_string((packet[0] >> 1) & 3u) : "") +
+                               "); the console subscribes to nothing it does not read");
+    return false;
+  }
+  return true;
+}
+
 bool MqttGate::PassWholePackets() {
   while (!incoming_.empty()) {
     const unsigned type = incoming_[0] >> 4;
-    if (type == 0 || type == 15) {  // reserved in MQTT 3.1.1; no broker sends them
-      char text[64];
-      std::snprintf(text, sizeof text, "not an MQTT packet from a broker (first byte 0x%02X)", incoming_[0]);
+    // Reserved, or sent only by a client: no broker sends them.
+    if (type == 0 || type == 15 || type == kConnect || type == kSubscribe || type == kUnsubscribe ||
+        type == kPingreq || type == kDisconnect) {
+      char text[96];
+      std::snprintf(text, sizeof text, "not an MQTT packet from a broker (first byte 0x%02X, %s)", incoming_[0],
+                    PacketName(type));
       Fail(Outcome::Refused, text);
       return false;
     }
@@ -395,7 +468,12 @@ bool MqttGate::PassWholePackets() {
     }
     const std::size_t whole = static_cast<std::size_t>(header.size) + header.remaining;
     if (incoming_.size() < whole) return true;
-    to_client_.insert(to_client_.end(), incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(whole));
+    // libmosquitto gets only what it needs: the answers to what it sent.
+    if (type == kConnack || type == kPuback || type == kPingresp) {
+      to_client_.insert(to_client_.end(), incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(whole));
+    } else if (!TakeOrDrop(incoming_.data(), static_cast<std::size_t>(header.size), header.remaining)) {
+      return false;
+    }
     incoming_.erase(incoming_.begin(), incoming_.begin() + static_cast<std::ptrdiff_t>(whole));
   }
   return true;

@@ -12,6 +12,16 @@
 // subscribes to nothing: all it ever takes from a broker are CONNACK, PUBACK
 // and PINGRESP, a few bytes each.
 //
+// A broker may also send PUBLISH packets unasked (or anything on the path of
+// a plain connection may), and libmosquitto keeps every QoS 2 PUBLISH it
+// takes until the broker releases it: a broker could fill the console's
+// memory with them. So the gate passes libmosquitto only CONNACK, PUBACK and
+// PINGRESP. A PUBLISH on the one topic the owner watches (the retained status
+// of its machine number) is read by the gate and handed to the owner; every
+// other PUBLISH, and PUBREC, PUBREL, PUBCOMP and acknowledgements of
+// subscriptions not made, are dropped, and after a few of them the gate ends
+// the connection. Packets no broker sends to a client end it at once.
+//
 // So libmosquitto does not reach the broker itself. It connects to a port on
 // the loopback address where the gate listens (the gate takes only the
 // connection that comes from libmosquitto's own socket) and speaks plain
@@ -46,6 +56,13 @@ namespace platform {
 // PUBACK and PINGRESP have 2 or 0; the rest is room for a broker's small
 // surprises (an MQTT 5 CONNACK's properties, a stray small PUBLISH).
 constexpr std::size_t kLargestIncomingPacket = 256;
+// Packets from a broker the console never asked for, dropped, before the
+// connection is ended.
+constexpr int kMostUnaskedPackets = 3;
+// PUBLISH packets on the watched topic kept for the owner until taken (the
+// oldest goes first), and taken on one connection at most.
+constexpr std::size_t kWatchedKept = 4;
+constexpr int kMostWatchedPackets = 32;
 
 // The local port of a socket; 0 when it has none.
 int LocalPortOf(int socket);
@@ -83,6 +100,12 @@ class MqttGate {
   // libmosquitto's socket, the only one the gate takes a connection from.
   void Pump(int client_port);
 
+  // libmosquitto subscribed to this topic (QoS 0): its PUBLISH packets and
+  // the one SUBACK are the gate's to read, never libmosquitto's.
+  void Watch(const std::string& topic);
+  // The payloads of the watched topic's PUBLISH packets since the last call.
+  std::vector<std::string> TakeWatched();
+
  private:
   void Fail(Outcome outcome, const std::string& detail);
   void Accept(int client_port);
@@ -98,9 +121,12 @@ class MqttGate {
   void ToBroker();
   void FromBroker();
   void ToClient();
-  // Moves the whole packets at the front of incoming_ to to_client_; false
-  // when a header is refused.
+  // Moves the whole packets at the front of incoming_ to to_client_ (or
+  // takes or drops them); false when a packet is refused.
   bool PassWholePackets();
+  // One whole packet the client is not given; false when it ends the
+  // connection.
+  bool TakeOrDrop(const uint8_t* packet, std::size_t header_size, std::size_t remaining);
 
   int listener_ = -1;
   int client_ = -1;  // libmosquitto's connection, accepted
@@ -119,6 +145,11 @@ class MqttGate {
   std::vector<uint8_t> to_broker_;
   std::vector<uint8_t> incoming_;  // from the broker, not yet a whole packet
   std::vector<uint8_t> to_client_;
+  std::string watched_topic_;
+  int subacks_owed_ = 0;
+  int unasked_ = 0;
+  int watched_taken_ = 0;
+  std::vector<std::string> watched_;
   Outcome outcome_ = Outcome::Open;
   std::string detail_;
 };

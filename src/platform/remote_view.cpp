@@ -3,7 +3,12 @@
 // events handed on from the wait.
 #include "platform/remote_view.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/graphics.h"
@@ -21,6 +26,31 @@ constexpr int64_t kStateRefreshMs = 1000;
 
 std::unique_ptr<RemoteViewShared> shared;
 std::unique_ptr<RemoteViewServer> server;
+
+// The guard of the screen shown: read by the server's threads, set by the
+// console's.
+std::mutex guard_mutex;
+std::string guard_reason;
+std::vector<int16_t> guard_lets_through;
+
+bool GuardLetsThrough(int16_t key, std::string& reason) {
+  const std::lock_guard lock(guard_mutex);
+  reason = guard_reason;
+  return guard_reason.empty() ||
+         std::find(guard_lets_through.begin(), guard_lets_through.end(), key) != guard_lets_through.end();
+}
+
+// Keys that were waiting when a guarded screen came (sent for the screens
+// before it) are not played on it: they are dropped with every key behind
+// them, as a whole request would have been refused.
+void DropGuardedKeys() {
+  if (!shared) return;
+  const int16_t next = shared->rules->NextKey();
+  std::string reason;
+  if (next == 0 || GuardLetsThrough(next, reason)) return;
+  const std::size_t dropped = shared->rules->DropKeys();
+  std::fprintf(stderr, "zelo: %zu keys from the browser not entered: %s\n", dropped, reason.c_str());
+}
 ConsoleStateSource state_source = nullptr;
 int64_t state_taken_ms = -1;
 
@@ -34,7 +64,7 @@ std::string StartRemoteView(const RemoteViewSettings& settings) {
   state_taken_ms = -1;
   // The first copy is there before the first browser asks.
   MirrorScreenForRemoteView();
-  if (std::string error = server->Start(settings.address); !error.empty()) {
+  if (std::string error = server->Start(settings); !error.empty()) {
     server.reset();
     shared.reset();
     return error;
@@ -67,9 +97,33 @@ void MirrorScreenForRemoteView() {
   }
 }
 
-bool RemoteKeyWaiting() { return shared && shared->rules->KeyWaiting(); }
+bool RemoteKeyWaiting() {
+  DropGuardedKeys();
+  return shared && shared->rules->KeyWaiting();
+}
 
-int16_t TakeRemoteKey() { return shared ? shared->rules->TakeKey() : 0; }
+int16_t TakeRemoteKey() {
+  DropGuardedKeys();
+  return shared ? shared->rules->TakeKey() : 0;
+}
+
+RemoteKeyGuard::RemoteKeyGuard(std::string reason, std::vector<int16_t> lets_through) {
+  const std::lock_guard lock(guard_mutex);
+  outer_reason_ = std::exchange(guard_reason, std::move(reason));
+  outer_lets_through_ = std::exchange(guard_lets_through, std::move(lets_through));
+}
+
+RemoteKeyGuard::~RemoteKeyGuard() {
+  const std::lock_guard lock(guard_mutex);
+  guard_reason = std::move(outer_reason_);
+  guard_lets_through = std::move(outer_lets_through_);
+}
+
+void CurrentRemoteKeyGuard(std::string& reason, std::vector<int16_t>& lets_through) {
+  const std::lock_guard lock(guard_mutex);
+  reason = guard_reason;
+  lets_through = guard_lets_through;
+}
 
 int RemoteKeyWakeDescriptor() { return shared ? shared->key_wake.Descriptor() : -1; }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host_port.h"
 
@@ -24,16 +25,21 @@ namespace platform {
 
 // A request to type, as the browser sent it.
 struct RemoteKeyRequest {
-  std::string peer_address;  // the browser's IP address
+  std::string peer_address;  // the browser's IP address (as the trusted proxy saw it, behind one)
   bool has_authorization = false;
   std::string authorization;  // the Authorization header's value
   std::string user_agent;
   std::string body;
+  // The screen shown takes no keys from the browser but these (a guard is
+  // set): the reason, and the keys it lets through. Empty: it takes any.
+  std::string screen_refusal;
+  std::vector<int16_t> screen_lets_through;
 };
 
 // Whom a request names: the Host header and, when the browser sent one, the
 // Origin of the page that made it.
 struct RemoteRequestSite {
+  std::string scheme = "http";  // "https" behind the trusted proxy that says so
   std::string host;
   bool has_origin = false;
   std::string origin;
@@ -60,7 +66,10 @@ class RemoteViewRules {
 
   // The console's thread, from within the key wait.
   virtual bool KeyWaiting() = 0;
+  virtual int16_t NextKey() = 0;  // the key TakeKey would give; 0 when none waits
   virtual int16_t TakeKey() = 0;  // 0 when none waits
+  // Drops every key waiting; how many.
+  virtual std::size_t DropKeys() = 0;
   // Hands on what happened since the last turn (key sessions begun and
   // ended). Returns the monotonic time by which the wait must end for the
   // next such event, or -1.
@@ -69,9 +78,20 @@ class RemoteViewRules {
   virtual void ViewStopped() = 0;
 };
 
+// An event stream ends after this long (the page opens a new one at once),
+// so that a place held by a viewer that went away, or by a stranger, comes
+// free.
+inline constexpr int64_t kLongestEventStreamMs = 10 * 60'000;
+
 struct RemoteViewSettings {
   HostPort address;  // port 0: any free port (tests)
   std::shared_ptr<RemoteViewRules> rules;
+  // The address of a reverse proxy in front of the view (TLS): only from it
+  // are X-Forwarded-Proto (the page's scheme) and X-Forwarded-For (the
+  // browser's address) believed, and its connections are not held to one
+  // address's share. Empty: no proxy, those headers are ignored.
+  std::string trusted_proxy;
+  int64_t longest_event_stream_ms = kLongestEventStreamMs;
 };
 
 // Returns an empty text when the view runs, else the reason it cannot.
@@ -82,6 +102,24 @@ void StopRemoteView();
 bool RemoteViewRunning();
 // The port the view listens on; 0 when it does not run.
 int RemoteViewPort();
+
+// A screen the browser may look at but not work (the options menu's Backup
+// tab, whose entries end the console) says so while it is shown: keys from
+// the browser other than those it lets through (the ones that leave it) are
+// not entered. A request with any other key is refused (409) with the
+// reason; keys that were waiting when the screen came are dropped, with
+// every key behind them.
+class RemoteKeyGuard {
+ public:
+  RemoteKeyGuard(std::string reason, std::vector<int16_t> lets_through);
+  ~RemoteKeyGuard();
+  RemoteKeyGuard(const RemoteKeyGuard&) = delete;
+  RemoteKeyGuard& operator=(const RemoteKeyGuard&) = delete;
+
+ private:
+  std::string outer_reason_;
+  std::vector<int16_t> outer_lets_through_;
+};
 
 // The console's state as JSON text, served as /status.json and pushed to the
 // page. Called on the console's thread each time the screen is copied for

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -12,6 +14,8 @@ void MirrorScreenForRemoteView();
 
 bool RemoteKeyWaiting();
 int16_t TakeRemoteKey();  // 0 when none waits
+// The guard of the screen shown (RemoteKeyGuard), for the server's threads.
+void CurrentRemoteKeyGuard(std::string& reason, std::vector<int16_t>& lets_through);
 // Readable when keys came from the network; -1 while the view is off.
 int RemoteKeyWakeDescriptor();
 void ClearRemoteKeyWake();

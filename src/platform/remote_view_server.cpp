@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +18,7 @@
 #include "platform/connection_gate.h"
 #include "platform/guarded_socket_stream.h"
 #include "platform/png_encoding.h"
+#include "platform/remote_view_console.h"
 
 namespace platform {
 
@@ -38,6 +41,7 @@ struct EncodedScreen {
 // What one viewer's event stream has been sent.
 struct ViewerStream {
   bool started = false;
+  int64_t started_ms = 0;
   uint64_t changes_seen = 0;
   uint64_t frame_sent = 0;
   std::string state_sent;
@@ -45,16 +49,76 @@ struct ViewerStream {
   int64_t written_ms = 0;
 };
 
-// Holds one of the viewers' places while its stream lasts.
+// An address as this side sees it: an IPv4 address that came over an IPv6
+// socket is the IPv4 address.
+std::string PlainAddress(std::string address) {
+  constexpr std::string_view kMapped = "::ffff:";
+  if (address.rfind(kMapped, 0) == 0 && address.find('.') != std::string::npos) address.erase(0, kMapped.size());
+  return address;
+}
+
+bool AddressLiteral(std::string_view text) {
+  return !text.empty() && text.size() <= 45 && std::all_of(text.begin(), text.end(), [](char c) {
+           return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == '.' || c == ':';
+         });
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Who made a request: the scheme of its page and the browser's address.
+// Behind the trusted proxy the proxy says both (the last address of
+// X-Forwarded-For is the one the proxy itself saw); from anywhere else
+// those headers are anybody's words and are ignored.
+struct Requester {
+  std::string scheme = "http";
+  std::string address;
+  std::string refusal;  // the proxy's headers make no sense
+};
+
+Requester RequesterOf(const httplib::Request& request, const std::string& trusted_proxy) {
+  Requester requester;
+  requester.address = PlainAddress(request.remote_addr);
+  if (trusted_proxy.empty() || requester.address != trusted_proxy) return requester;
+  if (request.has_header("X-Forwarded-Proto")) {
+    const std::string scheme = request.get_header_value("X-Forwarded-Proto");
+    if (scheme != "http" && scheme != "https") requester.refusal = "the proxy's X-Forwarded-Proto is neither http nor https";
+    requester.scheme = scheme;
+  }
+  if (request.get_header_value_count("X-Forwarded-For") > 0) {
+    // The proxy appends the address it saw to whatever the browser sent.
+    const std::string list = request.get_header_value(
+        "X-Forwarded-For", request.get_header_value_count("X-Forwarded-For") - 1);
+    const std::size_t comma = list.find_last_of(',');
+    const std::string_view last = Trimmed(std::string_view(list).substr(comma == std::string::npos ? 0 : comma + 1));
+    if (AddressLiteral(last))
+      requester.address = PlainAddress(std::string(last));
+    else
+      requester.refusal = "the proxy's X-Forwarded-For ends in no address";
+  }
+  return requester;
+}
+
+// Holds one of the viewers' places (in all and of its address) while its
+// stream lasts.
 class ViewerPlace {
  public:
-  explicit ViewerPlace(std::atomic<int>& viewers) : viewers_(viewers) {}
-  ~ViewerPlace() { --viewers_; }
+  ViewerPlace(std::atomic<int>& viewers, AddressCounts& by_address, std::string address)
+      : viewers_(viewers), by_address_(by_address), address_(std::move(address)) {}
+  ~ViewerPlace() {
+    --viewers_;
+    by_address_.Leave(address_);
+  }
   ViewerPlace(const ViewerPlace&) = delete;
   ViewerPlace& operator=(const ViewerPlace&) = delete;
 
  private:
   std::atomic<int>& viewers_;
+  AddressCounts& by_address_;
+  std::string address_;
 };
 
 // Nothing is cached, nothing is guessed, no address is passed on.
@@ -107,6 +171,10 @@ class GuardedHttpServer final : public httplib::Server {
  public:
   explicit GuardedHttpServer(const std::atomic<bool>& stopping) : stopping_(stopping) {}
 
+  // Set before the server listens: the proxy's connections are all its
+  // browsers', and not held to one address's share.
+  void SetTrustedProxy(std::string address) { trusted_proxy_ = std::move(address); }
+
   // One request answered on the starting thread before any server thread
   // runs. The library keeps some tables in function-local statics, made on
   // first use; made here, every later thread finds them made (thread
@@ -151,7 +219,10 @@ class GuardedHttpServer final : public httplib::Server {
     bool served = false;
     if (BoundedTaskQueue::TurnedAway() || stopping_.load()) {
       TurnAway(socket, "too many connections at once; try again shortly");
-    } else if (const std::string address = PeerAddress(socket); !address_counts_.Enter(address)) {
+    } else if (const std::string address = PeerAddress(socket);
+               !address_counts_.Enter(address, PlainAddress(address) == trusted_proxy_
+                                                   ? static_cast<int>(kMostConnections)
+                                                   : kMostConnectionsPerAddress)) {
       TurnAway(socket, "too many connections from this address at once");
     } else {
       served = Serve(socket);
@@ -166,13 +237,15 @@ class GuardedHttpServer final : public httplib::Server {
   // answers whole).
   bool Serve(socket_t socket) {
     const StreamLimits limits{BoundedTaskQueue::HandedInMs() + kRequestArrivalMs,
-                              kLargestRequestHeadBytes + kLargestRequestBytes, kWriteTimeoutMs};
+                              kLargestRequestHeadBytes + kLargestRequestBytes, kWriteTimeoutMs,
+                              kLongestRequestLineBytes, kLargestRequestHeadBytes};
     GuardedSocketStream stream(socket, limits, stopping_);
     bool closed = false;
     return process_request(stream, true, closed, nullptr);
   }
 
   const std::atomic<bool>& stopping_;
+  std::string trusted_proxy_;
   AddressCounts address_counts_{kMostConnectionsPerAddress};
 };
 
@@ -189,6 +262,9 @@ struct RemoteViewServer::Impl {
   int port = 0;
 
   std::atomic<int> viewers{0};
+  AddressCounts viewers_by_address{kMostViewersPerAddress};
+  std::string trusted_proxy;
+  int64_t longest_event_stream_ms = kLongestEventStreamMs;
 
   std::mutex stop_mutex;
   std::condition_variable stop_signal;
@@ -199,7 +275,7 @@ struct RemoteViewServer::Impl {
 
   void Routes();
   httplib::Server::HandlerResponse Refusal(const httplib::Request& request, httplib::Response& response);
-  void Events(httplib::Response& response);
+  void Events(const httplib::Request& request, httplib::Response& response);
   bool StreamTurn(ViewerStream& stream, httplib::DataSink& sink);
   void ScreenPng(httplib::Response& response);
   void Keys(const httplib::Request& request, httplib::Response& response);
@@ -234,6 +310,19 @@ struct RemoteViewServer::Impl {
 // from another site's page.
 httplib::Server::HandlerResponse RemoteViewServer::Impl::Refusal(const httplib::Request& request,
                                                                  httplib::Response& response) {
+  const Requester requester = RequesterOf(request, trusted_proxy);
+  if (!requester.refusal.empty()) {
+    SetCommonHeaders(response);
+    Answer(response, 400, requester.refusal);
+    return httplib::Server::HandlerResponse::Handled;
+  }
+  // Two lengths: which one a proxy in front takes is anyone's guess, and a
+  // request smuggled behind the other is what that guess is for.
+  if (request.get_header_value_count("Content-Length") > 1) {
+    SetCommonHeaders(response);
+    Answer(response, 400, "one Content-Length, please");
+    return httplib::Server::HandlerResponse::Handled;
+  }
   if (request.has_header("Transfer-Encoding")) {
     SetCommonHeaders(response);
     Answer(response, 411, "send the body with a Content-Length; chunked bodies are not taken");
@@ -247,6 +336,7 @@ httplib::Server::HandlerResponse RemoteViewServer::Impl::Refusal(const httplib::
     return httplib::Server::HandlerResponse::Handled;
   }
   RemoteRequestSite site;
+  site.scheme = requester.scheme;
   site.host = request.get_header_value("Host");
   site.has_origin = request.has_header("Origin");
   site.origin = request.get_header_value("Origin");
@@ -277,7 +367,7 @@ void RemoteViewServer::Impl::Routes() {
     const std::string state = shared.mirror.State();
     response.set_content(state.empty() ? "{}" : state, "application/json");
   });
-  http.Get("/events", [this](const httplib::Request&, httplib::Response& response) { Events(response); });
+  http.Get("/events", [this](const httplib::Request& request, httplib::Response& response) { Events(request, response); });
   http.Post("/keys", [this](const httplib::Request& request, httplib::Response& response) { Keys(request, response); });
 }
 
@@ -292,14 +382,21 @@ void RemoteViewServer::Impl::ScreenPng(httplib::Response& response) {
   response.set_content(screen->png, "image/png");
 }
 
-void RemoteViewServer::Impl::Events(httplib::Response& response) {
+void RemoteViewServer::Impl::Events(const httplib::Request& request, httplib::Response& response) {
   SetCommonHeaders(response);
+  // One address holds a few places at most, so the others keep theirs.
+  const std::string address = RequesterOf(request, trusted_proxy).address;
+  if (!viewers_by_address.Enter(address)) {
+    Answer(response, 503, "too many viewers from this address at once");
+    return;
+  }
   if (viewers.fetch_add(1) >= kMostViewers) {
     --viewers;
+    viewers_by_address.Leave(address);
     Answer(response, 503, "too many viewers at once");
     return;
   }
-  auto place = std::make_shared<ViewerPlace>(viewers);
+  auto place = std::make_shared<ViewerPlace>(viewers, viewers_by_address, address);
   auto stream = std::make_shared<ViewerStream>();
   response.set_chunked_content_provider(
       "text/event-stream",
@@ -313,12 +410,17 @@ bool RemoteViewServer::Impl::StreamTurn(ViewerStream& stream, httplib::DataSink&
   std::string out;
   if (!stream.started) {
     stream.started = true;
+    stream.started_ms = MonotonicMs();
     stream.changes_seen = shared.mirror.Changes();
     out = "retry: 3000\n\n";
   } else {
-    stream.changes_seen = shared.mirror.WaitForChange(stream.changes_seen, kHeartbeatMs);
+    const int64_t left_ms = stream.started_ms + longest_event_stream_ms - MonotonicMs();
+    stream.changes_seen = shared.mirror.WaitForChange(stream.changes_seen, std::clamp<int64_t>(left_ms, 0, kHeartbeatMs));
   }
   if (Stopping() || shared.mirror.Closed()) return false;
+  // Long enough: the place comes free, and a page still watching opens a
+  // new stream at once.
+  if (MonotonicMs() - stream.started_ms >= longest_event_stream_ms) return false;
   std::shared_ptr<const MirroredScreen> screen = shared.mirror.Screen();
   if (screen && screen->frame != stream.frame_sent) {
     const int64_t early_ms = stream.frame_sent_ms + kFrameIntervalMs - MonotonicMs();
@@ -347,7 +449,8 @@ bool RemoteViewServer::Impl::StreamTurn(ViewerStream& stream, httplib::DataSink&
 void RemoteViewServer::Impl::Keys(const httplib::Request& request, httplib::Response& response) {
   SetCommonHeaders(response);
   RemoteKeyRequest key_request;
-  key_request.peer_address = request.remote_addr;
+  key_request.peer_address = RequesterOf(request, trusted_proxy).address;
+  CurrentRemoteKeyGuard(key_request.screen_refusal, key_request.screen_lets_through);
   key_request.has_authorization = request.has_header("Authorization");
   key_request.authorization = request.get_header_value("Authorization");
   key_request.user_agent = request.get_header_value("User-Agent");
@@ -361,7 +464,11 @@ RemoteViewServer::RemoteViewServer(RemoteViewShared& shared) : impl_(std::make_u
 
 RemoteViewServer::~RemoteViewServer() { Stop(); }
 
-std::string RemoteViewServer::Start(const HostPort& address) {
+std::string RemoteViewServer::Start(const RemoteViewSettings& settings) {
+  const HostPort& address = settings.address;
+  impl_->trusted_proxy = PlainAddress(settings.trusted_proxy);
+  impl_->longest_event_stream_ms = settings.longest_event_stream_ms;
+  impl_->http.SetTrustedProxy(impl_->trusted_proxy);
   httplib::Server& http = impl_->http;
   // A thread for every connection the view holds: a connection never waits
   // behind slow ones for a thread, and the slow ones are gone within the

@@ -25,6 +25,8 @@ namespace platform {
 
 // Viewers following the screen at once; more are turned away (503).
 inline constexpr int kMostViewers = 8;
+// Of them, from one address (as the trusted proxy names it, behind one).
+inline constexpr int kMostViewersPerAddress = 2;
 // Connections held at once, being served or waiting for a thread, in all and
 // from one address (all the viewers and a few requests beside them); more
 // are answered 503 and closed at once. Each holds a
@@ -36,6 +38,8 @@ inline constexpr int kMostConnectionsPerAddress = 12;
 // or larger one is dropped. One request a connection.
 inline constexpr int64_t kRequestArrivalMs = 5000;
 inline constexpr std::size_t kLargestRequestHeadBytes = 16384;
+// A longer request line is answered 414, a larger head 431, at once.
+inline constexpr std::size_t kLongestRequestLineBytes = 8192;
 // The largest request body taken (a key list); larger ones get 413.
 inline constexpr std::size_t kLargestRequestBytes = 4096;
 // A viewer gets at most this many new screens a second.
@@ -50,7 +54,7 @@ class RemoteViewServer {
 
   // Binds the address and serves on a thread of its own. Returns an empty
   // text or why it cannot listen there.
-  std::string Start(const HostPort& address);
+  std::string Start(const RemoteViewSettings& settings);
   // Ends every request in progress and the threads; each wait of a
   // connection ends within a few hundredths of a second of this.
   void Stop();

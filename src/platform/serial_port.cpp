@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
@@ -15,6 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <filesystem>
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -155,14 +160,94 @@ std::string SerialDevicePath(bool com2) {
   return com2 ? "/dev/ttyS1" : "/dev/ttyS0";
 }
 
+namespace {
+
+// Where programs that use a serial line leave their lock files.
+constexpr const char* kLockDirectory = "/run/lock";
+
+// The lock file of a device: LCK.. and its name under /dev ("ttyS0",
+// "pts_3"), the link followed.
+std::string LockFileOf(const std::string& path) {
+  std::error_code failed;
+  std::string device = std::filesystem::weakly_canonical(path, failed).string();
+  if (failed) device = path;
+  if (device.rfind("/dev/", 0) == 0) device.erase(0, 5);
+  std::replace(device.begin(), device.end(), '/', '_');
+  return std::string(kLockDirectory) + "/LCK.." + device;
+}
+
+// The PID a lock file names; 0 when none (or no such file).
+pid_t PidInLockFile(const std::string& lock_file) {
+  std::ifstream file(lock_file);
+  long pid = 0;
+  if (!(file >> pid) || pid <= 0) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+bool Running(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+std::string HeldBy(const std::string& lock_file) {
+  const pid_t holder = PidInLockFile(lock_file);
+  return holder > 0 && Running(holder) ? " (PID " + std::to_string(holder) + ")" : "";
+}
+
+// Makes the lock file with this process's PID, as ten characters and a
+// newline. False with the holder's PID when another running process has
+// one; a file left by a process that ended is taken over. True also when
+// the lock directory cannot be written: the lock on the device still holds.
+bool MakeLockFile(const std::string& lock_file, std::string& error) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = ::open(lock_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(::getpid()));
+      const bool written = ::write(fd, text, 11) == 11;
+      ::close(fd);
+      return written || (::unlink(lock_file.c_str()), true);
+    }
+    if (errno != EEXIST) return true;
+    const pid_t holder = PidInLockFile(lock_file);
+    if (holder == ::getpid()) return true;
+    if (Running(holder)) {
+      error = "in use by another program (PID " + std::to_string(holder) + ", lock file " + lock_file + ")";
+      return false;
+    }
+    ::unlink(lock_file.c_str());
+  }
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::string& error) {
+  const std::string lock_file = LockFileOf(path);
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int failure = errno;
+    // Another program has the device in exclusive mode.
+    if (failure == EBUSY) {
+      error = "in use by another program" + HeldBy(lock_file);
+      return nullptr;
+    }
     error = DescribeOpenFailure(failure, InspectDeviceAccess(path));
     return nullptr;
   }
   std::unique_ptr<SerialPort> port(new SerialPort(fd));
+  // One program on the line at a time: two would each take the other's
+  // replies. The descriptor's lock holds for root too, whom the kernel's
+  // exclusive mode lets through; it goes with the process, however it ends.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = "in use by another program" + HeldBy(lock_file);
+    return nullptr;
+  }
+  if (!MakeLockFile(lock_file, error)) return nullptr;
+  if (PidInLockFile(lock_file) == ::getpid()) port->lock_file_ = lock_file;
+  // The kernel's exclusive mode of a serial device ends with its last
+  // close; a pseudo-terminal's lasts as long as its master is open (a
+  // console killed beside a simulated unit would lock its successor out),
+  // so there the two locks alone hold.
+  port->pseudo_terminal_ = IsPseudoTerminal(fd);
+  if (!port->pseudo_terminal_) port->exclusive_ = ::ioctl(fd, TIOCEXCL) == 0;
   termios found {};
   if (tcgetattr(fd, &found) != 0) {
     error = std::string("not a serial device: ") + std::strerror(errno);
@@ -170,7 +255,6 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::strin
   }
   std::memcpy(port->saved_settings_, &found, sizeof found);
   port->have_saved_settings_ = true;
-  port->pseudo_terminal_ = IsPseudoTerminal(fd);
 
   const termios settings = LinkSettings(found);
   if (tcsetattr(fd, TCSANOW, &settings) != 0) {
@@ -194,6 +278,8 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::strin
 
 SerialPort::~SerialPort() {
   if (fd_ < 0) return;
+  if (!lock_file_.empty()) ::unlink(lock_file_.c_str());
+  if (exclusive_) ::ioctl(fd_, TIOCNXCL);
   if (have_saved_settings_) {
     termios settings {};
     std::memcpy(&settings, saved_settings_, sizeof settings);

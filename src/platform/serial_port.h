@@ -17,7 +17,12 @@ namespace platform {
 
 class SerialPort {
  public:
-  // Opens and configures the device; nullptr with the reason in error. A
+  // Opens the device for this console alone, and configures it; nullptr with
+// the reason in error. Taken exclusively: the kernel's exclusive mode
+// (TIOCEXCL, on a serial device), a lock on the descriptor, and a lock file in the standard
+// place (/run/lock/LCK..ttyS0, holding the PID, as other programs on a
+// serial line look for); a device another program holds is refused with
+// that program's PID. A
   // serial device that does not take 19200 8E1 is refused; only a
   // pseudo-terminal (a simulated unit), which carries bytes and no line
   // settings, is used as raw 8-bit when it refuses them.
@@ -40,6 +45,8 @@ class SerialPort {
  private:
   explicit SerialPort(int fd) : fd_(fd) {}
   int fd_ = -1;
+  std::string lock_file_;  // the UUCP lock file made for the device; empty: none
+  bool exclusive_ = false;  // this port set the kernel's exclusive mode
   bool pseudo_terminal_ = false;
   bool have_saved_settings_ = false;
   unsigned char saved_settings_[128] = {};  // the device's termios found at open time

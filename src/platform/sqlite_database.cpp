@@ -29,6 +29,39 @@ std::unique_ptr<SqlDatabase> SqlDatabase::Open(const std::string& path, Mode mod
 
 SqlDatabase::~SqlDatabase() { sqlite3_close_v2(Db(handle_)); }
 
+bool SqlDatabase::FileHasMoved() {
+  int moved = 0;
+  if (sqlite3_file_control(Db(handle_), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return false;
+  return moved != 0;
+}
+
+bool SqlDatabase::CopyRowsFrom(SqlDatabase& from, const std::string& table) {
+  std::string quoted = "\"";
+  for (const char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  quoted += "\"";
+  SqlStatement select = from.Prepare("SELECT * FROM " + quoted);
+  if (!select.Valid()) return false;
+  const int columns = sqlite3_column_count(Stmt(select.handle_));
+  std::string insert_sql = "INSERT INTO " + quoted + " VALUES (";
+  for (int i = 1; i <= columns; ++i) insert_sql += (i > 1 ? ", ?" : "?") + std::to_string(i);
+  SqlStatement insert = Prepare(insert_sql + ")");
+  if (!insert.Valid()) return false;
+  for (;;) {
+    switch (select.Step()) {
+      case SqlStatement::StepResult::Done:
+        return true;
+      case SqlStatement::StepResult::Error:
+        return false;
+      case SqlStatement::StepResult::Row:
+        break;
+    }
+    for (int i = 0; i < columns; ++i)
+      sqlite3_bind_value(Stmt(insert.handle_), i + 1, sqlite3_column_value(Stmt(select.handle_), i));
+    if (insert.Step() != SqlStatement::StepResult::Done) return false;
+    insert.Reset();
+  }
+}
+
 bool SqlDatabase::Execute(std::string_view sql) {
   const std::string text(sql);
   return sqlite3_exec(Db(handle_), text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;

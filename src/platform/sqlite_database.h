@@ -50,6 +50,14 @@ class SqlDatabase {
   std::string ErrorOf(const SqlStatement& statement) const;
   // Waits this long for another connection's lock before giving up.
   void SetBusyTimeout(int milliseconds);
+  // Whether the file this connection has open is no longer the one its path
+  // names (renamed or removed since it was opened). Such a connection
+  // neither checkpoints nor removes its write-ahead file when it closes.
+  bool FileHasMoved();
+  // Inserts every row of `table` in `from` into the table of that name here
+  // (the same columns in the same order), values as stored; false with the
+  // reason in LastError() of the database that failed.
+  bool CopyRowsFrom(SqlDatabase& from, const std::string& table);
 
  private:
   explicit SqlDatabase(void* handle) : handle_(handle) {}

@@ -150,6 +150,11 @@ bool ProductionRecord::OpenStore() {
     return false;
   }
   audit_ = std::make_unique<AuditTrail>(store_->Database());
+  // A record without audit entries is anchored from its start, so that a
+  // missing anchor beside entries always means the anchor was removed.
+  if (!platform::FileExists(settings_.path + kAuditAnchorSuffix)) {
+    if (const auto head = audit_->Head(); head && head->entries == 0) WriteAuditAnchor();
+  }
   if (!notice.empty()) {
     // A file of another shape was put aside: told once, and written into
     // the new record's own history.

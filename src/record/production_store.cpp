@@ -1,8 +1,10 @@
 #include "record/production_store.h"
 
 #include <cmath>
+#include <map>
 #include <utility>
 
+#include "formats/production_database.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "record/audit_trail.h"
@@ -140,12 +142,61 @@ std::string Joined(const std::vector<std::string>& parts) {
 }
 
 // The record's own tables, made in memory from the same statements that
-// make them in the file.
+// make them in the file, with the plant outbox's that share the file.
 std::unique_ptr<SqlDatabase> ReferenceDatabase() {
   std::string error;
   auto reference = SqlDatabase::Open(":memory:", SqlDatabase::Mode::ReadWrite, error);
-  if (!reference || !reference->Execute(kSchema) || !CreateAuditTables(*reference)) return nullptr;
+  if (!reference || !reference->Execute(kSchema) || !CreateAuditTables(*reference) ||
+      !reference->Execute(formats::kOutboxTablesSql))
+    return nullptr;
   return reference;
+}
+
+// One object of a database's schema: a table, index, trigger or view.
+struct SchemaObject {
+  std::string type;
+  std::string table;  // the table it belongs to
+  std::string sql;    // its CREATE statement, blanks run together; empty for an index SQLite made itself
+};
+
+std::string WithBlanksRunTogether(const std::string& sql) {
+  std::string text;
+  for (const char c : sql) {
+    const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    if (blank && (text.empty() || text.back() == ' ')) continue;
+    text += blank ? ' ' : c;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Tables SQLite keeps for itself (AUTOINCREMENT's counters, ANALYZE's
+// figures): they change no answer.
+bool IsSqliteOwnTable(const std::string& type, const std::string& name) {
+  return type == "table" && (name == "sqlite_sequence" || name.rfind("sqlite_stat", 0) == 0);
+}
+
+// Every object of the schema by "type name"; nullopt when the schema
+// cannot be read.
+std::optional<std::map<std::string, SchemaObject>> SchemaObjects(SqlDatabase& db) {
+  SqlStatement query = db.Prepare("SELECT type, name, tbl_name, sql FROM sqlite_master");
+  std::map<std::string, SchemaObject> objects;
+  for (;;) {
+    switch (query.Step()) {
+      case SqlStatement::StepResult::Row: {
+        const std::string type = query.Text(0);
+        const std::string name = query.Text(1);
+        if (IsSqliteOwnTable(type, name)) break;
+        objects[type + " " + name] =
+            SchemaObject{type, query.Text(2), query.IsNull(3) ? std::string() : WithBlanksRunTogether(query.Text(3))};
+        break;
+      }
+      case SqlStatement::StepResult::Done:
+        return objects;
+      case SqlStatement::StepResult::Error:
+        return std::nullopt;
+    }
+  }
 }
 
 // Renames the database and the files SQLite and the audit anchor keep
@@ -160,20 +211,80 @@ std::string MoveAside(const std::string& path, const std::string& aside) {
   return {};
 }
 
+// Whether a table of the file has the columns of the reference's table of
+// that name.
+bool SameColumns(SqlDatabase& file, SqlDatabase& reference, const std::string& table) {
+  const auto expected = TableColumns(reference, table);
+  const auto found = TableColumns(file, table);
+  return expected && found && !found->empty() && *found == *expected;
+}
+
+// Puts the file of another shape aside and starts a new record at its path.
+// The old file's write lock is held throughout, so that the plant's outbox,
+// which writes the same file, writes nothing into it once it is aside and
+// finds the new record whole when it follows: the outbox's tables (when the
+// old file has them in their shape) are carried into the new record first.
+// Empty text, or why not.
+std::string PutAsideAndStartNew(std::unique_ptr<SqlDatabase> old_db, const std::string& path,
+                                const std::string& aside) {
+  if (!old_db->Execute("BEGIN IMMEDIATE")) return "its write lock: " + old_db->LastError();
+  const auto reference = ReferenceDatabase();
+  if (!reference) return "no reference of the record's tables";
+  if (std::string moved = MoveAside(path, aside); !moved.empty()) {
+    old_db->Execute("ROLLBACK");
+    return moved;
+  }
+  std::vector<const char*> carried;
+  for (const char* table : formats::kOutboxTables)
+    if (SameColumns(*old_db, *reference, table)) carried.push_back(table);
+  std::string error;
+  auto new_db = OpenDatabase(path, ProductionStore::Access::Write, error);
+  if (!new_db || !new_db->Execute("PRAGMA journal_mode = WAL") || !new_db->Execute("BEGIN IMMEDIATE") ||
+      (!carried.empty() && !new_db->Execute(formats::kOutboxTablesSql))) {
+    old_db->Execute("ROLLBACK");
+    return "the new record: " + (new_db ? new_db->LastError() : error);
+  }
+  for (const char* table : carried) {
+    if (!new_db->CopyRowsFrom(*old_db, table)) {
+      const std::string why = std::string("carrying ") + table + ": " + new_db->LastError() + " / " +
+                              old_db->LastError();
+      new_db->Execute("ROLLBACK");
+      old_db->Execute("ROLLBACK");
+      return why;
+    }
+  }
+  const bool committed = new_db->Execute("COMMIT");
+  const std::string commit_error = committed ? std::string() : new_db->LastError();
+  // The old connection closes on a file that has moved: SQLite neither
+  // checkpoints into it nor removes its write-ahead file.
+  old_db->Execute("ROLLBACK");
+  return commit_error;
+}
+
 }  // namespace
 
 std::optional<std::string> SchemaMismatch(SqlDatabase& db) {
   const auto reference = ReferenceDatabase();
   if (!reference) return std::nullopt;
-  SqlStatement tables = reference->Prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  const auto expected = SchemaObjects(*reference);
+  const auto found = SchemaObjects(db);
+  if (!expected || !found) return std::nullopt;
   std::string mismatch;
-  while (tables.Step() == SqlStatement::StepResult::Row) {
-    const std::string table = tables.Text(0);
-    const auto expected = TableColumns(*reference, table);
-    const auto found = TableColumns(db, table);
-    if (!expected || !found) return std::nullopt;
-    if (found->empty() || *found == *expected) continue;
-    mismatch += (mismatch.empty() ? "" : "; ") + ("table " + table + " has (" + Joined(*found) + ")");
+  const auto add = [&mismatch](const std::string& text) { mismatch += (mismatch.empty() ? "" : "; ") + text; };
+  // What the record lacks is made when a writer opens it; anything the
+  // record does not have, or has otherwise, is another shape: a trigger or
+  // a view can change what is stored or read as surely as a column can.
+  for (const auto& [key, object] : *found) {
+    const auto ours = expected->find(key);
+    if (ours == expected->end()) {
+      add("it has a " + key + " that this record does not have");
+    } else if (object.type == "table") {
+      if (!SameColumns(db, *reference, key.substr(6)))
+        add("table " + key.substr(6) + " has (" + Joined(TableColumns(db, key.substr(6)).value_or(
+                                                         std::vector<std::string>{})) + ")");
+    } else if (object.sql != ours->second.sql || object.table != ours->second.table) {
+      add("its " + key + " is not this record's");
+    }
   }
   return mismatch;
 }
@@ -205,9 +316,8 @@ std::unique_ptr<ProductionStore> ProductionStore::Open(const std::string& path, 
       error = path + ": " + why;
       return nullptr;
     }
-    db.reset();
     const std::string aside = AsideName(path, platform::CalendarSeconds());
-    if (std::string moved = MoveAside(path, aside); !moved.empty()) {
+    if (std::string moved = PutAsideAndStartNew(std::move(db), path, aside); !moved.empty()) {
       error = path + ": " + why + "; it could not be put aside: " + moved;
       return nullptr;
     }

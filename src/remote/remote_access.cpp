@@ -1,18 +1,23 @@
 #include "remote/remote_access.h"
 
 #include <algorithm>
+#include <span>
+
+#include "platform/sha256.h"
 
 namespace remote {
 
 bool BearerTokenMatches(std::string_view header_value, std::string_view token) {
-  constexpr std::string_view kScheme = "Bearer ";
-  if (header_value.size() != kScheme.size() + token.size() || token.empty()) return false;
-  // Every byte is looked at, whatever the first difference.
+  if (token.empty()) return false;
+  // Digests of a fixed length are compared, every byte of them: neither the
+  // length of a guess nor where it first goes wrong shows in the time taken.
+  const std::string expected = "Bearer " + std::string(token);
+  const platform::Sha256Digest wanted = platform::Sha256(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(expected.data()), expected.size()));
+  const platform::Sha256Digest given = platform::Sha256(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(header_value.data()), header_value.size()));
   unsigned difference = 0;
-  for (std::size_t i = 0; i < kScheme.size(); ++i)
-    difference |= static_cast<unsigned char>(header_value[i]) ^ static_cast<unsigned char>(kScheme[i]);
-  for (std::size_t i = 0; i < token.size(); ++i)
-    difference |= static_cast<unsigned char>(header_value[kScheme.size() + i]) ^ static_cast<unsigned char>(token[i]);
+  for (std::size_t i = 0; i < wanted.size(); ++i) difference |= wanted[i] ^ given[i];
   return difference == 0;
 }
 

@@ -14,7 +14,8 @@
 namespace remote {
 
 // Whether the Authorization header's value is "Bearer " and the token. The
-// time taken depends on the lengths only, never on where a guess goes wrong.
+// SHA-256 digests of both are compared whole, so the time taken shows
+// neither the length of a guess nor where it goes wrong.
 bool BearerTokenMatches(std::string_view header_value, std::string_view token);
 
 // A bucket of keys, refilled at a steady rate: a person typing fast never

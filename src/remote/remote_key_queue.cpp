@@ -14,6 +14,18 @@ bool RemoteKeyQueue::KeyWaiting() const {
   return !codes_.empty();
 }
 
+int16_t RemoteKeyQueue::Next() const {
+  std::lock_guard lock(mutex_);
+  return codes_.empty() ? 0 : codes_.front();
+}
+
+std::size_t RemoteKeyQueue::Clear() {
+  std::lock_guard lock(mutex_);
+  const std::size_t dropped = codes_.size();
+  codes_.clear();
+  return dropped;
+}
+
 int16_t RemoteKeyQueue::Take() {
   std::lock_guard lock(mutex_);
   if (codes_.empty()) return 0;

@@ -21,7 +21,9 @@ class RemoteKeyQueue {
   bool Enter(const std::vector<int16_t>& codes);
   // Console thread.
   bool KeyWaiting() const;
+  int16_t Next() const;  // the key Take would give; 0 when none waits
   int16_t Take();  // 0 when none waits
+  std::size_t Clear();  // drops every key waiting; how many
 
  private:
   std::size_t capacity_ = 0;

@@ -21,13 +21,19 @@ using ListenAddress = platform::HostPort;
 // the text is none of these.
 std::optional<ListenAddress> ParseListenAddress(std::string_view text, std::string& error);
 
+// The address of the TLS proxy in front of the view (ZELO_REMOTE_PROXY): an
+// IPv4 or IPv6 address as the view sees the proxy's connections come
+// (127.0.0.1 for a proxy on this PC). Empty with the reason in `error` when
+// the text is no address.
+std::string TrustedProxyAddress(std::string_view text, std::string& error);
+
 // Shortest token accepted: the refusal delay slows guessing, the length makes
 // it hopeless.
 inline constexpr std::size_t kShortestKeyToken = 16;
 inline constexpr std::size_t kLongestKeyToken = 256;
 
-// Empty when the token may be used, else why not. The reason never repeats
-// the token.
+// Empty when the token may be used, else why not: 16 to 256 visible ASCII
+// characters, no blanks and no '%'. The reason never repeats the token.
 std::string KeyTokenProblem(std::string_view token);
 
 }  // namespace remote

@@ -1,5 +1,7 @@
 #include "remote/view_rules.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 #include "remote/remote_keys.h"
 #include "remote/remote_view_page.h"
@@ -12,7 +14,7 @@ ViewRules::ViewRules(std::string key_token, KeySessionHooks hooks, ViewSites sit
 std::string ViewRules::Page() { return RemoteViewPage(!key_token_.empty()); }
 
 std::string ViewRules::RefusedSite(const platform::RemoteRequestSite& site) {
-  return sites_.Refusal(site.host, site.has_origin, site.origin);
+  return sites_.Refusal(site.scheme, site.host, site.has_origin, site.origin);
 }
 
 platform::RemoteAnswer ViewRules::AnswerKeys(const platform::RemoteKeyRequest& request,
@@ -52,6 +54,14 @@ platform::RemoteAnswer ViewRules::CheckedKeys(const platform::RemoteKeyRequest& 
   std::vector<int16_t> codes;
   std::string error;
   if (!ParseRemoteKeys(request.body, codes, error)) return {400, error};
+  // The screen shown may be looked at from the browser, not worked: only
+  // the keys that leave it are taken there.
+  if (!request.screen_refusal.empty()) {
+    for (const int16_t code : codes)
+      if (std::find(request.screen_lets_through.begin(), request.screen_lets_through.end(), code) ==
+          request.screen_lets_through.end())
+        return {409, request.screen_refusal};
+  }
   {
     std::lock_guard lock(access_mutex_);
     if (!key_rate_.Take(static_cast<int>(codes.size()), platform::MonotonicMs()))

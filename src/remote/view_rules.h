@@ -61,7 +61,9 @@ class ViewRules final : public platform::RemoteViewRules {
                                     const platform::RemotePause& pause) override;
 
   bool KeyWaiting() override { return keys_.KeyWaiting(); }
+  int16_t NextKey() override { return keys_.Next(); }
   int16_t TakeKey() override { return keys_.Take(); }
+  std::size_t DropKeys() override { return keys_.Clear(); }
   int64_t DeliverEvents() override;
   void ViewStopped() override;
 

@@ -55,16 +55,37 @@ ViewSites::ViewSites(const std::vector<std::string>& names) {
     if (!name.empty()) names_.insert(WithoutFinalDot(Lower(name)));
 }
 
-std::string ViewSites::Refusal(std::string_view host_header, bool has_origin, std::string_view origin) const {
+std::string ViewSites::Refusal(std::string_view scheme, std::string_view host_header, bool has_origin,
+                               std::string_view origin) const {
   const std::string host = HostOfHostHeader(host_header);
   if (host.empty()) return "the request names no host";
   if (names_.count(host) == 0)
     return "this view answers only under this machine's names and addresses (ZELO_REMOTE_HOSTS lists others)";
-  // The view's own page has the origin of the address it was loaded from;
-  // anything else is a page of another site.
-  if (has_origin && Lower(origin) != "http://" + Lower(host_header))
+  // The view's own page has the origin of the address it was loaded from
+  // (https behind a TLS proxy); anything else is a page of another site.
+  if (has_origin && !SameSite(origin, scheme, host_header))
     return "requests from pages of other sites are not answered";
   return {};
+}
+
+bool SameSite(std::string_view origin, std::string_view scheme, std::string_view host_header) {
+  const std::string lower_scheme = Lower(scheme);
+  const std::string prefix = lower_scheme + "://";
+  const std::string lower_origin = Lower(origin);
+  if (lower_origin.rfind(prefix, 0) != 0) return false;
+  const std::string_view origin_host = std::string_view(lower_origin).substr(prefix.size());
+  const std::string default_port = lower_scheme == "https" ? "443" : "80";
+  // "name" and "name:80" are one site under http, "name:443" under https.
+  const auto port_of = [&default_port](std::string_view header) {
+    const std::size_t bracket = header.rfind(']');
+    const std::size_t colon = header.rfind(':');
+    if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket))
+      return default_port;
+    return std::string(header.substr(colon + 1));
+  };
+  const std::string origin_name = HostOfHostHeader(origin_host);
+  return !origin_name.empty() && origin_name == HostOfHostHeader(host_header) &&
+         port_of(origin_host) == port_of(host_header);
 }
 
 std::vector<std::string> ParseSiteNames(std::string_view text, std::string& error) {

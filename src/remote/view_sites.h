@@ -20,13 +20,19 @@ class ViewSites {
   // Names and address literals, in any case; IPv6 without brackets.
   explicit ViewSites(const std::vector<std::string>& names);
 
-  // Empty when the request may be answered, else why not. `has_origin`:
+  // Empty when the request may be answered, else why not. `scheme`: the
+  // page's ("http", or "https" behind the trusted proxy); `has_origin`:
   // whether the request carried an Origin header at all.
-  std::string Refusal(std::string_view host_header, bool has_origin, std::string_view origin) const;
+  std::string Refusal(std::string_view scheme, std::string_view host_header, bool has_origin,
+                      std::string_view origin) const;
 
  private:
   std::set<std::string> names_;
 };
+
+// Whether an Origin header names the page of `scheme` at the Host header's
+// host and port (a port left out is the scheme's own).
+bool SameSite(std::string_view origin, std::string_view scheme, std::string_view host_header);
 
 // The host of a Host header ("name", "name:port", "[v6]:port"), lower case,
 // without a final dot; empty when the header is not one of these.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "link/status_poll.h"
+#include "platform/remote_view.h"
 #include "screens/basic_settings_screen.h"
 #include "screens/calibration_screen.h"
 #include "screens/main_screen.h"
@@ -11,6 +12,7 @@
 #include "screens/test_screen.h"
 #include "service/backup_tab.h"
 #include "service/language_tab.h"
+#include "ui/key_codes.h"
 #include "ui/render.h"
 
 namespace screens {
@@ -27,6 +29,18 @@ ui::ScreenTable* ProgramEditPage() { return &ProgramEditTable(); }
 ui::ScreenTable* TestPage() { return &TestTable(); }
 ui::ScreenTable* CalibrationPage() { return &CalibrationTable(); }
 ui::ScreenTable* BackupPage() { return &service::BackupTable(); }
+
+// Each entry of the Backup tab ends the console (a backup, a restore, an
+// install, the unit's update, the USB stick), which someone at a browser
+// must never do to the operator at the machine: the browser may look at
+// the tab and leave it, nothing more.
+int16_t BackupTabSeenFromTheBrowser(int16_t entry_index) {
+  const platform::RemoteKeyGuard guard(
+      "the Backup tab is worked only at the console itself: its entries end the console (Tab, Shift+Tab or Esc "
+      "leave it)",
+      {ui::KEY_TAB, ui::KEY_SHIFT_TAB, ui::KEY_ESC, ui::KEY_F3, ui::KEY_UP, ui::KEY_DOWN, ui::KEY_F1});
+  return service::RunBackupTab(entry_index);
+}
 ui::ScreenTable* BasicSettingsPage() { return &BasicSettingsTable(); }
 ui::ScreenTable* LanguagePage() { return &service::LanguageTabTable(); }
 ui::ScreenTable* ProductionPage() { return &ProductionTable(); }
@@ -39,7 +53,7 @@ const TabDefinition kTabs[] = {
     {"IJken", CalibrationScreen, CalibrationPage, 1},
     {"Taal", service::RunLanguageTab, LanguagePage, 0},
     {"Basis", BasicSettingsScreen, BasicSettingsPage, 0},
-    {"Backup", service::RunBackupTab, BackupPage, 0},
+    {"Backup", BackupTabSeenFromTheBrowser, BackupPage, 0},
     {"Productie", ProductionScreen, ProductionPage, 0},
 };
 

@@ -1,10 +1,15 @@
 #include "screens/status_line_presenter.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "link/live_values.h"
 #include "link/status_block.h"
 #include "link/status_line.h"
 #include "service/machine_config.h"
 #include "ui/message_texts.h"
+#include "ui/notices.h"
 #include "ui/render.h"
 #include "ui/screen_object.h"
 
@@ -31,11 +36,30 @@ void ShowLinkError(ui::ScreenTable& current) {
   ui::DrawTable(current);
 }
 
+// What the unit's status block last said on the line, apart from a plant
+// notice shown over it: the next block (page 2 keeps the line as it was)
+// builds on the unit's words, never on the notice's.
+std::string unit_text;
+bool notice_shown = false;
+
 void ShowStatus(ui::ScreenTable& current, int page) {
   ui::ScreenObject& object = ui::FindObject(current, kStatusLineId);
   if (&object == &ui::SpareObject()) return;
-  const unit_link::StatusLine line =
-      unit_link::BuildStatusLine(page, ui::TextOf(object), unit_link::StatusBlock(), formats::machine_config.Banen);
+  const std::string previous = notice_shown ? unit_text : std::string(ui::TextOf(object));
+  unit_link::StatusLine line =
+      unit_link::BuildStatusLine(page, previous, unit_link::StatusBlock(), formats::machine_config.Banen);
+  unit_text = line.text;
+  // The broker's troubles are told here, where the unit has no alarm to
+  // show, and never in a box over the operator's work.
+  const std::optional<std::string> notice = line.alarm ? std::nullopt : ui::StatusLineNoticeNow();
+  if (notice) {
+    line.text = *notice;
+    if (line.text.size() < unit_text.size()) line.text.append(unit_text.size() - line.text.size(), ' ');
+  } else if (notice_shown && line.text.size() < previous.size()) {
+    line.text.append(std::min<std::size_t>(previous.size() - line.text.size(), 80), ' ');
+  }
+  if (line.text.size() > 80) line.text.resize(80);
+  notice_shown = notice.has_value();
   const int16_t type = line.alarm ? ui::OBJ_BOX_RED_TEXT : ui::OBJ_BOX;
   if (object.type != type) {
     object.type = type;

@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/clock.h"
 #include "ui/message_texts.h"
 
 namespace ui {
@@ -19,6 +20,9 @@ struct Waiting {
 
 std::mutex notices_mutex;
 std::deque<Waiting> waiting;
+// The status line notice and when it was posted.
+Waiting status_line_notice;
+int64_t status_line_posted_ms = 0;
 
 void Post(Waiting notice) {
   const std::lock_guard lock(notices_mutex);
@@ -38,6 +42,28 @@ std::optional<std::string> TakeNotice() {
     if (waiting.empty()) return std::nullopt;
     notice = std::move(waiting.front());
     waiting.pop_front();
+  }
+  if (notice.message != 0) return MessageText(notice.message);
+  return notice.text;
+}
+
+}  // namespace ui
+
+namespace ui {
+
+void PostStatusLineNotice(int message, const std::string& text) {
+  const std::lock_guard lock(notices_mutex);
+  status_line_notice = {text, message};
+  status_line_posted_ms = platform::MonotonicMs();
+}
+
+std::optional<std::string> StatusLineNoticeNow() {
+  Waiting notice;
+  {
+    const std::lock_guard lock(notices_mutex);
+    if (status_line_notice == Waiting{} || platform::MonotonicMs() - status_line_posted_ms > kStatusLineNoticeMs)
+      return std::nullopt;
+    notice = status_line_notice;
   }
   if (notice.message != 0) return MessageText(notice.message);
   return notice.text;

@@ -5,6 +5,7 @@
 // twice.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,5 +17,15 @@ void PostNotice(const std::string& text);
 void PostMessageNotice(int number);
 // Taken on the console's thread.
 std::optional<std::string> TakeNotice();
+
+// A notice about the plant's side (the broker) for the status line of every
+// screen, shown there for a while where the unit has nothing worse to say;
+// never a box over the operator's work. `message`: its number in the message
+// table (0: the text as given). Any thread.
+void PostStatusLineNotice(int message, const std::string& text);
+// The status line notice to show now, if one is showing (console thread).
+std::optional<std::string> StatusLineNoticeNow();
+// How long a status line notice is shown.
+inline constexpr int64_t kStatusLineNoticeMs = 20'000;
 
 }  // namespace ui

@@ -126,13 +126,60 @@ TEST_F(SessionRunner, DrivesThatAreNotThereAreReportedByName) {
 TEST_F(SessionRunner, ALoopRoundACopyIsStoppedByTheBytesItCopies) {
   test_support::WriteFileBytes(Floppy() + "/BIG.DAT", std::vector<unsigned char>(8 << 20, 0x5A));
   const std::string report = Run(":top\r\ncopy A:\\BIG.DAT C:\\vxwork\r\ngoto top\r\n");
-  EXPECT_TRUE(Contains(report, "stopped after 72 MB copied")) << report;
+  EXPECT_TRUE(Contains(report, "stopped after 64 MB copied")) << report;
   EXPECT_TRUE(Contains(report, "the rest is skipped")) << report;
-  // Nine copies of the file, not thousands.
+  // Eight copies of the file, up to the limit, not thousands.
   std::size_t copies = 0;
   for (std::size_t at = report.find("1 of 1 copied"); at != std::string::npos; at = report.find("1 of 1 copied", at + 1))
     ++copies;
-  EXPECT_EQ(copies, 9u) << report;
+  EXPECT_EQ(copies, 8u) << report;
+}
+
+// The bytes are counted inside a copy: one copy line with files larger
+// than the limit stops inside the first file, and nothing of it is left.
+TEST_F(SessionRunner, ACopyOfLargeFilesIsStoppedInsideTheFirst) {
+  fs::create_directories(Floppy() + "/vxwork");
+  for (const char* name : {"PRG_01.USR", "PRG_02.USR"}) {
+    // Sparse: 70 MiB of zeros that take no room on the test's disk.
+    const std::string path = Floppy() + "/vxwork/" + name;
+    test_support::WriteFileBytes(path, {});
+    fs::resize_file(path, uint64_t{70} << 20);
+  }
+  const std::string report = Run("copy a:\\vxwork\\*.usr c:\\vxwork\r\necho after\r\n");
+  EXPECT_TRUE(Contains(report, "0 of 2 copied")) << report;
+  EXPECT_TRUE(Contains(report, "PRG_01.USR failed: stopped after 64 MB")) << report;
+  EXPECT_TRUE(Contains(report, "the rest is skipped")) << report;
+  EXPECT_FALSE(Contains(report, "after\n")) << report;
+  EXPECT_TRUE(fs::is_empty(Root() + "/vxwork")) << "nothing of the copies is left";
+}
+
+// An install.bat on a medium may bring programs, mach.cfg and message
+// files; it never writes the production record, its companions, or the
+// console's other files.
+TEST_F(SessionRunner, TheRecordAndTheConsolesOwnFilesAreNeverWritten) {
+  const std::vector<std::string> protected_files = {
+      "vxwork/production.db", "vxwork/production.db-wal", "vxwork/production.db-anchor",
+      "vxwork/production-20240305-120000.db", "vxwork/save.vxw", "vxwork/prametrs.vxw",
+      "vxwork/installation.id", "LOGGING.vxw", "BIN/session.log"};
+  fs::create_directories(Root() + "/BIN");
+  for (const std::string& file : protected_files) test_support::WriteFileBytes(Root() + "/" + file, {'o', 'l', 'd'});
+  fs::create_directories(Floppy() + "/vxwork");
+  for (const char* name : {"PRODUCTION.DB", "production.db-wal", "production.db-anchor",
+                           "production-20240305-120000.db", "SAVE.VXW", "prametrs.vxw", "installation.id",
+                           "LOGGING.VXW", "session.log", "PRG_07.USR", "MACH.CFG", "ZELO_GB.MSG"})
+    test_support::WriteFileBytes(Floppy() + "/vxwork/" + name, {'n', 'e', 'w'});
+  const std::string report = Run(
+      "copy a:\\vxwork\\*.* c:\\vxwork\r\n"
+      "copy a:\\vxwork\\logging.vxw c:\\\r\n"
+      "copy a:\\vxwork\\session.log c:\\bin\r\n"
+      "md c:\\vxwork\\production.db-shm\r\n");
+  for (const std::string& file : protected_files)
+    EXPECT_EQ(test_support::ReadFileText(Root() + "/" + file), "old") << file << "\n" << report;
+  for (const char* file : {"PRG_07.USR", "MACH.CFG", "ZELO_GB.MSG"})
+    EXPECT_EQ(test_support::ReadFileText(Root() + "/vxwork/" + file), "new") << file << "\n" << report;
+  EXPECT_FALSE(fs::exists(Root() + "/vxwork/production.db-shm")) << report;
+  EXPECT_TRUE(Contains(report, "PRODUCTION.DB refused: the production record is never written")) << report;
+  EXPECT_TRUE(Contains(report, "refused: the weighing log is never written")) << report;
 }
 
 TEST_F(SessionRunner, AJumpThatGoesRoundForEverIsStopped) {

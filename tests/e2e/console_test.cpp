@@ -245,6 +245,23 @@ TEST_F(ConsoleE2ETest, SnapLinesWriteTheScreenWhenReachedRelativeToTheStartDirec
   EXPECT_EQ(end.rgb, second.rgb) << "the screen changed after the last key";
 }
 
+// A drive C: named by a relative ZELO_ROOT is found from where the console
+// was started, before and after it enters its vxwork directory.
+TEST_F(ConsoleE2ETest, ARelativeZeloRootIsTakenFromTheStartDirectory) {
+  const std::string start = dir_.file("start-relative");
+  ASSERT_EQ(mkdir(start.c_str(), 0755), 0);
+  const std::string script = WriteScript("quit\n");
+  const std::string output = dir_.file("output-relative.txt");
+  const pid_t pid = test_support::StartProgram({ZELO_BINARY, "-n"}, ConsoleEnvironment("drive-c", script), output,
+                                               output, start);
+  test_support::ProcessGroupGuard guard(pid);
+  EXPECT_EQ(test_support::WaitForExit(pid, kRunTimeoutMs), 1);
+  EXPECT_THAT(test_support::ReadFileText(output), EndsWith(kStatisticsStop));
+  EXPECT_TRUE(test_support::FileExists(start + "/drive-c/vxwork/prametrs.vxw"));
+  EXPECT_TRUE(test_support::FileExists(start + "/drive-c/vxwork/production.db"));
+  EXPECT_FALSE(test_support::FileExists(start + "/drive-c/vxwork/drive-c/vxwork/production.db"));
+}
+
 // '@' on a form with values typed and not yet saved asks first, on "Nee";
 // "Nee" (Esc) keeps the form, "Ja" ends the console. On the same form with nothing
 // typed, '@' ends it at once. (The program form, in every language, is in

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <mosquitto.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,11 +27,20 @@ namespace e2e {
 namespace {
 
 constexpr const char* kPassword = "geheim-7431";
+// The status line of every screen.
+constexpr int kStatusLineId = 131;
 
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
+}
+
+// Whether an object other than the status line shows the text: a box.
+bool ShownOffTheStatusLine(const ScreenDump& dump, const std::string& text) {
+  for (const ShownObject& object : dump.objects)
+    if (object.id != kStatusLineId && object.text.find(text) != std::string::npos) return true;
+  return false;
 }
 
 // Answers every connection with bytes that are no MQTT and keeps it open.
@@ -117,7 +127,7 @@ TEST_P(BrokerRefusals, ToldOnceAndTriedAgainLater) {
   EXPECT_EQ(run.output.find(kPassword), std::string::npos);
   // Nothing went out around the refusal.
   if (broker) {
-    EXPECT_EQ(broker->Log().find("zelo-0 ("), std::string::npos) << broker->Log();
+    EXPECT_EQ(broker->Log().find(" as zelo-0-"), std::string::npos) << broker->Log();
   }
   broker.reset();
   garbage.reset();
@@ -186,16 +196,17 @@ TEST(PlantPublishingTlsE2E, TrustedBrokerWithPasswordGetsTheState) {
 // ------------------------------------------------------- silence
 
 // A server that takes the connection and never answers CONNECT: after the
-// wait for the CONNACK the operator is told, in a box over the main screen,
-// and the console connects afresh.
+// wait for the CONNACK the operator is told on the status line (no box over
+// the main screen) and the console connects afresh.
 TEST(PlantBrokerSilenceE2E, NoAnswerToConnectIsToldAndTriedAgain) {
   constexpr const char* kNotice = "MQTT-broker antwoordt niet";
   ConsoleSession session;
   test_support::FakeMqttBroker mute(test_support::FakeBrokerManner::NeverAnswersConnect);
-  session.Start(std::string("until ") + kNotice + "\ndump told\nEnter\nawait end\nquit\n", {},
+  session.Start(std::string("until ") + kNotice + "\ndump told\nawait end\nquit\n", {},
                 {{"ZELO_MQTT", mute.Url()}});
   const ScreenDump told = session.WaitForDump("told", 60000);
-  EXPECT_TRUE(told.Shows(kNotice));
+  EXPECT_NE(told.Find(kStatusLineId).text.find(kNotice), std::string::npos) << told.Find(kStatusLineId).text;
+  EXPECT_FALSE(ShownOffTheStatusLine(told, kNotice)) << "a box over the main screen";
   EXPECT_TRUE(test_support::WaitUntil(30000, [&] { return mute.Connects() >= 2; }));
   session.Go("end");
   const auto run = session.Finish();
@@ -251,6 +262,148 @@ TEST_P(HugePacket, IsRefusedAtItsHeader) {
 
 INSTANTIATE_TEST_SUITE_P(PlantBrokerSilenceE2E, HugePacket, testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "OverTls" : "Plain"); });
+
+// ------------------------------------------------------- what a broker sends unasked
+
+// A broker (or anything on the path of a plain connection) that sends QoS 2
+// PUBLISH packets as fast as they go: the console subscribes to nothing of
+// the kind, takes none of them in (libmosquitto would keep each until the
+// broker released it, and answer it with PUBREC), drops the connection after
+// a few and connects afresh; its memory stays as it was and the unit is
+// polled throughout.
+TEST(PlantBrokerFloodE2E, PublishesNobodyAskedForAreDroppedAndTheConnectionEnded) {
+  ConsoleSession session;
+  test_support::FakeMqttBroker flood(test_support::FakeBrokerManner::FloodsQos2Publishes);
+  flood.Hold();
+  session.Start("await end\nquit\n", {}, {{"ZELO_MQTT", flood.Url()}});
+  const auto polls = [&] { return session.sim().TraceLines("RX 31 01").size(); };
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return polls() >= 5; }));
+  const int64_t before_kb = ResidentKb(session.pid());
+  ASSERT_GT(before_kb, 0);
+  const std::size_t polls_before = polls();
+  flood.Release();
+  int64_t most_kb = before_kb;
+  const bool reconnected = test_support::WaitUntil(30000, [&] {
+    most_kb = std::max(most_kb, ResidentKb(session.pid()));
+    return flood.Connects() >= 4;
+  });
+  most_kb = std::max(most_kb, ResidentKb(session.pid()));
+  EXPECT_TRUE(reconnected) << flood.Flooded() << " packets sent";
+  EXPECT_EQ(flood.PubrecsReceived(), 0) << "QoS 2 packets were taken in";
+  EXPECT_LT(most_kb - before_kb, 8 * 1024) << "kB more than before: " << most_kb - before_kb;
+  EXPECT_GT(polls(), polls_before + 5) << "the unit was no longer polled";
+  session.Go("end");
+  const auto run = session.Finish();
+  EXPECT_NE(run.output.find("never asked for (PUBLISH, QoS 2)"), std::string::npos) << run.output;
+  EXPECT_EQ(Occurrences(run.output, "mqtt: MQTT-broker geeft een ongeldig antwoord"), 1u) << run.output;
+}
+
+// ------------------------------------------------------- client id and machine number
+
+void InitialiseMosquitto() {
+  static const int initialised = mosquitto_lib_init();
+  (void)initialised;
+}
+
+// A client of the test connects with the id given, stays a moment and
+// leaves, as a "mosquitto_sub -i ID" of a second would.
+void ConnectBrieflyAs(int port, const std::string& client_id) {
+  InitialiseMosquitto();
+  mosquitto* client = mosquitto_new(client_id.c_str(), true, nullptr);
+  ASSERT_NE(client, nullptr);
+  ASSERT_EQ(mosquitto_connect(client, "127.0.0.1", port, 30), MOSQ_ERR_SUCCESS);
+  for (int turn = 0; turn < 10; ++turn) mosquitto_loop(client, 50, 1);
+  mosquitto_disconnect(client);
+  mosquitto_loop(client, 50, 1);
+  mosquitto_destroy(client);
+}
+
+// Publishes a retained message, as another console would its status.
+void PublishRetained(int port, const std::string& topic, const std::string& payload) {
+  InitialiseMosquitto();
+  mosquitto* client = mosquitto_new("another-console", true, nullptr);
+  ASSERT_NE(client, nullptr);
+  ASSERT_EQ(mosquitto_connect(client, "127.0.0.1", port, 30), MOSQ_ERR_SUCCESS);
+  ASSERT_EQ(mosquitto_publish(client, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
+                              true),
+            MOSQ_ERR_SUCCESS);
+  for (int turn = 0; turn < 10; ++turn) mosquitto_loop(client, 50, 1);
+  mosquitto_disconnect(client);
+  mosquitto_loop(client, 50, 1);
+  mosquitto_destroy(client);
+}
+
+// The client ids the broker took, in order ("... as ID (p2, c1, k30).").
+std::vector<std::string> ClientIdsTaken(const std::string& log) {
+  std::vector<std::string> ids;
+  for (auto at = log.find("New client connected from"); at != std::string::npos;
+       at = log.find("New client connected from", at + 1)) {
+    const auto as = log.find(" as ", at);
+    const auto end = log.find(" (", as);
+    if (as != std::string::npos && end != std::string::npos) ids.push_back(log.substr(as + 4, end - as - 4));
+  }
+  return ids;
+}
+
+// Someone takes the console's client id again and again (a loop of
+// one-second "mosquitto_sub -i ID"). The console's id is its machine number
+// and its installation's identity; each takeover drops it and it connects
+// again, and the operator hears of it once, on the status line, never in a
+// box that would eat the next key.
+TEST(PlantClientIdE2E, RepeatedTakeoversAreToldOnceAndNeverInABox) {
+  ConsoleSession session;
+  test_support::TempDir far_dir;
+  test_support::MqttBroker broker(far_dir.path());
+  session.Start("await taken\ndump after\nF3\ndump info\nEsc\nawait end\nquit\n", {}, {{"ZELO_MQTT", broker.Url()}});
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return !ClientIdsTaken(broker.Log()).empty(); })) << broker.Log();
+  const std::string client_id = ClientIdsTaken(broker.Log()).front();
+  EXPECT_TRUE(client_id.starts_with("zelo-0-")) << client_id;
+  EXPECT_EQ(client_id, "zelo-0-" + test_support::ReadFileText(session.VxworkFile("installation.id")).substr(0, 12));
+  for (int takeover = 0; takeover < 6; ++takeover) {
+    const std::size_t taken = ClientIdsTaken(broker.Log()).size();
+    ConnectBrieflyAs(broker.port(), client_id);
+    // The console connects again after its pause.
+    ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return ClientIdsTaken(broker.Log()).size() >= taken + 2; }))
+        << broker.Log();
+  }
+  session.Go("taken");
+  const ScreenDump after = session.WaitForDump("after");
+  EXPECT_FALSE(ShownOffTheStatusLine(after, "MQTT")) << "a box over the main screen";
+  // F3 reached the main screen: the Info window opened.
+  const ScreenDump info = session.WaitForDump("info");
+  EXPECT_FALSE(info.Shows(after.Find(kStatusLineId).text) && info.objects.size() == after.objects.size());
+  EXPECT_NE(info.objects.size(), after.objects.size()) << "F3 was eaten";
+  session.Go("end");
+  const auto run = session.Finish();
+  EXPECT_EQ(Occurrences(run.output, "mqtt: MQTT: client-id " + client_id + " ook elders in gebruik"), 1u)
+      << run.output;
+  EXPECT_LE(Occurrences(run.output, "mqtt: MQTT-broker heeft de verbinding verbroken"), 1u) << run.output;
+}
+
+// Another console with the same machine number on the broker: its retained
+// status names another installation online. The console says so, once.
+TEST(PlantClientIdE2E, AnotherConsoleOfTheSameMachineNumberIsTold) {
+  ConsoleSession session;
+  test_support::TempDir far_dir;
+  test_support::MqttBroker broker(far_dir.path());
+  PublishRetained(broker.port(), "zelo/0/status", R"({"status":"online","installation":"0123456789ab"})");
+  session.Start("await end\nquit\n", {}, {{"ZELO_MQTT", broker.Url()}});
+  const std::string output_path = session.SessionFile("console-output.txt");
+  constexpr const char* kNotice = "MQTT: machinenummer 0 ook in gebruik door een andere console";
+  EXPECT_TRUE(test_support::WaitUntil(
+      20000, [&] { return test_support::ReadFileText(output_path).find(kNotice) != std::string::npos; }))
+      << test_support::ReadFileText(output_path);
+  // Its own status names its own installation, which it does not take for
+  // another console's.
+  EXPECT_TRUE(test_support::WaitUntil(10000, [&] {
+    return test_support::RetainedMessage(broker.port(), "zelo/0/status").find("online") != std::string::npos &&
+           test_support::RetainedMessage(broker.port(), "zelo/0/status").find("0123456789ab") == std::string::npos;
+  }));
+  session.Go("end");
+  const auto run = session.Finish();
+  EXPECT_EQ(Occurrences(run.output, kNotice), 1u) << run.output;
+  EXPECT_NE(run.output.find("installation 0123456789ab online"), std::string::npos) << run.output;
+}
 
 // ------------------------------------------------------- settings
 

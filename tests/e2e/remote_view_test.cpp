@@ -549,6 +549,40 @@ TEST(RemoteViewE2E, KeysThatWouldEndTheConsoleAreRefusedAndNothingIsEntered) {
   EXPECT_EQ(session.Finish().exit_code, 1);
 }
 
+// The Backup tab: each of its entries ends the console (a backup, a
+// restore, an install), which nobody at a browser may do to the operator at
+// the machine. Keys sent in one go that reach the tab stop there (the Enter
+// behind them is not entered); a request while it is shown is refused with
+// the reason, unless it only leaves the tab.
+TEST(RemoteViewE2E, TheBackupTabIsLookedAtFromTheBrowserNeverWorked) {
+  ConsoleSession session;
+  const int port = StartWithView(session, "await settled\nawait tried\ndump after\nquit\n", true);
+  WaitUntilSettled(session);
+  session.Go("settled");
+  // F6, then Tab five times: Wijzig, Testen, IJken, Taal, Basis, Backup.
+  const auto sent = PostKeys(port, "F6\nTab\nTab\nTab\nTab\nTab\nEnter\nDown\nEnter", WithToken(kToken));
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->status, 202) << sent->body;
+  const std::string output = session.SessionFile("console-output.txt");
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] {
+    return test_support::ReadFileText(output).find("keys from the browser not entered") != std::string::npos;
+  })) << test_support::ReadFileText(output);
+  for (const char* keys : {"Enter", "F2", "tap 290 70", "Down\nEnter"}) {
+    const auto refused = PostKeys(port, keys, WithToken(kToken));
+    ASSERT_TRUE(refused) << keys;
+    EXPECT_EQ(refused->status, 409) << keys << ": " << refused->body;
+    EXPECT_NE(refused->body.find("the Backup tab is worked only at the console"), std::string::npos) << refused->body;
+  }
+  const auto left = PostKeys(port, "Esc", WithToken(kToken));
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->status, 202) << left->body;
+  session.Go("tried");
+  const ScreenDump after = session.WaitForDump("after");
+  EXPECT_FALSE(after.Shows("Backup system")) << "Esc did not leave the Backup tab";
+  EXPECT_FALSE(test_support::FileExists(session.RootFile("BIN/Temp.bat")));
+  EXPECT_EQ(session.Finish().exit_code, 1) << "the console did not end as asked";
+}
+
 // ------------------------------------------------------- limits
 
 // A handful of viewers at once, small requests only, and no more keys at
@@ -559,14 +593,16 @@ TEST(RemoteViewE2E, ViewersRequestSizeAndKeyRateAreLimited) {
   WaitUntilSettled(session);
   session.Go("settled");
 
-  // The viewers' event streams, each held open by a thread of its own.
+  // The viewers' event streams from this address, each held open by a
+  // thread of its own (the places of all addresses together are tested in
+  // tests/remote).
   struct Viewer {
     std::unique_ptr<httplib::Client> client;
     std::promise<int> opened;
     std::thread thread;
   };
   std::vector<std::unique_ptr<Viewer>> viewers;
-  for (int i = 0; i < platform::kMostViewers; ++i) {
+  for (int i = 0; i < platform::kMostViewersPerAddress; ++i) {
     auto viewer = std::make_unique<Viewer>();
     viewer->client = std::make_unique<httplib::Client>("127.0.0.1", port);
     auto opened = viewer->opened.get_future();
@@ -586,7 +622,7 @@ TEST(RemoteViewE2E, ViewersRequestSizeAndKeyRateAreLimited) {
   httplib::Client extra("127.0.0.1", port);
   const auto refused = extra.Get("/events");
   ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->status, 503) << "one viewer more than the view takes";
+  EXPECT_EQ(refused->status, 503) << "one viewer more than the view takes from an address";
   for (auto& viewer : viewers) {
     viewer->client->stop();
     viewer->thread.join();

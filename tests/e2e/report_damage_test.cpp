@@ -3,6 +3,9 @@
 // removed from the end of the audit trail show against its anchor. The
 // record is written by the console's own writer, then damaged by hand.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -136,12 +139,68 @@ TEST(ReportOfADamagedRecord, EntriesRemovedFromTheEndOfTheAuditTrailShowAgainstI
   EXPECT_EQ(cut.exit_code, 3) << cut.output;
   EXPECT_NE(cut.output.find("BROKEN at entry 76"), std::string::npos) << cut.output;
 
-  // Without its anchor the cut trail is whole, and the check says what it
-  // cannot see.
+  // The anchor removed with the end: the cut trail is whole in itself, but
+  // entries without their anchor are no intact trail.
   ASSERT_TRUE(platform::RemoveFile(path + record::kAuditAnchorSuffix));
   const Report unanchored = RunReport(dir, {"--verify"});
-  EXPECT_EQ(unanchored.exit_code, 0) << unanchored.output;
-  EXPECT_NE(unanchored.output.find("no anchor"), std::string::npos) << unanchored.output;
+  EXPECT_EQ(unanchored.exit_code, 3) << unanchored.output;
+  EXPECT_NE(unanchored.output.find("BROKEN: 75 entries and no anchor"), std::string::npos) << unanchored.output;
+}
+
+// A record the console has just made has its anchor from the start; one
+// with no entries and no anchor is new, and intact.
+TEST(ReportOfADamagedRecord, ANewRecordIsAnchoredFromItsStart) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("production.db");
+  {
+    record::RecordSettings settings;
+    settings.path = path;
+    settings.commit_interval_ms = 20;
+    record::ProductionRecord writer(settings);
+    writer.Start();
+    writer.OnEvent(PackDelivered{platform::CalendarMs(), 'A', 0, 501, 500, false});
+    ASSERT_TRUE(writer.WaitUntilWritten(10000));
+  }
+  EXPECT_TRUE(test_support::FileExists(path + record::kAuditAnchorSuffix));
+  const Report anchored = RunReport(dir, {"--verify"});
+  EXPECT_EQ(anchored.exit_code, 0) << anchored.output;
+  EXPECT_NE(anchored.output.find("intact: 0 entries, up to its anchor"), std::string::npos) << anchored.output;
+  ASSERT_TRUE(platform::RemoveFile(path + record::kAuditAnchorSuffix));
+  const Report fresh = RunReport(dir, {"--verify"});
+  EXPECT_EQ(fresh.exit_code, 0) << fresh.output;
+}
+
+// --output names where the report goes: a plain file or a new path is
+// replaced whole; a link is written through and a device or pipe written
+// as any program writes it, never replaced by a file.
+TEST(ReportOutput, ALinkOrADeviceIsWrittenThroughNeverReplaced) {
+  test_support::TempDir dir;
+  WriteRecord(dir.file("production.db"));
+  const std::string target = dir.file("target.txt");
+  test_support::WriteFileBytes(target, {'o', 'l', 'd'});
+  const std::string link = dir.file("link.txt");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  const Report through_link = RunReport(dir, {"--output", link});
+  EXPECT_EQ(through_link.exit_code, 0) << through_link.output;
+  struct stat link_status {};
+  ASSERT_EQ(lstat(link.c_str(), &link_status), 0);
+  EXPECT_TRUE(S_ISLNK(link_status.st_mode)) << "the link was replaced by a file";
+  const std::string written = test_support::ReadFileText(target);
+  EXPECT_NE(written, "old");
+  EXPECT_NE(written.find("all runs"), std::string::npos) << written;
+
+  // A device that takes nothing (as /dev/full): the report says so and the
+  // device stays. Only root makes device nodes.
+  if (geteuid() == 0) {
+    const std::string full = dir.file("full");
+    ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    const Report to_full = RunReport(dir, {"--output", full});
+    EXPECT_EQ(to_full.exit_code, 1) << to_full.output;
+    EXPECT_NE(to_full.output.find("No space left on device"), std::string::npos) << to_full.output;
+    struct stat full_status {};
+    ASSERT_EQ(lstat(full.c_str(), &full_status), 0);
+    EXPECT_TRUE(S_ISCHR(full_status.st_mode)) << "the device was replaced by a file";
+  }
 }
 
 }  // namespace

@@ -66,8 +66,14 @@ TEST(PlantMessages, MessagesFromOutboxRowsCarryTheirSequenceNumbers) {
   const plant::OutboxRow alarm{9, 12, 43, "alarm", R"({"event":"raised","text":"Noodstop"})"};
   EXPECT_EQ(SingleMessage(alarm), R"({"machine":12,"seq":43,"event":"raised","text":"Noodstop"})");
   EXPECT_EQ(TopicOf(12, kPackKind), "zelo/12/pack");
-  EXPECT_EQ(StatusMessage(true), R"({"status":"online"})");
-  EXPECT_EQ(StatusMessage(false), R"({"status":"offline"})");
+  EXPECT_EQ(StatusMessage(true, "0a1b2c3d4e5f"), R"({"status":"online","installation":"0a1b2c3d4e5f"})");
+  EXPECT_EQ(StatusMessage(false, "0a1b2c3d4e5f"), R"({"status":"offline","installation":"0a1b2c3d4e5f"})");
+  const auto read = ParseStatusMessage(StatusMessage(true, "0a1b2c3d4e5f"));
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->online);
+  EXPECT_EQ(read->installation, "0a1b2c3d4e5f");
+  EXPECT_FALSE(ParseStatusMessage("not json"));
+  EXPECT_FALSE(ParseStatusMessage(R"({"state":1})"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/production_database.h"
 #include "platform/clock.h"
 #include "platform/sqlite_database.h"
 #include "support/test_support.h"
@@ -239,6 +240,50 @@ TEST_F(RecordTest, AFileOfAnotherShapeIsKeptAsideAndANewRecordStarted) {
   const auto runs = store->Runs(RunFilter{});
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(store->StatisticsOfRun(runs[0].id).weighed, 2);
+}
+
+// The shape is the whole schema: a trigger or a view the record does not
+// have can change what is stored or read as surely as a column can (a
+// trigger that drops light packs leaves the run's figures and the table
+// telling different stories). Each is refused to a reader and put aside by
+// the writer; the plant outbox's tables are part of the shape.
+TEST_F(RecordTest, ATriggerOrViewOrIndexOfAnotherShapeIsPutAside) {
+  const struct {
+    const char* what;
+    const char* sql;
+  } cases[] = {
+      {"a trigger that drops packs",
+       "CREATE TRIGGER keep_heavy BEFORE INSERT ON packs WHEN NEW.weight_g < 2505 BEGIN SELECT RAISE(IGNORE); END"},
+      {"a view", "CREATE VIEW heavy_packs AS SELECT * FROM packs WHERE weight_g >= 2505"},
+      {"an index of its own", "CREATE INDEX packs_by_weight ON packs (weight_g)"},
+      {"one of the record's triggers changed",
+       "DROP TRIGGER audit_no_delete; CREATE TRIGGER audit_no_delete BEFORE DELETE ON audit BEGIN SELECT 1; END"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir_.file(std::string("case-") + std::to_string(&c - cases) + "/production.db");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::string error;
+    {
+      auto made = ProductionStore::Open(path, ProductionStore::Access::Write, error);
+      ASSERT_NE(made, nullptr) << error;
+      ASSERT_TRUE(made->Database().Execute(formats::kOutboxTablesSql));
+    }
+    std::string refused;
+    ASSERT_NE(ProductionStore::Open(path, ProductionStore::Access::Read, refused), nullptr)
+        << "the record's own shape, with the outbox's tables: " << refused;
+    {
+      auto db = platform::SqlDatabase::Open(path, platform::SqlDatabase::Mode::ReadWrite, error);
+      ASSERT_TRUE(db && db->Execute(c.sql)) << (db ? db->LastError() : error);
+    }
+    EXPECT_EQ(ProductionStore::Open(path, ProductionStore::Access::Read, refused), nullptr);
+    EXPECT_NE(refused.find("not those of this production record"), std::string::npos) << refused;
+    std::string notice;
+    auto store = ProductionStore::Open(path, ProductionStore::Access::Write, error, &notice);
+    ASSERT_NE(store, nullptr) << error;
+    EXPECT_NE(notice.find("a new record started"), std::string::npos) << notice;
+    EXPECT_EQ(FilesPutAside(std::filesystem::path(path).parent_path().string()).size(), 1u);
+  }
 }
 
 TEST_F(RecordTest, ATableChangedUnderTheWriterIsAFaultThenANewRecordNeverACrash) {

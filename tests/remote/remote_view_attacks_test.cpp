@@ -82,6 +82,17 @@ class RawConnection {
     }
   }
 
+  // Reads what the view has sent within timeout_ms; false when nothing came.
+  bool ReadSome(int timeout_ms) {
+    pollfd entry{socket_, POLLIN, 0};
+    if (poll(&entry, 1, timeout_ms) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n <= 0) return false;
+    answer_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
   // The status of what the view answered so far; -1 when nothing came.
   int Status() const {
     if (answer_.compare(0, 9, "HTTP/1.1 ") != 0) return -1;
@@ -314,6 +325,96 @@ TEST_F(RemoteViewAttacks, WrongTokensFromOtherAddressesNeverLockOutTheTokenHolde
   guessing = false;
   for (std::thread& guesser : guessers) guesser.join();
   EXPECT_EQ(let_in, 0) << "a wrong token was let in";
+}
+
+// Eight event streams from one address once held every viewer's place for
+// ever. One address holds a few places; the others stay for other
+// addresses, up to the view's number; and a stream ends after its time, so
+// a place held by a stranger comes free.
+TEST_F(RemoteViewAttacks, EventStreamsOfOneAddressLeavePlacesForOthers) {
+  const std::string request = "GET /events HTTP/1.1\r\nHost: " + HostHeader() + "\r\n\r\n";
+  // Whether a stream opened: its answer's head has come.
+  const auto open_stream = [&](const std::string& from) {
+    auto connection = std::make_unique<RawConnection>(port_, from);
+    connection->Send(request);
+    return connection;
+  };
+  const auto status_of = [](RawConnection& connection) {
+    test_support::WaitUntil(5000, [&] { return connection.ReadSome(100) && connection.Status() > 0; });
+    return connection.Status();
+  };
+  std::vector<std::unique_ptr<RawConnection>> stranger;
+  int stranger_places = 0;
+  for (int i = 0; i < platform::kMostViewers; ++i) {
+    stranger.push_back(open_stream("127.0.6.1"));
+    if (status_of(*stranger.back()) == 200) ++stranger_places;
+  }
+  EXPECT_EQ(stranger_places, platform::kMostViewersPerAddress);
+  std::vector<std::unique_ptr<RawConnection>> others;
+  for (int address = 2; others.size() + stranger_places < platform::kMostViewers; ++address) {
+    others.push_back(open_stream("127.0.6." + std::to_string(address)));
+    EXPECT_EQ(status_of(*others.back()), 200) << "a viewer of another address was refused";
+  }
+  auto one_too_many = open_stream("127.0.6.99");
+  EXPECT_EQ(status_of(*one_too_many), 503) << "more viewers than the view takes";
+
+  // A view whose streams last a second: a stream held open is ended by it.
+  platform::StopRemoteView();
+  ASSERT_EQ(remote::StartRemoteView({"127.0.0.1", 0}, kToken, {}, {kListedName}, {.trusted_proxy = "", .longest_event_stream_ms = 1000}),
+            "");
+  port_ = platform::RemoteViewPort();
+  RawConnection held(port_, "127.0.6.1");
+  ASSERT_TRUE(held.Send("GET /events HTTP/1.1\r\nHost: " + HostHeader() + "\r\n\r\n"));
+  EXPECT_TRUE(held.ClosedByTheView(10000)) << "the stream was never ended";
+  EXPECT_EQ(held.Status(), 200);
+}
+
+// Requests whose size is told before the view takes them: two lengths
+// (which one would a proxy in front take?) and a request line or head
+// longer than any the view answers are refused with a status, not a
+// silent close.
+TEST_F(RemoteViewAttacks, TwoLengthsAndOverlongHeadsAreAnswered) {
+  const std::string host = "Host: " + HostHeader() + "\r\n";
+  EXPECT_EQ(Ask("127.0.7.1", "POST /keys HTTP/1.1\r\n" + host + "Authorization: Bearer " + kToken +
+                                 "\r\nContent-Length: 2\r\nContent-Length: 40\r\n\r\nF3" + std::string(38, '\n')),
+            400);
+  EXPECT_EQ(Ask("127.0.7.1", "GET /status.json?" + std::string(100 * 1024, 'u') + " HTTP/1.1\r\n" + host + "\r\n"),
+            414);
+  std::string headers;
+  while (headers.size() < platform::kLargestRequestHeadBytes) headers += "X-Filler: " + std::string(100, 'h') + "\r\n";
+  EXPECT_EQ(Ask("127.0.7.1", "GET /status.json HTTP/1.1\r\n" + host + headers + "\r\n"), 431);
+}
+
+// Behind the TLS proxy the README sets up, every browser comes from the
+// proxy's address, and the page's origin is https. From the proxy alone
+// the view takes X-Forwarded-Proto and X-Forwarded-For: the holder's page
+// may type, and a guesser behind the same proxy waits alone. From any other
+// address those headers change nothing.
+TEST_F(RemoteViewAttacks, BehindTheTrustedProxyItsSchemeAndClientAddressesCount) {
+  platform::StopRemoteView();
+  ASSERT_EQ(remote::StartRemoteView({"127.0.0.1", 0}, kToken, {}, {kListedName}, {.trusted_proxy = "127.0.8.1", .longest_event_stream_ms = platform::kLongestEventStreamMs}), "");
+  port_ = platform::RemoteViewPort();
+  const std::string site = std::string(kListedName) + ":8443";
+  const auto keys_from = [&](const std::string& from, const std::string& client, const std::string& token) {
+    return Ask(from, "POST /keys HTTP/1.1\r\nHost: " + site + "\r\nOrigin: https://" + site +
+                         "\r\nX-Forwarded-Proto: https\r\nX-Forwarded-For: 10.0.0.9, " + client +
+                         "\r\nAuthorization: Bearer " + token + "\r\nContent-Length: 4\r\n\r\nEsc\n");
+  };
+  EXPECT_EQ(keys_from("127.0.8.1", "192.0.2.10", kToken), 202) << "the holder's https page behind the proxy";
+  EXPECT_EQ(keys_from("127.0.8.2", "192.0.2.10", kToken), 403) << "https from a page that is not behind the proxy";
+  // A guesser behind the proxy, and the holder beside it.
+  std::atomic<bool> guessing{true};
+  std::thread guesser([&] {
+    while (guessing) keys_from("127.0.8.1", "192.0.2.66", "wrong-token-0123456789");
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int let_in = 0;
+  for (int i = 0; i < 5; ++i) let_in += keys_from("127.0.8.1", "192.0.2.10", kToken) == 202 ? 1 : 0;
+  guessing = false;
+  guesser.join();
+  EXPECT_EQ(let_in, 5) << "the guesser behind the proxy kept the holder out";
+  EXPECT_EQ(Ask("127.0.8.1", "GET /status.json HTTP/1.1\r\nHost: " + site + "\r\nX-Forwarded-Proto: gopher\r\n\r\n"),
+            400);
 }
 
 }  // namespace

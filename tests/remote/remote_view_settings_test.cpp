@@ -77,7 +77,10 @@ TEST(RemoteViewSettingsTest, KeyTokenRules) {
   };
   const Case cases[] = {
       {"0123456789abcdef", true},
-      {"Ab3-._~+/=!#$%&*0123", true},
+      {"Ab3-._~+/=!#$&*0123", true},
+      // The HTTP library decodes %XX in headers: such a token never types.
+      {"0123456789abcdef%41", false},
+      {"0123456789abcdef%", false},
       {std::string(256, 'k'), true},
       {"0123456789abcde", false},
       {"", false},

@@ -25,6 +25,10 @@ namespace {
 constexpr uint8_t kConnect = 0x10;
 constexpr uint8_t kPublish = 0x30;
 constexpr uint8_t kPingRequest = 0xC0;
+constexpr uint8_t kPubrec = 0x50;
+constexpr uint8_t kSubscribe = 0x80;
+// PUBLISH packets of the flood sent every turn of the thread.
+constexpr int kFloodPerTurn = 50;
 const std::vector<uint8_t> kConnack = {0x20, 0x02, 0x00, 0x00};
 const std::vector<uint8_t> kPingResponse = {0xD0, 0x00};
 // A QoS 0 PUBLISH whose remaining length is the largest MQTT can say,
@@ -60,6 +64,9 @@ struct Client {
   bool misbehaving = true;
   std::vector<uint8_t> input;  // bytes not yet parsed into packets
   bool huge_started = false;
+  bool flooding = false;
+  std::vector<uint8_t> flood_pending;
+  uint16_t next_packet_id = 1;
 
   ~Client() {
     SSL_free(tls);
@@ -95,6 +102,8 @@ struct Client {
 struct Packet {
   uint8_t type = 0;   // the first byte's upper half
   std::string topic;  // of a PUBLISH
+  int qos = 0;        // of a PUBLISH
+  uint16_t id = 0;    // of a PUBLISH with QoS 1 or 2, or a SUBSCRIBE
 };
 
 // Takes the whole packets at the front of `input`.
@@ -124,7 +133,11 @@ std::vector<Packet> TakePackets(std::vector<uint8_t>& input) {
       const std::size_t topic_length = std::min<std::size_t>((input[body] << 8) | input[body + 1], length - 2);
       packet.topic.assign(input.begin() + static_cast<std::ptrdiff_t>(body + 2),
                           input.begin() + static_cast<std::ptrdiff_t>(body + 2 + topic_length));
+      packet.qos = (input[at] >> 1) & 3;
+      if (packet.qos > 0 && 2 + topic_length + 2 <= length)
+        packet.id = static_cast<uint16_t>((input[body + 2 + topic_length] << 8) | input[body + 3 + topic_length]);
     }
+    if (packet.type == kSubscribe && length >= 2) packet.id = static_cast<uint16_t>((input[body] << 8) | input[body + 1]);
     packets.push_back(std::move(packet));
     at = body + length;
   }
@@ -229,6 +242,17 @@ void FakeMqttBroker::Serve() {
                 open = open && client.SendAll(kHugeHeader);
                 client.huge_started = true;
               }
+              if (client.misbehaving && manner_ == FakeBrokerManner::FloodsQos2Publishes) client.flooding = true;
+            } else if (type == kPubrec) {
+              ++pubrecs_;
+            } else if (type == kPublish && client.misbehaving && manner_ == FakeBrokerManner::Acknowledges) {
+              ++publishes_;
+              if (packet.qos == 1)
+                open = client.SendAll({0x40, 0x02, static_cast<uint8_t>(packet.id >> 8),
+                                       static_cast<uint8_t>(packet.id & 0xFF)});
+            } else if (type == kSubscribe && client.misbehaving && manner_ == FakeBrokerManner::Acknowledges) {
+              open = client.SendAll({0x90, 0x03, static_cast<uint8_t>(packet.id >> 8),
+                                     static_cast<uint8_t>(packet.id & 0xFF), 0x00});
             } else if (type == kPublish && client.misbehaving) {
               ++publishes_;
               if (packet.topic.ends_with("/pack")) ++pack_publishes_;
@@ -249,6 +273,25 @@ void FakeMqttBroker::Serve() {
         const ssize_t sent = client.SendSome(dribble);
         if (sent > 0) dribbled_ += sent;
         if (sent < 0) open = false;
+      }
+      if (manner_ == FakeBrokerManner::Acknowledges && client.misbehaving) client.flooding = flood_.load();
+      if (open && (client.flooding || !client.flood_pending.empty())) {
+        // QoS 2 (first byte 0x34): topic "spam/x", a packet id, 100 bytes;
+        // a packet the socket took in part goes on first.
+        if (client.flood_pending.empty()) {
+          for (int n = 0; n < kFloodPerTurn; ++n) {
+            const uint16_t id = client.next_packet_id++;
+            if (client.next_packet_id == 0) client.next_packet_id = 1;
+            const std::vector<uint8_t> head = {0x34, 2 + 6 + 2 + 100, 0x00, 0x06, 's', 'p', 'a', 'm', '/', 'x',
+                                               static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id & 0xFF)};
+            client.flood_pending.insert(client.flood_pending.end(), head.begin(), head.end());
+            client.flood_pending.insert(client.flood_pending.end(), 100, 'q');
+          }
+          flooded_ += kFloodPerTurn;
+        }
+        const ssize_t sent = client.SendSome(client.flood_pending);
+        if (sent < 0) open = false;
+        if (sent > 0) client.flood_pending.erase(client.flood_pending.begin(), client.flood_pending.begin() + sent);
       }
       if (!client.misbehaving && client.relay < 0) open = false;  // the real broker is not there
       if (!open) clients[i].reset();

@@ -22,6 +22,10 @@ enum class FakeBrokerManner {
   NeverAnswersConnect,  // takes the connection, reads, answers nothing
   AnnouncesHugePacket,  // CONNACK, then a PUBLISH announcing 256 MB, whose
                         // bytes then come a few at a time
+  FloodsQos2Publishes,  // CONNACK, then small QoS 2 PUBLISH packets on a
+                        // topic nobody subscribed to, as fast as they go
+  Acknowledges,         // a broker that does its part: CONNACK, PUBACK,
+                        // SUBACK, PINGRESP; floods only while Flood(true)
 };
 
 class FakeMqttBroker {
@@ -41,6 +45,9 @@ class FakeMqttBroker {
   // handshake is made at once, held or not.)
   void Hold() { held_ = true; }
   void Release() { held_ = false; }
+  // With Acknowledges: every connection, present and to come, is flooded
+  // with QoS 2 PUBLISH packets while this is on.
+  void Flood(bool on) { flood_ = on; }
 
   int port() const { return port_; }
   std::string Url() const { return (tls_context_ != nullptr ? "mqtts://127.0.0.1:" : "mqtt://127.0.0.1:") + std::to_string(port_); }
@@ -52,6 +59,10 @@ class FakeMqttBroker {
   int PackPublishes() const { return pack_publishes_.load(); }
   // Bytes of the huge packet sent so far.
   int64_t BytesDribbled() const { return dribbled_.load(); }
+  // QoS 2 PUBLISH packets sent, and the PUBREC packets that answered them
+  // (a client that took them in would answer each).
+  int64_t Flooded() const { return flooded_.load(); }
+  int PubrecsReceived() const { return pubrecs_.load(); }
 
  private:
   void Serve();
@@ -64,10 +75,13 @@ class FakeMqttBroker {
   int wake_[2] = {-1, -1};
   int port_ = 0;
   std::atomic<bool> held_{false};
+  std::atomic<bool> flood_{false};
   std::atomic<int> connects_{0};
   std::atomic<int> publishes_{0};
   std::atomic<int> pack_publishes_{0};
   std::atomic<int64_t> dribbled_{0};
+  std::atomic<int64_t> flooded_{0};
+  std::atomic<int> pubrecs_{0};
   std::thread thread_;
 };
 
