@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/weights.h"
+
 namespace formats {
 
 struct MachineConfig {
@@ -68,8 +70,8 @@ extern MachineConfig machine_config;
 // The machine configuration on drive C.
 constexpr const char* kMachineConfigFile = "c:\\vxwork\\mach.cfg";
 
-// Pounds per kilogram, wherever weights are shown or entered in pounds.
-constexpr double kPoundsPerKilogram = 2.20462234;
+// kPoundsPerKilogram, wherever weights are shown or entered in pounds, is
+// in formats/weights.h.
 
 // The reference weight as the technician reads it, in the machine's display
 // unit and with the language's decimal separator: "5.000 kg" in English,

@@ -4,22 +4,28 @@
 
 #include "link/unit_texts.h"
 #include "formats/machine_config.h"
-#include "ui/message_texts.h"
-#include "ui/screen_object.h"
+#include "formats/message_table.h"
+#include "formats/weights.h"
 
 namespace unit_link {
+namespace {
+
+// "Baan".
+constexpr int kMsgLane = 305;
+
+}  // namespace
 
 std::string BucketLine(int bucket, int state_code) {
   char text[160];
-  std::snprintf(text, sizeof text, "%s %d : %s", ui::MessageText(ui::MSG_LANE).c_str(), bucket,
+  std::snprintf(text, sizeof text, "%s %d : %s", formats::MessageText(kMsgLane).c_str(), bucket,
                 BucketStateText(state_code).c_str());
   return text;
 }
 
-std::string BucketValueText(int16_t value, BucketValueView view, bool pounds) {
+std::string BucketValueText(int16_t value, BucketValueView view, bool pounds, char separator) {
   if (view == BucketValueView::ConverterCounts) return std::to_string(value);
   const double shown = pounds ? value * formats::kPoundsPerKilogram / 1000.0 : value / 1000.0;
-  return ui::FormatObjectFloat(static_cast<float>(shown), 3);
+  return formats::FormatDecimal(static_cast<float>(shown), 3, separator);
 }
 
 }  // namespace unit_link

@@ -20,7 +20,8 @@ enum class BucketValueView : int16_t {
 // state code past the text table shows its numbered text.
 std::string BucketLine(int bucket, int state_code);
 
-// One bucket's value as its screen shows it.
-std::string BucketValueText(int16_t value, BucketValueView view, bool pounds);
+// One bucket's value as its screen shows it, with the language's decimal
+// separator.
+std::string BucketValueText(int16_t value, BucketValueView view, bool pounds, char separator);
 
 }  // namespace unit_link

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "ui/screen_object.h"
 
 namespace unit_link {
 
@@ -13,8 +12,6 @@ const std::array<OverweightClassTable, 9> kOverweightClassTable = {{
 }};
 
 namespace {
-
-long Trunc(double value) { return static_cast<long>(std::trunc(value)); }
 
 std::vector<LivePresenter>& Presenters() {
   static std::vector<LivePresenter> presenters;
@@ -27,67 +24,6 @@ void AddLivePresenter(LivePresenter presenter) { Presenters().push_back(std::mov
 
 void PresentLiveValues(const LiveValues& values, LiveChange change) {
   for (const LivePresenter& presenter : Presenters()) presenter(values, change);
-}
-
-std::string FormatThousands(uint32_t value) {
-  std::string digits = std::to_string(value);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
-    out += digits[i];
-  }
-  return out;
-}
-
-std::string FormatSetWeight(uint16_t weight, bool pounds, bool grams) {
-  char text[32];
-  if (!pounds && grams) return ui::FormatWeight(weight / 1000, weight % 1000);
-  if (!pounds) {
-    std::snprintf(text, sizeof text, "%6ld kg ", static_cast<long>(weight >> 5));
-    return text;
-  }
-  if (grams) {
-    const long x = Trunc(weight * formats::kPoundsPerKilogram);
-    return ui::FormatWeight(x / 1000, x % 1000);
-  }
-  const long y = Trunc(weight * 10 * formats::kPoundsPerKilogram) >> 5;
-  std::snprintf(text, sizeof text, "%6ld lb ", Trunc(y / 10.0 + 0.5));
-  return text;
-}
-
-std::string FormatDeliveredWeight(uint16_t weight, bool pounds, bool grams, bool round, int scale_interval) {
-  long divisor = 1000;
-  int32_t v = 0;
-  if (grams) {
-    v = pounds ? static_cast<int32_t>(Trunc(weight * formats::kPoundsPerKilogram)) : weight;
-  } else {
-    divisor = 10;
-    v = pounds ? static_cast<int32_t>(Trunc(weight * 10 * formats::kPoundsPerKilogram)) : weight * 10;
-    v = (v >> 5) * 100;
-  }
-  // Rounded to the scale interval; an interval of 0 (not configured) leaves
-  // the weight as it is instead of dividing by zero.
-  if (round && scale_interval > 0) v = ((v + scale_interval / 2) / scale_interval) * scale_interval;
-  if (!grams) v /= 100;
-  return ui::FormatWeight(v / divisor, v % divisor);
-}
-
-std::string FormatOverweight(int16_t grams, bool pounds) {
-  if (grams < -9999 || grams > 30000) return "#####";
-  char text[32];
-  if (pounds) {
-    std::snprintf(text, sizeof text, "%4.1f", grams * formats::kPoundsPerKilogram / 1000 * 16);
-  } else {
-    std::snprintf(text, sizeof text, "%5d", grams);
-  }
-  return text;
-}
-
-std::string NotLiveText(std::string_view shown) {
-  std::string text(shown);
-  for (char& c : text)
-    if ((c >= '0' && c <= '9') || c == '#') c = '-';
-  return text;
 }
 
 void RateRing::Clear() {

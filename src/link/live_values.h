@@ -1,9 +1,9 @@
-// The live values of the weighing unit as the status poll learns them, and
-// how they are shown: totals with thousands points, weights in kg or lb,
-// over-weights, the packs-per-hour rate of each lane and the over-weight
-// histogram. The poll fills one LiveValues page by page; the screens that
-// show them register presenters, and the poll tells those what changed. The
-// link writes no screen object itself.
+// The live values of the weighing unit as the status poll learns them, as
+// numbers (formats/weights.h writes them as the screens show them), with the
+// packs-per-hour rate of each lane and the over-weight histogram. The poll
+// fills one LiveValues page by page; the screens that show them register
+// presenters, and the poll tells those what changed. The link writes no
+// screen object itself.
 #pragma once
 
 #include <array>
@@ -15,26 +15,6 @@
 #include "formats/machine_config.h"
 
 namespace unit_link {
-
-using formats::kPoundsPerKilogram;
-
-// 1234567 -> "1.234.567".
-std::string FormatThousands(uint32_t value);
-
-// The set weight (status word 76) in the units of the machine and program.
-std::string FormatSetWeight(uint16_t weight, bool pounds, bool grams);
-
-// The weight of the last pack, rounded to the scale interval when asked.
-std::string FormatDeliveredWeight(uint16_t weight, bool pounds, bool grams, bool round, int scale_interval);
-
-// An average over-weight in grams (ounces in pound mode); "#####" when the
-// unit reports something out of range.
-std::string FormatOverweight(int16_t grams, bool pounds);
-
-// A value shown while the unit does not answer: its digits (and the "#" of
-// a value out of range) become dashes, blanks, separators and units stay, so
-// "1,250 kg" reads "-,--- kg" in the same place.
-std::string NotLiveText(std::string_view shown);
 
 // The time stamps of the last ten packs of a lane, newest first, for the
 // packs-per-hour rate.
@@ -124,6 +104,9 @@ struct LiveValues {
   // start-up. A set weight of the unit's own that differs from it is a
   // program the unit was switched to behind the console.
   Known<uint16_t> program_target;
+  // That program weighs in whole kilograms x 32 (accumulation) rather than
+  // in grams: the unit of its packs' weights.
+  Known<bool> program_accumulation;
 
   // The link has been down so long that the unit does not answer (the limit
   // after which a command is refused): the values above are the last it

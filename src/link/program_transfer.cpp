@@ -8,7 +8,6 @@
 #include "link/status_poll.h"
 #include "platform/files.h"
 #include "formats/machine_config.h"
-#include "ui/screen_object.h"
 
 namespace unit_link {
 namespace {
@@ -71,8 +70,8 @@ ProgramTransfer ProgramSender::SendProgram(LiveValues& live) {
 
   live.program_sent.Set(number);
   live.program_target.Set(program->targetWeight);
+  live.program_accumulation.Set(program->IsAccumulation());
   PresentLiveValues(live, LiveChange::ProgramSent);
-  ui::SetWeightsInGrams(!formats::current_program.IsAccumulation());
 
   const auto& config = formats::machine_config;
   CopyIntoTransmitBlock(BuildProgramBlock(formats::current_program, config.BNominaal, config.FAfvoer != 0));

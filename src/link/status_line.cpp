@@ -6,7 +6,7 @@
 #include "formats/byte_order.h"
 #include "link/protocol_constants.h"
 #include "link/unit_texts.h"
-#include "ui/message_texts.h"
+#include "formats/message_table.h"
 
 namespace unit_link {
 namespace {
@@ -23,21 +23,21 @@ std::string FlagsText(uint16_t flags) {
   std::string line = text;
   switch (flags & 0x88) {
     case 0x08:
-      line += ui::MessageText(311);
+      line += formats::MessageText(311);
       break;
     case 0x80:
-      line += ui::MessageText(312);
+      line += formats::MessageText(312);
       break;
     case 0x88:
-      line += ui::MessageText(313);
+      line += formats::MessageText(313);
       break;
     default:
       break;
   }
   if ((flags & 0x40) == 0) {
-    line += ui::MessageText(281);  // the machine is not switched on
+    line += formats::MessageText(281);  // the machine is not switched on
   } else if ((flags & 0x88) == 0) {
-    if (const int message = kPhaseMessages[(flags >> 8) & 0x0F]; message != 0) line += ui::MessageText(message);
+    if (const int message = kPhaseMessages[(flags >> 8) & 0x0F]; message != 0) line += formats::MessageText(message);
   }
   return line;
 }
@@ -81,7 +81,7 @@ StatusLine BuildStatusLine(int page, std::string_view previous, const std::array
   // Blanks cover what is left of a longer old text, but never more than 28.
   if (line.text.size() < old_length) line.text.append(std::min<std::size_t>(old_length - line.text.size(), 28), ' ');
   if (page == 0 && (bytes::read_u16_be(status.data() + st::kFaultByte) & 0x1000) != 0) {
-    line.text = ui::MessageText(285);
+    line.text = formats::MessageText(285);
     line.alarm = true;
   }
   if (line.text.size() > 80) line.text.resize(80);

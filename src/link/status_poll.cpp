@@ -19,8 +19,6 @@
 #include "link/status_line.h"
 #include "link/weighing_log.h"
 #include "formats/machine_config.h"
-#include "ui/keyboard.h"
-#include "ui/screen_object.h"
 
 namespace unit_link {
 
@@ -128,7 +126,9 @@ void StatusPoll::AnnounceLaneCount(const PollLane& lane, uint16_t count, uint16_
   const auto weight = static_cast<uint16_t>(status_.Word(static_cast<int>(lane.pack_weight_word)));
   const uint32_t without_weight = weight == 0 ? step.packs : step.packs - 1;
   if (without_weight > 0) Announce(PacksWithoutWeight{now_ms, label, program, without_weight});
-  if (weight != 0) Announce(PackDelivered{now_ms, label, program, weight, set_weight, !ui::WeightsInGrams()});
+  // The pack's weight is in the unit of the program the unit was given.
+  const bool accumulation = live_.program_accumulation.known && live_.program_accumulation.value;
+  if (weight != 0) Announce(PackDelivered{now_ms, label, program, weight, set_weight, accumulation});
 }
 
 void StatusPoll::RunLaneSteps(const PollLane& lane, uint16_t set_weight) {
@@ -503,7 +503,9 @@ bool LinkIsDown() { return ConsoleLink().poll.state().link_down != 0; }
 ProgramDelivery ProgramDeliveryState() { return ConsoleLink().poll.DeliveryState(); }
 void ProgramChosen() { ConsoleLink().poll.ProgramChosen(); }
 void ProgramRequestNotSent() { ConsoleLink().poll.ProgramRequestNotSent(); }
-void NoteProgramTarget(uint16_t target) { ConsoleLink().poll.NoteProgramTarget(target); }
+void NoteProgramTarget(uint16_t target, bool accumulation) {
+  ConsoleLink().poll.NoteProgramTarget(target, accumulation);
+}
 bool UnitRunsAnotherProgram() { return ConsoleLink().poll.UnitRunsAnotherProgram(); }
 const LiveValues& CurrentLiveValues() { return ConsoleLink().poll.live(); }
 const OverweightStatistics& CurrentOverweightStatistics() { return ConsoleLink().poll.live().overweight_statistics; }

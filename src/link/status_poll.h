@@ -102,7 +102,10 @@ class StatusPoll {
   void ProgramRequestNotSent() { NoteUnitNotTold(delivery_); }
   // The target of the program restored at start-up, which the unit may run
   // already.
-  void NoteProgramTarget(uint16_t target) { live_.program_target.Set(target); }
+  void NoteProgramTarget(uint16_t target, bool accumulation) {
+    live_.program_target.Set(target);
+    live_.program_accumulation.Set(accumulation);
+  }
   // The unit runs with a set weight other than the target of the program it
   // was given (or that ran before the start): someone switched programs at
   // the unit. Not while the unit is still to take a program, or is away.
@@ -184,7 +187,7 @@ bool LinkIsDown();
 ProgramDelivery ProgramDeliveryState();
 void ProgramChosen();
 void ProgramRequestNotSent();
-void NoteProgramTarget(uint16_t target);
+void NoteProgramTarget(uint16_t target, bool accumulation);
 bool UnitRunsAnotherProgram();
 const LiveValues& CurrentLiveValues();
 const OverweightStatistics& CurrentOverweightStatistics();

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "ui/message_texts.h"
+#include "formats/message_table.h"
 
 namespace unit_link {
 namespace {
@@ -131,7 +131,7 @@ std::string BucketStateText(int code) {
 
 std::string SourceName(int index) {
   if (index < 0 || index >= kSourceNameCount) return Numbered(index);
-  return ui::MessageText(kSourceMessages[index]);
+  return formats::MessageText(kSourceMessages[index]);
 }
 
 void SetFaultText(int index, std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "formats/weights.h"
 #include "link/live_values.h"
 #include "screens/bucket_rows.h"
 #include "service/machine_config.h"
@@ -63,7 +64,7 @@ void ShowOutputs(ui::ScreenTable& table, uint16_t outputs) {
 void ShowValues(ui::ScreenTable& table, unit_link::BucketValueView view, const std::array<int16_t, 16>& values) {
   const bool pounds = formats::machine_config.Lbs != 0 && test_value_is_weight;
   for (std::size_t bucket = 0; bucket < values.size(); ++bucket)
-    ui::SetObjectText(table, kBucketValueIds[bucket], unit_link::BucketValueText(values[bucket], view, pounds));
+    ui::SetObjectText(table, kBucketValueIds[bucket], unit_link::BucketValueText(values[bucket], view, pounds, ui::DecimalSeparator()));
 }
 
 // Dashes in place of the buckets' values while the unit does not answer; its
@@ -71,7 +72,7 @@ void ShowValues(ui::ScreenTable& table, unit_link::BucketValueView view, const s
 void ShowValuesNotLive(ui::ScreenTable& table) {
   for (const int16_t id : kBucketValueIds) {
     const ui::ScreenObject& object = ui::FindObject(table, id);
-    if (&object != &ui::SpareObject()) ui::SetObjectText(table, id, unit_link::NotLiveText(ui::TextOf(object)));
+    if (&object != &ui::SpareObject()) ui::SetObjectText(table, id, formats::NotLiveText(ui::TextOf(object)));
   }
 }
 

@@ -405,7 +405,7 @@ void RestoreRunningProgram() {
   // the lit button still show which program was started last.
   if (auto program = formats::ReadProgramFile(number)) {
     formats::current_program = *program;
-    unit_link::NoteProgramTarget(program->targetWeight);
+    unit_link::NoteProgramTarget(program->targetWeight, program->IsAccumulation());
     ui::SetWeightsInGrams(!formats::current_program.IsAccumulation());
     SetObjectText(table, 130, formats::current_program.ButtonText());
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "formats/weights.h"
 #include "link/live_values.h"
 #include "screens/main_screen.h"
 #include "formats/weighing_program.h"
@@ -53,11 +54,11 @@ unit_link::Known<uint16_t> lane_b_count;
 bool Pounds() { return formats::machine_config.Lbs != 0; }
 
 void ShowProduction(ui::ScreenTable& table, const unit_link::LiveValues& values) {
-  ui::SetObjectText(table, kTotalId, unit_link::FormatThousands(values.total.value));
+  ui::SetObjectText(table, kTotalId, formats::FormatThousands(values.total.value));
   ui::SetObjectText(table, kToPackAId, fmt::format("{:5}", values.to_pack_a.value));
   ui::SetObjectText(table, kToPackBId, fmt::format("{:5}", values.to_pack_b.value));
   ui::SetObjectText(table, kSetWeightId,
-                    unit_link::FormatSetWeight(values.set_weight.value, Pounds(), ui::WeightsInGrams()));
+                    formats::FormatSetWeight(values.set_weight.value, Pounds(), ui::WeightsInGrams(), ui::CurrentWeightStyle()));
   ui::SetObjectText(table, kCountAId, fmt::format("{:5}", values.count_a.value));
   ui::SetObjectText(table, kCountBId, fmt::format("{:5}", values.count_b.value));
 }
@@ -68,10 +69,10 @@ void ShowLastPack(ui::ScreenTable& table, const LaneObjects& lane, const unit_li
   const auto& config = formats::machine_config;
   ui::BuildWeightFormat(Pounds());
   ui::SetObjectText(table, kDeliveredWeightId,
-                    unit_link::FormatDeliveredWeight(pack.weight, Pounds(), ui::WeightsInGrams(), config.Afronden != 0,
-                                                     config.IJkeenheid));
+                    formats::FormatDeliveredWeight(pack.weight, Pounds(), ui::WeightsInGrams(), config.Afronden != 0,
+                                                   config.IJkeenheid, ui::CurrentWeightStyle()));
   ui::SetObjectText(table, kDeliveredLaneId, lane.label);
-  ui::SetObjectText(table, lane.overweight_id, unit_link::FormatOverweight(pack.overweight, Pounds()));
+  ui::SetObjectText(table, lane.overweight_id, formats::FormatOverweight(pack.overweight, Pounds()));
   if (!pack.rate.empty()) ui::SetObjectText(table, lane.rate_id, pack.rate);
 }
 
@@ -82,7 +83,7 @@ void DrawWhenShown(ui::ScreenTable& table) {
 void ShowNotLive(ui::ScreenTable& table) {
   for (std::size_t i = 0; i < kLiveObjectIds.size(); ++i) {
     kept_texts[i] = std::string(ui::TextOf(ui::FindObject(table, kLiveObjectIds[i])));
-    ui::SetObjectText(table, kLiveObjectIds[i], unit_link::NotLiveText(kept_texts[i]));
+    ui::SetObjectText(table, kLiveObjectIds[i], formats::NotLiveText(kept_texts[i]));
   }
   DrawWhenShown(table);
 }
@@ -111,7 +112,10 @@ void ShowLaneBWhenItPacks(const unit_link::LiveValues& values) {
   lane_b_count.Set(count);
 }
 
-void ShowProgramSent(ui::ScreenTable& table, int number) {
+void ShowProgramSent(ui::ScreenTable& table, const unit_link::LiveValues& values) {
+  const int number = values.program_sent.value;
+  // The weights the screens show follow the program's unit.
+  ui::SetWeightsInGrams(!(values.program_accumulation.known && values.program_accumulation.value));
   ui::SetObjectText(table, kProgramNameId, formats::current_program.ButtonText());
   ui::SetObjectText(table, kProgramNumberId, fmt::format("{:02}.", number + 1));
 }
@@ -131,7 +135,7 @@ void PresentOnMainScreen(const unit_link::LiveValues& values, unit_link::LiveCha
       ShowLastPack(table, kLaneObjects[1], values.last_pack[1].value);
       break;
     case LiveChange::ProgramSent:
-      ShowProgramSent(table, values.program_sent.value);
+      ShowProgramSent(table, values);
       break;
     case LiveChange::ValuesStale:
       ShowNotLive(table);

@@ -4,32 +4,23 @@
 #pragma once
 
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
+#include "formats/message_table.h"
 #include "ui/safe_format.h"
 
 namespace ui {
 
-constexpr int kFirstMessage = 256;
-constexpr int kLastMessage = 317;
-
-// The console's own notices (what a screen tells the operator beyond the
-// original texts: a value not read yet, a write refused, ...), numbers 400
-// to 799 in blocks of twenty. Only the numbers with a built-in text are in
-// use; a language file replaces them by number as it does the messages above.
-constexpr int kFirstNotice = 400;
-constexpr int kLastNotice = 799;
-// The notice numbers in use, ascending.
-std::vector<int> NoticeNumbers();
-
-// The text of a message or notice number; empty for numbers outside both
-// tables.
-const std::string& MessageText(int number);
-// Replaces a message (cut to 80 characters); other numbers are ignored.
-void SetMessageText(int number, std::string_view text);
-// Puts every message back to its built-in text.
-void PrepareMessageTable();
+// The table itself lives in formats (the link reads it too).
+using formats::kFirstMessage;
+using formats::kFirstNotice;
+using formats::kLastMessage;
+using formats::kLastNotice;
+using formats::MessageText;
+using formats::NoticeNumbers;
+using formats::PrepareMessageTable;
+using formats::SetMessageText;
 
 // A message used as a format (for example 275, "Programma %02d\n%s\nopstarten?"),
 // filled safely: when a language's text does not fit the arguments, the

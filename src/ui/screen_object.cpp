@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "formats/weights.h"
 #include "platform/error_stop.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
@@ -20,14 +21,12 @@ namespace {
 ScreenTable* current_table = nullptr;
 char decimal_separator = ',';
 
-// The weight format in its structured form. The text form is kept for what
-// the screens show of it; formatting never feeds a text built from outside
-// data (the separator comes from a language file) to printf.
-enum class WeightStyle { Initial, Grams, Tenths };
+// The weight format in its structured form (formats/weights writes with
+// it). The text form is kept for what the screens show of it; formatting
+// never feeds a text built from outside data (the separator comes from a
+// language file) to printf.
 struct WeightFormatState {
-  WeightStyle style = WeightStyle::Initial;
-  char separator = ',';
-  const char* unit = "kg";
+  formats::WeightStyle style;
   std::string text = "%d,%03d kg";
 };
 WeightFormatState weight_format;
@@ -125,36 +124,21 @@ void SetDecimalSeparator(char separator) { decimal_separator = separator; }
 const std::string& WeightFormat() { return weight_format.text; }
 
 void BuildWeightFormat(bool pounds) {
-  weight_format.unit = pounds ? "lb" : "kg";
-  weight_format.separator = decimal_separator;
-  weight_format.style = weights_in_grams ? WeightStyle::Grams : WeightStyle::Tenths;
+  weight_format.style.unit = pounds ? "lb" : "kg";
+  weight_format.style.separator = decimal_separator;
+  weight_format.style.kind = weights_in_grams ? formats::WeightStyle::Kind::Grams : formats::WeightStyle::Kind::Tenths;
   const std::string numbers =
       weights_in_grams ? std::string("%ld") + decimal_separator + "%03ld"
                          : std::string("%4ld") + decimal_separator + "%01ld";
-  weight_format.text = numbers + " " + weight_format.unit + " ";
+  weight_format.text = numbers + " " + weight_format.style.unit + " ";
 }
 
 void SetWeightsInGrams(bool grams) { weights_in_grams = grams; }
 bool WeightsInGrams() { return weights_in_grams; }
 
-std::string FormatWeight(long whole, long fraction) {
-  char buffer[64];
-  switch (weight_format.style) {
-    case WeightStyle::Initial:
-      std::snprintf(buffer, sizeof buffer, "%d,%03d kg", static_cast<int>(whole),
-                    static_cast<int>(fraction));
-      break;
-    case WeightStyle::Grams:
-      std::snprintf(buffer, sizeof buffer, "%ld%c%03ld %s ", whole, weight_format.separator,
-                    fraction, weight_format.unit);
-      break;
-    case WeightStyle::Tenths:
-      std::snprintf(buffer, sizeof buffer, "%4ld%c%01ld %s ", whole, weight_format.separator,
-                    fraction, weight_format.unit);
-      break;
-  }
-  return buffer;
-}
+std::string FormatWeight(long whole, long fraction) { return formats::FormatWeight(whole, fraction, weight_format.style); }
+
+const formats::WeightStyle& CurrentWeightStyle() { return weight_format.style; }
 
 int16_t FindIndex(ScreenTable& table, int16_t id) {
   for (int16_t i = 0; table[i].id != kEndOfTable; ++i) {
@@ -226,29 +210,7 @@ void SetObjectLong(ScreenTable& table, int16_t id, int32_t value) {
 }
 
 std::string FormatObjectFloat(float value, int16_t decimals) {
-  float rounding = 0.05f;
-  int multiplier = 10;
-  int fraction_digits = 1;
-  if (decimals == 2) {
-    rounding = 0.005f;
-    multiplier = 100;
-    fraction_digits = 2;
-  } else if (decimals == 3) {
-    rounding = 0.0005f;
-    multiplier = 1000;
-    fraction_digits = 3;
-  }
-  float v = value > 0 ? value + rounding : value - rounding;
-  // The whole part is a 16-bit number, as it always was on the console.
-  const float clamped = std::clamp(v, -32768.0f, 32767.0f);
-  const auto whole = static_cast<int16_t>(std::trunc(clamped));
-  const float remainder = v - static_cast<float>(whole);
-  const double scaled = std::trunc(static_cast<double>(remainder) * multiplier);
-  const int fraction = static_cast<int>(std::min(std::fabs(scaled), 99999.0));
-  // A value between -1 and 0 keeps its minus sign in front of the 0; a value
-  // that shows as zero gets none.
-  const bool negative_below_one = value < 0 && whole == 0 && fraction != 0;
-  return fmt::format("{}{}{}{:0{}}", negative_below_one ? "-" : "", whole, decimal_separator, fraction, fraction_digits);
+  return formats::FormatDecimal(value, decimals, decimal_separator);
 }
 
 void SetObjectFloat(ScreenTable& table, int16_t id, float value, int16_t decimals) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/weights.h"
+
 namespace ui {
 
 // Object types. Code may change an object's type at run time, for example to
@@ -124,6 +126,8 @@ void SetDecimalSeparator(char separator);
 const std::string& WeightFormat();
 // Formats a weight with the current WeightFormat.
 std::string FormatWeight(long whole, long fraction);
+// The current weight format, for formats/weights.
+const formats::WeightStyle& CurrentWeightStyle();
 // Weights in pounds or kilograms, as the machine configuration says.
 void BuildWeightFormat(bool pounds);
 // Whether the running program counts weights in grams (the default) or, as

@@ -4,14 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/screen_object.h"
-
 namespace {
 
 using unit_link::BucketValueView;
 
 TEST(BucketScreenValues, ValuesAsCountsKilogramsOrPounds) {
-  ui::SetDecimalSeparator(',');
   const struct {
     int16_t value;
     BucketValueView view;
@@ -28,7 +25,7 @@ TEST(BucketScreenValues, ValuesAsCountsKilogramsOrPounds) {
       {-32768, BucketValueView::Weights, true, "-72,241"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(unit_link::BucketValueText(c.value, c.view, c.pounds), c.shown) << c.value;
+    EXPECT_EQ(unit_link::BucketValueText(c.value, c.view, c.pounds, ','), c.shown) << c.value;
 }
 
 TEST(BucketScreenValues, TheStateTextOfACodePastTheTableIsItsNumber) {

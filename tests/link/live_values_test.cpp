@@ -8,29 +8,6 @@
 namespace unit_link {
 namespace {
 
-TEST(LiveValues, TotalsGetThousandsPoints) {
-  const std::pair<uint32_t, const char*> cases[] = {
-      {1234567, "1.234.567"}, {999, "999"}, {0, "0"}, {1000, "1.000"}, {4294967295u, "4.294.967.295"}};
-  for (const auto& [value, text] : cases) EXPECT_EQ(FormatThousands(value), text);
-}
-
-TEST(LiveValues, WeightsInTheMachinesUnits) {
-  EXPECT_EQ(FormatSetWeight(3200, false, false), "   100 kg ");  // accumulation: 1/32 kg
-  EXPECT_EQ(FormatSetWeight(3200, true, false), "   220 lb ");
-  EXPECT_EQ(FormatOverweight(30001, false), "#####");
-  EXPECT_EQ(FormatOverweight(-9999, false), "-9999");
-  EXPECT_EQ(FormatOverweight(-10000, false), "#####");
-  EXPECT_EQ(FormatOverweight(12, false), "   12");
-  EXPECT_EQ(FormatOverweight(10, true), " 0.4");  // ounces
-}
-
-TEST(LiveValues, NotLiveTextsKeepTheirPlaceSeparatorsAndUnits) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"1.234.567", "-.---.---"}, {"   50", "   --"}, {"1,250 kg", "-,--- kg"},
-      {"   100 lb ", "   --- lb "}, {"#####", "-----"}, {"  -12", "  ---"}, {"", ""}};
-  for (const auto& [shown, text] : cases) EXPECT_EQ(NotLiveText(shown), text);
-}
-
 TEST(LiveValues, OverweightClasses) {
   const std::pair<int, int> cases[] = {{0, 0},   {-5, 0},   {1, 0},     {2, 1},     {10, 9},
                                        {11, 10}, {12, 10},  {13, 11},   {300, 23},  {301, 24},

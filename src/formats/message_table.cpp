@@ -1,11 +1,12 @@
-#include "ui/message_texts.h"
+#include "formats/message_table.h"
 
 #include <array>
 
-#include "ui/screen_object.h"
-
-namespace ui {
+namespace formats {
 namespace {
+
+// A text longer than an object holds is cut where it is set.
+constexpr std::size_t kMaxTextLength = 80;
 
 // Built-in texts, numbers 256 upward.
 constexpr std::array<const char*, kLastMessage - kFirstMessage + 1> kDefaults = {
@@ -179,22 +180,17 @@ const std::string& MessageText(int number) {
 
 void SetMessageText(int number, std::string_view text) {
   if (IsNotice(number)) {
-    NoticeTexts()[static_cast<std::size_t>(number - kFirstNotice)] = std::string(text.substr(0, kMaxText));
+    NoticeTexts()[static_cast<std::size_t>(number - kFirstNotice)] = std::string(text.substr(0, kMaxTextLength));
     return;
   }
   if (number < kFirstMessage || number > kLastMessage) return;
-  Texts()[static_cast<std::size_t>(number - kFirstMessage)] = std::string(text.substr(0, kMaxText));
+  Texts()[static_cast<std::size_t>(number - kFirstMessage)] = std::string(text.substr(0, kMaxTextLength));
 }
 
-std::string FormatMessage(int number, std::initializer_list<FormatArgument> arguments) {
-  if (IsNotice(number)) return SafeFormat(MessageText(number), arguments, NoticeDefault(number));
-  if (number < kFirstMessage || number > kLastMessage) return {};
-  return SafeFormat(MessageText(number), arguments, kDefaults[static_cast<std::size_t>(number - kFirstMessage)]);
-}
-
-std::string InvalidInputText(std::string_view lowest, std::string_view highest) {
-  return MessageText(MSG_INVALID_INPUT) + "\n" +
-         FormatMessage(MSG_ALLOWED_RANGE, {std::string(lowest), std::string(highest)});
+const char* BuiltInText(int number) {
+  if (const char* notice = NoticeDefault(number)) return notice;
+  if (number < kFirstMessage || number > kLastMessage) return nullptr;
+  return kDefaults[static_cast<std::size_t>(number - kFirstMessage)];
 }
 
 void PrepareMessageTable() {
@@ -203,4 +199,4 @@ void PrepareMessageTable() {
     NoticeTexts()[static_cast<std::size_t>(notice.number - kFirstNotice)] = notice.text;
 }
 
-}  // namespace ui
+}  // namespace formats
