@@ -18,6 +18,10 @@ class TimedStates {
   void cancel_output(MachineState& state, uint16_t output_bit);
   void advance(MachineState& state, int64_t now_ms);
   void cancel_all(MachineState& state);
+  // Ends a bucket's held state at once (the bucket shows the state it had
+  // before), so that what the bucket does next is not undone when the hold
+  // would have run out.
+  void release_bucket(MachineState& state, int bucket);
   // Buckets busy with a held state; production leaves them alone.
   uint16_t busy_mask() const;
 

@@ -73,10 +73,15 @@ void WeighingUnit::switch_bucket_item(uint8_t group, int bucket, bool on, int64_
       state_.bucket_states[index] = on ? bucket_state::kWaitForProduct : bucket_state::kInactive;
       return;
     case kGroupCalibrationCycle:
-      if (on)
+      // A cycle started while the bucket still sets its card zero or gain
+      // takes the bucket over: the short action's end must not put the
+      // bucket back to its old state in the middle of the cycle.
+      if (on) {
+        timed_.release_bucket(state_, bucket);
         calibration_.start(state_, bucket, now_ms);
-      else
+      } else {
         calibration_.stop(state_, bucket);
+      }
       return;
     case kGroupTare:
       if (!on) return;

@@ -197,6 +197,27 @@ TEST(SimWeighingUnit, ACalibrationCycleGoesOnByItselfAfterTheWaitTime) {
   EXPECT_EQ(driver.byte(1, status::kBucketStates), 2);
 }
 
+// A technician who starts the cycle while the bucket still sets its card
+// zero: the card zero's end does not throw the bucket out of the cycle.
+TEST(SimWeighingUnit, ACycleStartedDuringTheCardZeroKeepsItsStates) {
+  UnitDriver driver;
+  const int before = driver.byte(1, status::kBucketStates + 2);
+  std::vector<int> seen;
+  driver.command(13, 7, 2);  // card zero of bucket 3
+  driver.run_for(100);
+  driver.command(13, 2, 2);  // and its calibration cycle
+  for (int i = 0; i < 300; ++i, driver.run_for(10)) {
+    const int state = driver.byte(1, status::kBucketStates + 2);
+    if (seen.empty() || seen.back() != state) seen.push_back(state);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{15, 16, 17, 18})) << "waits for the weight";
+  driver.unit.calibration().weight_placed();
+  driver.run_for(1000);
+  driver.unit.calibration().weight_removed();
+  driver.run_for(2000);
+  EXPECT_EQ(driver.byte(1, status::kBucketStates + 2), before);
+}
+
 TEST(SimWeighingUnit, ReportsItsSystemValuesOnPage1) {
   UnitDriver driver;
   const DataBlock page = driver.page(1);
