@@ -1,6 +1,7 @@
 // weighunit-sim: the simulated weighing unit at the far end of the console's
 // serial line. See sim/README.md.
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "fault_injection.h"
 #include "line_endpoint.h"
 #include "options.h"
+#include "tcp_listener.h"
 #include "trace.h"
 #include "unit_server.h"
 #include "weighing_unit.h"
@@ -67,10 +69,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string error;
-  const auto line = options.device_path.empty()
-                        ? sim::LineEndpoint::open_pseudo_terminal(options.link_path, error)
-                        : sim::LineEndpoint::open_device(options.device_path, error);
-  if (!line) {
+  std::unique_ptr<sim::LineEndpoint> line;
+  std::unique_ptr<sim::TcpListener> listener;
+  if (!options.tcp_listen.empty())
+    listener = sim::TcpListener::open(options.tcp_listen, error);
+  else if (!options.device_path.empty())
+    line = sim::LineEndpoint::open_device(options.device_path, error);
+  else
+    line = sim::LineEndpoint::open_pseudo_terminal(options.link_path, error);
+  if (!line && !listener) {
     std::fprintf(stderr, "weighunit-sim: %s\n", error.c_str());
     return 1;
   }
@@ -92,10 +99,11 @@ int main(int argc, char** argv) {
   config.trickle_ms = options.trickle_ms;
   sim::WeighingUnit unit(config);
   sim::FaultInjector faults(options.fault_rates, options.seed);
-  sim::UnitServer server(unit, line->fd(), options.control_path.empty() ? nullptr : &control, trace, faults,
-                         options.baud_pace);
+  sim::UnitServer server(unit, line ? line->fd() : -1, options.control_path.empty() ? nullptr : &control, trace,
+                         faults, options.baud_pace);
+  if (listener) server.serve_tcp(*listener);
 
-  std::printf("weighunit-sim ready %s\n", line->path().c_str());
+  std::printf("weighunit-sim ready %s\n", (line ? line->path() : listener->path()).c_str());
   std::fflush(stdout);
   server.run(stop_requested, &wait_mask);
 

@@ -50,6 +50,8 @@ bool apply_option(SimOptions& options, std::string_view name, std::string_view v
     options.link_path = value;
   else if (name == "--device")
     options.device_path = value;
+  else if (name == "--tcp-listen")
+    options.tcp_listen = value;
   else if (name == "--trace")
     options.trace_path = value;
   else if (name == "--control")
@@ -118,6 +120,7 @@ bool apply_option(SimOptions& options, std::string_view name, std::string_view v
 bool takes_value(std::string_view name) {
   static constexpr std::string_view kWithValue[] = {"--link",
                                                     "--device",
+                                                    "--tcp-listen",
                                                     "--trace",
                                                     "--control",
                                                     "--protocol-version",
@@ -179,16 +182,20 @@ ParsedOptions parse_options(std::span<const std::string_view> arguments) {
     if (!apply_option(options, name, value))
       return {std::nullopt, "bad value for " + std::string(name) + ": " + std::string(value)};
   }
-  if (!options.help && !options.version && options.link_path.empty() == options.device_path.empty())
-    return {std::nullopt, "give exactly one of --link PATH and --device PATH"};
+  const int lines = (options.link_path.empty() ? 0 : 1) + (options.device_path.empty() ? 0 : 1) +
+                    (options.tcp_listen.empty() ? 0 : 1);
+  if (!options.help && !options.version && lines != 1)
+    return {std::nullopt, "give exactly one of --link PATH, --device PATH and --tcp-listen [HOST:]PORT"};
   return {options, ""};
 }
 
 std::string usage_text() {
-  return "usage: weighunit-sim (--link PATH | --device PATH) [options]\n"
+  return "usage: weighunit-sim (--link PATH | --device PATH | --tcp-listen [HOST:]PORT) [options]\n"
          "\n"
          "  --link PATH              pseudo-terminal, its slave reached through the symbolic link PATH\n"
          "  --device PATH            serve a real serial device (19200 baud, 8E1)\n"
+         "  --tcp-listen [HOST:]PORT be reached as through a serial device server in raw TCP mode\n"
+         "                           (HOST 127.0.0.1 unless given; PORT 0 takes a free port)\n"
          "  --trace FILE             write every frame received and sent to FILE\n"
          "  --control PATH           create a FIFO at PATH that takes control lines\n"
          "  --baud-pace              receive and send at the byte rate of 19200 baud 8E1\n"
@@ -219,7 +226,8 @@ std::string usage_text() {
          "  --trickle-ms N           send the replies to commands 3, 12 and 16 one byte\n"
          "                           every N ms (default 0: at line rate)\n"
          "\ncontrol lines:\n" +
-         control_usage();
+         control_usage() +
+         "  tcp-drop                 (with --tcp-listen) close the console's connection, as a network fault would\n";
 }
 
 }  // namespace sim

@@ -18,6 +18,7 @@ inline constexpr const char* kSimulatorVersion = "1.4";
 struct SimOptions {
   std::string link_path;     // --link: pseudo-terminal reached through this symbolic link
   std::string device_path;   // --device: a real serial device
+  std::string tcp_listen;    // --tcp-listen: [HOST:]PORT, the unit behind a serial device server
   std::string trace_path;    // --trace
   std::string control_path;  // --control: FIFO for control lines
   bool baud_pace = false;

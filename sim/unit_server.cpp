@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "control_commands.h"
 
@@ -40,6 +41,34 @@ UnitServer::UnitServer(WeighingUnit& unit, int line_fd, ControlChannel* control,
       to_send_(baud_pace ? kByteTimeNs : 0, PacedQueue::Direction::transmit),
       start_ns_(steady_ns()) {}
 
+UnitServer::~UnitServer() {
+  if (listener_ != nullptr && line_fd_ >= 0) close(line_fd_);
+}
+
+void UnitServer::serve_tcp(const TcpListener& listener) {
+  listener_ = &listener;
+  line_fd_ = -1;
+}
+
+void UnitServer::take_connection() {
+  const int connection = listener_->accept_connection();
+  if (connection < 0) return;
+  if (line_fd_ >= 0) drop_connection("replaced");
+  line_fd_ = connection;
+  trace_.report("CONNECT");
+}
+
+// What was on its way in either direction goes with the connection, as it
+// does when a device server loses its network side.
+void UnitServer::drop_connection(const char* why) {
+  if (line_fd_ < 0) return;
+  close(line_fd_);
+  line_fd_ = -1;
+  received_.drop_front(received_.size());
+  to_send_.drop_front(to_send_.size());
+  trace_.report(std::string("DISCONNECT ") + why);
+}
+
 int64_t UnitServer::now_ns() const { return steady_ns() - start_ns_; }
 
 void UnitServer::run(const volatile std::sig_atomic_t& stop_requested, const sigset_t* poll_mask) {
@@ -48,9 +77,10 @@ void UnitServer::run(const volatile std::sig_atomic_t& stop_requested, const sig
     const bool line_usable = now >= line_quiet_until_ns_;
     const bool send_now = !to_send_.peek_due(now).empty();
 
-    std::array<pollfd, 2> fds{};
+    std::array<pollfd, 3> fds{};
     fds[0] = pollfd{line_usable ? line_fd_ : -1, static_cast<short>(POLLIN | (send_now ? POLLOUT : 0)), 0};
     fds[1] = pollfd{control_ != nullptr ? control_->fd() : -1, POLLIN, 0};
+    fds[2] = pollfd{listener_ != nullptr ? listener_->fd() : -1, POLLIN, 0};
     const int64_t wait_ns = send_now && line_usable ? kMachineTickNs : wait_limit_ns(now);
     const timespec timeout{static_cast<time_t>(wait_ns / 1'000'000'000),
                            static_cast<long>(wait_ns % 1'000'000'000)};
@@ -61,8 +91,13 @@ void UnitServer::run(const volatile std::sig_atomic_t& stop_requested, const sig
     }
     now = now_ns();
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) read_line(now);
-    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR)) != 0 && (fds[0].revents & POLLIN) == 0)
-      line_quiet_until_ns_ = now + kHangUpPauseNs;
+    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR)) != 0 && (fds[0].revents & POLLIN) == 0) {
+      if (listener_ != nullptr)
+        drop_connection("lost");
+      else
+        line_quiet_until_ns_ = now + kHangUpPauseNs;
+    }
+    if (ready > 0 && (fds[2].revents & POLLIN) != 0) take_connection();
     if (ready > 0 && (fds[1].revents & POLLIN) != 0) read_control(now);
     parse_received(now);
     unit_.advance(now / kNsPerMs);
@@ -83,6 +118,9 @@ void UnitServer::read_line(int64_t now) {
   for (int round = 0; round < 16; ++round) {
     const ssize_t count = read(line_fd_, buffer.data(), buffer.size());
     if (count < 0 && errno == EINTR) continue;
+    // The console's end of a TCP connection closed (or reset it).
+    if (listener_ != nullptr && (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK)))
+      drop_connection("by the console");
     if (count <= 0) return;
     received_.push(std::span<const uint8_t>(buffer.data(), static_cast<std::size_t>(count)), now);
   }
@@ -91,6 +129,11 @@ void UnitServer::read_line(int64_t now) {
 void UnitServer::read_control(int64_t now) {
   for (const std::string& line : control_->read_lines()) {
     ++counts_.control_lines;
+    if (line == "tcp-drop" && listener_ != nullptr) {
+      trace_.control(line);
+      drop_connection("on the control line");
+      continue;
+    }
     const ControlResult result = apply_control_line(unit_, line, now / kNsPerMs);
     if (result.ok) {
       trace_.control(line);
@@ -155,8 +198,15 @@ void UnitServer::write_line(int64_t now) {
   if (now < line_quiet_until_ns_) return;
   const std::vector<uint8_t> due = to_send_.peek_due(now);
   if (due.empty()) return;
+  if (line_fd_ < 0) {
+    // No console connected: what the unit would send is lost on the way.
+    to_send_.drop_front(to_send_.size());
+    return;
+  }
   const ssize_t written = write(line_fd_, due.data(), due.size());
   if (written > 0) to_send_.drop_front(static_cast<std::size_t>(written));
+  if (written < 0 && listener_ != nullptr && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+    drop_connection("lost");
 }
 
 }  // namespace sim

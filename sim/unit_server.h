@@ -13,6 +13,7 @@
 #include "fault_injection.h"
 #include "frame_parser.h"
 #include "line_pacing.h"
+#include "tcp_listener.h"
 #include "trace.h"
 #include "weighing_unit.h"
 
@@ -29,6 +30,14 @@ class UnitServer {
  public:
   UnitServer(WeighingUnit& unit, int line_fd, ControlChannel* control, TraceWriter& trace,
              FaultInjector& faults, bool baud_pace);
+  ~UnitServer();
+  UnitServer(const UnitServer&) = delete;
+  UnitServer& operator=(const UnitServer&) = delete;
+
+  // Serves the line over TCP instead: the line is whichever connection the
+  // listener took last, and none between connections. The control line
+  // "tcp-drop" closes the present one, as a network fault would.
+  void serve_tcp(const TcpListener& listener);
 
   // Runs until stop_requested is set. poll_mask is the signal mask during
   // the wait, so that the stop signals are only taken there.
@@ -45,9 +54,12 @@ class UnitServer {
   void queue_reply(std::vector<uint8_t> reply, int64_t now_ns);
   void write_line(int64_t now_ns);
   int64_t wait_limit_ns(int64_t now_ns) const;
+  void take_connection();
+  void drop_connection(const char* why);
 
   WeighingUnit& unit_;
   int line_fd_ = -1;
+  const TcpListener* listener_ = nullptr;  // serving TCP: line_fd_ is its connection
   ControlChannel* control_ = nullptr;
   TraceWriter& trace_;
   FaultInjector& faults_;

@@ -9,24 +9,36 @@ std::string PlatformLinkPort::Open(bool com2) {
   Close();
   const std::string path = platform::SerialDevicePath(com2);
   std::string error;
-  port_ = platform::SerialPort::Open(path, error);
+  port_ = platform::OpenLineDevice(path, error);
   if (!port_) return std::string("Cannot open ") + (com2 ? "COM2" : "COM1") + " (" + path + "): " + error;
-  platform::RegisterWaitDescriptor(port_->descriptor());
+  FollowDescriptor();
   return {};
 }
 
 void PlatformLinkPort::Close() {
   if (!port_) return;
-  platform::UnregisterWaitDescriptor(port_->descriptor());
+  if (watched_ >= 0) platform::UnregisterWaitDescriptor(watched_);
+  watched_ = -1;
   port_.reset();
 }
 
+void PlatformLinkPort::FollowDescriptor() {
+  const int now = port_ ? port_->descriptor() : -1;
+  if (now == watched_) return;
+  if (watched_ >= 0) platform::UnregisterWaitDescriptor(watched_);
+  if (now >= 0) platform::RegisterWaitDescriptor(now);
+  watched_ = now;
+}
+
 std::size_t PlatformLinkPort::ReadAvailable(uint8_t* into, std::size_t room) {
-  return port_ ? port_->ReadAvailable(into, room) : 0;
+  const std::size_t got = port_ ? port_->ReadAvailable(into, room) : 0;
+  FollowDescriptor();
+  return got;
 }
 
 void PlatformLinkPort::Write(std::span<const uint8_t> bytes) {
   if (port_) port_->Write(bytes);
+  FollowDescriptor();
 }
 
 void PlatformLinkPort::Drain() {

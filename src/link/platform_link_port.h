@@ -1,4 +1,5 @@
-// The console's link port: the platform's serial port (COM1 or COM2), its
+// The console's link port: the line to the unit named for COM1 or COM2 (a
+// serial device or a serial device server's TCP port), the platform's
 // monotonic and calendar clocks, and the key wait's descriptors and wake-ups.
 #pragma once
 
@@ -6,7 +7,7 @@
 #include <string>
 
 #include "link/link_port.h"
-#include "platform/serial_port.h"
+#include "platform/line_device.h"
 
 namespace unit_link {
 
@@ -34,7 +35,12 @@ class PlatformLinkPort final : public LinkPort {
   void QuietUntil(int64_t ms) override;
 
  private:
-  std::unique_ptr<platform::SerialPort> port_;
+  // The key wait watches the line's descriptor, which a TCP line changes
+  // when it connects again.
+  void FollowDescriptor();
+
+  std::unique_ptr<platform::LineDevice> port_;
+  int watched_ = -1;
 };
 
 }  // namespace unit_link

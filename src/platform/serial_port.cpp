@@ -154,12 +154,6 @@ bool IsPseudoTerminal(int fd) {
          device_major == PTY_SLAVE_MAJOR;
 }
 
-std::string SerialDevicePath(bool com2) {
-  const char* name = com2 ? "ZELO_COM2" : "ZELO_COM1";
-  if (const char* path = std::getenv(name); path != nullptr && *path != '\0') return path;
-  return com2 ? "/dev/ttyS1" : "/dev/ttyS0";
-}
-
 namespace {
 
 // Where programs that use a serial line leave their lock files.

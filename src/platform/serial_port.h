@@ -13,9 +13,11 @@
 #include <span>
 #include <string>
 
+#include "platform/line_device.h"
+
 namespace platform {
 
-class SerialPort {
+class SerialPort final : public LineDevice {
  public:
   // Opens the device for this console alone, and configures it; nullptr with
 // the reason in error. Taken exclusively: the kernel's exclusive mode
@@ -27,20 +29,17 @@ class SerialPort {
   // pseudo-terminal (a simulated unit), which carries bytes and no line
   // settings, is used as raw 8-bit when it refuses them.
   static std::unique_ptr<SerialPort> Open(const std::string& path, std::string& error);
-  ~SerialPort();
+  ~SerialPort() override;
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
-  int descriptor() const { return fd_; }
+  int descriptor() const override { return fd_; }
   // Sends all bytes (waits while the device's buffer is full).
-  bool Write(std::span<const uint8_t> bytes);
-  // Waits until everything written has left the device.
-  void Drain();
-  // Reads what has arrived, without waiting; returns the number of bytes.
+  bool Write(std::span<const uint8_t> bytes) override;
+  void Drain() override;
   // Bytes with a parity or framing error are delivered like any other.
-  std::size_t ReadAvailable(uint8_t* buffer, std::size_t capacity);
-  // Odd parity for one resynchronisation byte, even parity otherwise.
-  void SetOddParity(bool odd);
+  std::size_t ReadAvailable(uint8_t* buffer, std::size_t capacity) override;
+  void SetOddParity(bool odd) override;
 
  private:
   explicit SerialPort(int fd) : fd_(fd) {}
@@ -76,8 +75,5 @@ DeviceAccess InspectDeviceAccess(const std::string& path);
 // Whether an open descriptor is the slave side of a pseudo-terminal rather
 // than a serial device.
 bool IsPseudoTerminal(int fd);
-
-// The device for COM1 or COM2: ZELO_COM1 / ZELO_COM2, else /dev/ttyS0, /dev/ttyS1.
-std::string SerialDevicePath(bool com2);
 
 }  // namespace platform

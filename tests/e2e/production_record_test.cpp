@@ -161,6 +161,43 @@ TEST(ProductionRecordE2E, ARunOfSeveralHundredPacksLeavesItsPacksAndStatistics) 
   EXPECT_NE(page.find("class=\"pass\""), std::string::npos);
 }
 
+// The unit reached through a serial device server (raw TCP). The network
+// drops the connection while the unit packs: the console tells the outage
+// once, connects again by itself and carries on with the same run, and
+// every pack the unit counted, during the outage too, is in the record.
+TEST(ProductionRecordE2E, ADeviceServersLostConnectionCostsNoPack) {
+  std::vector<std::string> options = FastPacking("8", "off");
+  options.insert(options.end(), {"--tcp-listen", "0"});
+  ConsoleSession session(options);
+  ASSERT_EQ(session.sim().link().rfind("tcp:127.0.0.1:", 0), 0u) << session.sim().link();
+  PrepareRunningProgram(session);
+  session.Start("await stopped\ndump counts\nquit\n");
+  ASSERT_TRUE(session.sim().WaitForTrace("RX 31 01 00"));
+  session.Control("production on");
+  ASSERT_TRUE(test_support::WaitUntil(60000, [&] { return PacksRecorded(session) >= 60; }));
+  session.sim().Control("tcp-drop");
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return session.sim().TraceLines("CONNECT").size() >= 2; }))
+      << "the console did not connect again";
+  const int64_t after_outage = PacksRecorded(session);
+  ASSERT_TRUE(test_support::WaitUntil(60000, [&] { return PacksRecorded(session) >= after_outage + 60; }));
+  session.Control("production off");
+  session.Go("stopped");
+  const ScreenDump counts = session.WaitForDump("counts");
+  const test_support::ConsoleRun run = session.Finish();
+  EXPECT_EQ(session.sim().TraceLines("DISCONNECT on the control line").size(), 1u);
+  EXPECT_NE(run.output.find("tcp:127.0.0.1:"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("connected again"), std::string::npos) << run.output;
+
+  const int64_t shown_a = std::atoll(counts.Find(kCountA).text.c_str());
+  const int64_t shown_b = std::atoll(counts.Find(kCountB).text.c_str());
+  auto store = OpenRecord(session);
+  const auto runs = store->Runs(record::RunFilter{});
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(store->StatisticsOfRun(runs[0].id, 'A').packs, shown_a);
+  EXPECT_EQ(store->StatisticsOfRun(runs[0].id, 'B').packs, shown_b);
+  EXPECT_GE(shown_a + shown_b, after_outage + 60);
+}
+
 // An operator walks through every tab of the options menu, then looks at
 // the Info window, while the unit packs on the real line: the screens that
 // show page 1 poll it only in turns with the live page, so (nearly) every

@@ -28,6 +28,8 @@ TEST(SerialDeviceE2E, ADeviceThatCannotBeOpenedIsNamedInTheStop) {
       {"ZELO_COM2", dir.file("no-such-port"), {"-2"}, "Cannot open COM2 ("},
       {"ZELO_COM1", not_a_terminal, {}, "not a serial device"},
       {"ZELO_COM1", dir.file("unplugged-adapter"), {}, "which is not there (the serial adapter unplugged?)"},
+      {"ZELO_COM1", "tcp:192.0.2.1", {}, "not a device server address (tcp:HOST:PORT)"},
+      {"ZELO_COM1", "tcp:no-such-device-server.invalid:4001", {}, "cannot find the device server"},
   };
   ASSERT_EQ(symlink(dir.file("ttyUSB3").c_str(), dir.file("unplugged-adapter").c_str()), 0);
   for (const Case& c : cases) {

@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "support/test_support.h"
@@ -130,12 +132,20 @@ Simulator::Simulator(const std::string& directory, const std::vector<std::string
       trace_(directory + "/sim-trace.txt"),
       control_(directory + "/sim-control"),
       stderr_path_(directory + "/sim-stderr.txt") {
-  std::vector<std::string> argv = {ZELO_SIM_BINARY, "--link", link_, "--trace", trace_, "--control", control_};
+  // A unit reached over TCP (--tcp-listen) has no pseudo-terminal; its
+  // address comes on the ready line.
+  const bool over_tcp = std::find(extra_options.begin(), extra_options.end(), "--tcp-listen") != extra_options.end();
+  std::vector<std::string> argv = {ZELO_SIM_BINARY, "--trace", trace_, "--control", control_};
+  if (!over_tcp) argv.insert(argv.end(), {"--link", link_});
   argv.insert(argv.end(), extra_options.begin(), extra_options.end());
   const std::string stdout_path = directory + "/sim-stdout.txt";
   pid_ = Spawn(argv, {}, stdout_path, stderr_path_);
-  if (!WaitUntil(10000, [&] { return ReadFileText(stdout_path).find("ready") != std::string::npos; }))
+  constexpr std::string_view kReady = "weighunit-sim ready ";
+  if (!WaitUntil(10000, [&] { return ReadFileText(stdout_path).find('\n') != std::string::npos; }))
     throw std::runtime_error("the simulator did not start: " + ReadFileText(stderr_path_));
+  const std::string ready = ReadFileText(stdout_path);
+  if (ready.rfind(kReady, 0) != 0) throw std::runtime_error("the simulator did not start: " + ready);
+  link_ = ready.substr(kReady.size(), ready.find('\n') - kReady.size());
 }
 
 Simulator::~Simulator() { Stop(); }

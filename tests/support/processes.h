@@ -11,8 +11,8 @@
 
 namespace test_support {
 
-// weighunit-sim on a pseudo-terminal link in a directory of the test's, with
-// a trace and a control FIFO. Stopped (SIGTERM) when the object goes away.
+// weighunit-sim on a pseudo-terminal link in a directory of the test's (or
+// on a TCP port, given --tcp-listen), with a trace and a control FIFO. Stopped (SIGTERM) when the object goes away.
 class Simulator {
  public:
   Simulator(const std::string& directory, const std::vector<std::string>& extra_options = {});
