@@ -25,65 +25,62 @@ void WeighingProgram::SetButtonText(const std::string& text) {
   std::memcpy(buttonText.data(), text.data(), std::min(text.size(), kButtonTextLength));
 }
 
+const std::array<ProgramWord, 21> kProgramWords{{
+    {0, &WeighingProgram::targetWeight, "targetWeight"},
+    {2, &WeighingProgram::speedTolerance, "speedTolerance"},
+    {4, &WeighingProgram::limitTolerance, "limitTolerance"},
+    {27, &WeighingProgram::bucketDischargeTime, "bucketDischargeTime"},
+    {29, &WeighingProgram::beltSpeed, "beltSpeed"},
+    {31, &WeighingProgram::vibratorRunOnTime, "vibratorRunOnTime"},
+    {33, &WeighingProgram::extraTime1, "extraTime1"},
+    {35, &WeighingProgram::extraTime2, "extraTime2"},
+    {37, &WeighingProgram::bufferDischargeTime, "bufferDischargeTime"},
+    {53, &WeighingProgram::formatVersion, "formatVersion"},
+    {55, &WeighingProgram::maxBucketWeight, "maxBucketWeight"},
+    {57, &WeighingProgram::programFlags, "programFlags"},
+    {59, &WeighingProgram::bucketCloseTime, "bucketCloseTime"},
+    {61, &WeighingProgram::productWeight, "productWeight"},
+    {63, &WeighingProgram::productFillTime, "productFillTime"},
+    {65, &WeighingProgram::timeWeight, "timeWeight"},
+    {67, &WeighingProgram::autoTareInterval, "autoTareInterval"},
+    {69, &WeighingProgram::bufferCloseTime, "bufferCloseTime"},
+    {71, &WeighingProgram::buffering, "buffering"},
+    {73, &WeighingProgram::nominalBucketCount, "nominalBucketCount"},
+    {75, &WeighingProgram::dischargeBeltSpeed, "dischargeBeltSpeed"},
+}};
+
+namespace {
+
+// The parts of the record the table of words leaves out.
+constexpr std::size_t kButtonTextOffset = 6;
+constexpr std::size_t kButtonTextBytes = 21;
+constexpr std::size_t kReserved39Offset = 39;
+constexpr std::size_t kReservedWordsOffset = 41;
+constexpr std::size_t kReserved77Offset = 77;
+
+}  // namespace
+
 WeighingProgram DecodeProgram(const std::array<uint8_t, kProgramRecordSize>& raw) {
   const uint8_t* p = raw.data();
   WeighingProgram program;
-  program.targetWeight = bytes::read_u16_le(p + 0);
-  program.speedTolerance = bytes::read_u16_le(p + 2);
-  program.limitTolerance = bytes::read_u16_le(p + 4);
-  std::memcpy(program.buttonText.data(), p + 6, 21);
-  program.bucketDischargeTime = bytes::read_u16_le(p + 27);
-  program.beltSpeed = bytes::read_u16_le(p + 29);
-  program.vibratorRunOnTime = bytes::read_u16_le(p + 31);
-  program.extraTime1 = bytes::read_u16_le(p + 33);
-  program.extraTime2 = bytes::read_u16_le(p + 35);
-  program.bufferDischargeTime = bytes::read_u16_le(p + 37);
-  program.reserved39 = bytes::read_u16_le(p + 39);
-  for (std::size_t i = 0; i < 6; ++i) program.reservedWords[i] = bytes::read_u16_le(p + 41 + 2 * i);
-  program.formatVersion = bytes::read_u16_le(p + 53);
-  program.maxBucketWeight = bytes::read_u16_le(p + 55);
-  program.programFlags = bytes::read_u16_le(p + 57);
-  program.bucketCloseTime = bytes::read_u16_le(p + 59);
-  program.productWeight = bytes::read_u16_le(p + 61);
-  program.productFillTime = bytes::read_u16_le(p + 63);
-  program.timeWeight = bytes::read_u16_le(p + 65);
-  program.autoTareInterval = bytes::read_u16_le(p + 67);
-  program.bufferCloseTime = bytes::read_u16_le(p + 69);
-  program.buffering = bytes::read_u16_le(p + 71);
-  program.nominalBucketCount = bytes::read_u16_le(p + 73);
-  program.dischargeBeltSpeed = bytes::read_u16_le(p + 75);
-  std::memcpy(program.reserved77.data(), p + 77, 40);
+  for (const ProgramWord& word : kProgramWords) program.*word.member = bytes::read_u16_le(p + word.offset);
+  std::memcpy(program.buttonText.data(), p + kButtonTextOffset, kButtonTextBytes);
+  program.reserved39 = bytes::read_u16_le(p + kReserved39Offset);
+  for (std::size_t i = 0; i < program.reservedWords.size(); ++i)
+    program.reservedWords[i] = bytes::read_u16_le(p + kReservedWordsOffset + 2 * i);
+  std::memcpy(program.reserved77.data(), p + kReserved77Offset, program.reserved77.size());
   return program;
 }
 
 std::array<uint8_t, kProgramRecordSize> EncodeProgram(const WeighingProgram& program) {
   std::array<uint8_t, kProgramRecordSize> raw{};
   uint8_t* p = raw.data();
-  bytes::write_u16_le(p + 0, program.targetWeight);
-  bytes::write_u16_le(p + 2, program.speedTolerance);
-  bytes::write_u16_le(p + 4, program.limitTolerance);
-  std::memcpy(p + 6, program.buttonText.data(), 21);
-  bytes::write_u16_le(p + 27, program.bucketDischargeTime);
-  bytes::write_u16_le(p + 29, program.beltSpeed);
-  bytes::write_u16_le(p + 31, program.vibratorRunOnTime);
-  bytes::write_u16_le(p + 33, program.extraTime1);
-  bytes::write_u16_le(p + 35, program.extraTime2);
-  bytes::write_u16_le(p + 37, program.bufferDischargeTime);
-  bytes::write_u16_le(p + 39, program.reserved39);
-  for (std::size_t i = 0; i < 6; ++i) bytes::write_u16_le(p + 41 + 2 * i, program.reservedWords[i]);
-  bytes::write_u16_le(p + 53, program.formatVersion);
-  bytes::write_u16_le(p + 55, program.maxBucketWeight);
-  bytes::write_u16_le(p + 57, program.programFlags);
-  bytes::write_u16_le(p + 59, program.bucketCloseTime);
-  bytes::write_u16_le(p + 61, program.productWeight);
-  bytes::write_u16_le(p + 63, program.productFillTime);
-  bytes::write_u16_le(p + 65, program.timeWeight);
-  bytes::write_u16_le(p + 67, program.autoTareInterval);
-  bytes::write_u16_le(p + 69, program.bufferCloseTime);
-  bytes::write_u16_le(p + 71, program.buffering);
-  bytes::write_u16_le(p + 73, program.nominalBucketCount);
-  bytes::write_u16_le(p + 75, program.dischargeBeltSpeed);
-  std::memcpy(p + 77, program.reserved77.data(), 40);
+  for (const ProgramWord& word : kProgramWords) bytes::write_u16_le(p + word.offset, program.*word.member);
+  std::memcpy(p + kButtonTextOffset, program.buttonText.data(), kButtonTextBytes);
+  bytes::write_u16_le(p + kReserved39Offset, program.reserved39);
+  for (std::size_t i = 0; i < program.reservedWords.size(); ++i)
+    bytes::write_u16_le(p + kReservedWordsOffset + 2 * i, program.reservedWords[i]);
+  std::memcpy(p + kReserved77Offset, program.reserved77.data(), program.reserved77.size());
   return raw;
 }
 

@@ -53,6 +53,18 @@ struct WeighingProgram {
   bool IsAccumulation() const { return (programFlags & kFlagAccumulation) != 0; }
 };
 
+// The record's 16-bit words (little-endian) with their offsets and the
+// names the audit trail and the plant know them by; the name (21 bytes at
+// 6), the reserved words (39, 41-52) and the reserved bytes (77-116) are
+// carried as the file has them. Reading, writing and listing all use this
+// one table.
+struct ProgramWord {
+  std::size_t offset;
+  uint16_t WeighingProgram::*member;
+  const char* name;
+};
+extern const std::array<ProgramWord, 21> kProgramWords;
+
 WeighingProgram DecodeProgram(const std::array<uint8_t, kProgramRecordSize>& bytes);
 std::array<uint8_t, kProgramRecordSize> EncodeProgram(const WeighingProgram& program);
 
