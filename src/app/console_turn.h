@@ -5,8 +5,9 @@
 namespace app {
 
 // Puts the save file on the disk when a record in it changed, or else the
-// weighing log when a record was written to it, then lets the link's status
-// poll take its step. A turn reached from inside a turn (a box the turn
+// weighing log when a record was written to it, lets the link's status poll
+// take its step, then offers the plant's publisher the state (the list is
+// in console_turn.cpp). A turn reached from inside a turn (a box the turn
 // shows waits for a key) returns at once.
 void ConsoleTurn();
 

@@ -6,7 +6,6 @@
 
 #include "app/console_counts.h"
 #include "app/console_state.h"
-#include "app/console_turn.h"
 #include "platform/error_stop.h"
 #include "link/status_poll.h"
 #include "plant/broker_address.h"
@@ -14,7 +13,6 @@
 #include "platform/files.h"
 #include "platform/secret_settings.h"
 #include "formats/machine_config.h"
-#include "ui/keyboard.h"
 #include "ui/notices.h"
 
 namespace app {
@@ -28,6 +26,7 @@ constexpr int64_t kSampleMs = 250;
 constexpr const char* kSettingNames[] = {"ZELO_MQTT", "ZELO_MQTT_CA", "ZELO_MQTT_USER", "ZELO_MQTT_PASSWORD"};
 
 std::unique_ptr<plant::PlantPublisher> publisher;
+bool offering = false;  // started and not yet stopped
 int64_t sampled_ms = -kSampleMs;
 
 std::string Setting(const std::map<std::string, std::string>& environment, const char* name) {
@@ -35,9 +34,10 @@ std::string Setting(const std::map<std::string, std::string>& environment, const
   return found != environment.end() ? found->second : std::string();
 }
 
-// The poll's turn, and every quarter second a look at what the screen shows.
-void PollAndOfferState() {
-  ConsoleTurn();
+}  // namespace
+
+void OfferPlantState() {
+  if (!offering) return;
   const int64_t now_ms = platform::MonotonicMs();
   if (now_ms - sampled_ms < kSampleMs) return;
   sampled_ms = now_ms;
@@ -45,10 +45,12 @@ void PollAndOfferState() {
   publisher->OfferCounts(ConsoleCountsJson(CurrentConsoleCounts()));
 }
 
+namespace {
+
 void StopPlantPublishing() {
   if (!publisher) return;
+  offering = false;
   machine_events::Unsubscribe(*publisher);
-  ui::SetPollHook(ConsoleTurn);
   publisher->Stop();
 }
 
@@ -129,7 +131,7 @@ void StartPlantPublishing() {
   publisher = std::make_unique<plant::PlantPublisher>(std::move(*settings));
   publisher->Start();
   machine_events::Subscribe(*publisher);
-  ui::SetPollHook(PollAndOfferState);
+  offering = true;
   platform::RegisterExitFunction(StopPlantPublishing);
 }
 

@@ -26,4 +26,9 @@ std::optional<plant::PublisherSettings> PlantSettingsFromEnvironment(
 // stop. Stopped by the exit functions.
 void StartPlantPublishing();
 
+// Every quarter second, a look at what the screen shows and the counts,
+// offered to the publisher (which sends them only when they changed); does
+// nothing without a publisher. A step of the console's turn.
+void OfferPlantState();
+
 }  // namespace app

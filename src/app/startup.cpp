@@ -202,9 +202,9 @@ int RunProgram(const std::vector<std::string>& arguments) {
   if (formats::switches.LinkEnabled != 0) unit_link::SerialOpen();
   gfx::ClearDevice();
   unit_link::StartStatusPolling();
-  // The console's turn writes its files and runs the poll's.
+  // The console's turn writes its files, runs the poll's and offers the
+  // publisher what the screen shows.
   ui::SetPollHook(ConsoleTurn);
-  // With the console's turn installed: the publisher joins its turns.
   StartPlantPublishing();
   // Registered last, so it runs first on every way out.
   platform::RegisterExitFunction(WriteConsoleFiles);
