@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "formats/truncate_clamped.h"
+#include "formats/weights.h"
 
 namespace formats {
 
@@ -16,7 +17,7 @@ std::string ReferenceWeightText(const MachineConfig& config, char separator) {
     std::snprintf(text, sizeof text, "%d%c%03d kg", grams / 1000, separator, grams % 1000);
   } else {
     // Wider than the 16-bit grams: 32767 g is 72.238 lb.
-    const auto thousandths = formats::TruncateClamped<long>(grams * kPoundsPerKilogram);
+    const long thousandths = PoundThousandths(grams);
     std::snprintf(text, sizeof text, "%ld%c%03ld lb", thousandths / 1000, separator, std::labs(thousandths % 1000));
   }
   return text;

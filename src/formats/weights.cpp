@@ -5,12 +5,50 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/truncate_clamped.h"
+
 namespace formats {
 namespace {
 
 long Trunc(double value) { return static_cast<long>(std::trunc(value)); }
 
+// Saving rounds every intermediate result to single precision.
+float Single(double value) { return static_cast<float>(value); }
+long TruncSingle(float value) { return TruncateClamped<long>(value); }
+
 }  // namespace
+
+long PoundThousandths(long grams) { return TruncateClamped<long>(grams * static_cast<long double>(kPoundsPerKilogram)); }
+
+long DisplayThousandths(long grams, bool pounds) { return pounds ? PoundThousandths(grams) : grams; }
+
+double DisplayUnits(long grams, bool pounds) { return (pounds ? PoundsOf(grams) : grams) / 1000.0; }
+
+double OuncesOf(long grams) { return PoundsOf(grams) * kOuncesPerPound / 1000; }
+
+long OunceTenths(long grams) {
+  return TruncateClamped<long>((grams * static_cast<long double>(kPoundsPerKilogram) * 16 + 50) / 100);
+}
+
+long RoundedFromPounds(double pound_value) { return TruncateClamped<long>(KilogramsOf(pound_value) + 0.5); }
+
+long TypedTargetGrams(float value, bool pounds) {
+  if (pounds) return TruncSingle(Single(Single(Single(KilogramsOf(value)) + 0.0005) * 1000));
+  return TruncSingle(Single(value * 1000.0f));
+}
+
+long TypedAccumulationKilograms(float value, bool pounds) {
+  return pounds ? TruncSingle(Single(Single(KilogramsOf(value)) + 0.5)) : TruncSingle(value);
+}
+
+long TypedOunceGrams(float ounces) {
+  return TruncSingle(Single(Single(Single(Single(ounces * 1000.0f) / kPoundsPerKilogram) / 16) + 0.5));
+}
+
+long TypedMaxBucketGrams(float value, bool pounds) {
+  if (pounds) return TruncSingle(Single(Single(KilogramsOf(Single(value + 0.05f))) * 1000));
+  return TruncSingle(Single(value * 1000.0f));
+}
 
 std::string FormatWeight(long whole, long fraction, const WeightStyle& style) {
   switch (style.kind) {
@@ -64,10 +102,10 @@ std::string FormatSetWeight(uint16_t weight, bool pounds, bool grams, const Weig
   if (!pounds && grams) return FormatWeight(weight / 1000, weight % 1000, style);
   if (!pounds) return fmt::format("{:6} kg ", static_cast<long>(weight >> 5));
   if (grams) {
-    const long x = Trunc(weight * kPoundsPerKilogram);
+    const long x = Trunc(PoundsOf(weight));
     return FormatWeight(x / 1000, x % 1000, style);
   }
-  const long y = Trunc(weight * 10 * kPoundsPerKilogram) >> 5;
+  const long y = Trunc(PoundsOf(weight * 10)) >> 5;
   return fmt::format("{:6} lb ", Trunc(y / 10.0 + 0.5));
 }
 
@@ -76,10 +114,10 @@ std::string FormatDeliveredWeight(uint16_t weight, bool pounds, bool grams, bool
   long divisor = 1000;
   int32_t v = 0;
   if (grams) {
-    v = pounds ? static_cast<int32_t>(Trunc(weight * kPoundsPerKilogram)) : weight;
+    v = pounds ? static_cast<int32_t>(Trunc(PoundsOf(weight))) : weight;
   } else {
     divisor = 10;
-    v = pounds ? static_cast<int32_t>(Trunc(weight * 10 * kPoundsPerKilogram)) : weight * 10;
+    v = pounds ? static_cast<int32_t>(Trunc(PoundsOf(weight * 10))) : weight * 10;
     v = (v >> 5) * 100;
   }
   // Rounded to the scale interval; an interval of 0 (not configured) leaves
@@ -91,7 +129,7 @@ std::string FormatDeliveredWeight(uint16_t weight, bool pounds, bool grams, bool
 
 std::string FormatOverweight(int16_t grams, bool pounds) {
   if (grams < -9999 || grams > 30000) return "#####";
-  if (pounds) return fmt::format("{:4.1f}", grams * kPoundsPerKilogram / 1000 * kOuncesPerPound);
+  if (pounds) return fmt::format("{:4.1f}", PoundsOf(grams) / 1000 * kOuncesPerPound);
   return fmt::format("{:5}", grams);
 }
 

@@ -16,6 +16,42 @@ namespace formats {
 constexpr double kPoundsPerKilogram = 2.20462234;
 constexpr double kOuncesPerPound = 16.0;
 
+// ---- Conversions between the unit's grams and the display unit ----------
+// Each rule below is the one place the pound factor is applied; the screens
+// that load, show and save weights go through them.
+
+// Kilograms (or grams) as pounds (or thousandths of a pound), and back.
+inline double PoundsOf(double kilograms) { return kilograms * kPoundsPerKilogram; }
+inline double KilogramsOf(double pounds) { return pounds / kPoundsPerKilogram; }
+
+// trunc(grams x 2.20462234): thousandths of a pound, in extended precision
+// as a form loads its weights. Also kg x 32 to lb x 32 for an accumulation.
+long PoundThousandths(long grams);
+// Thousandths of the display unit: the grams themselves, or the above.
+long DisplayThousandths(long grams, bool pounds);
+// A weight in kg or lb as a number to show with decimals.
+double DisplayUnits(long grams, bool pounds);
+// Ounces of a small weight in grams (a tolerance, a set-up weight).
+double OuncesOf(long grams);
+// Tenths of an ounce, rounded: trunc((grams x 2.20462234 x 16 + 50) / 100).
+long OunceTenths(long grams);
+// Whole grams of thousandths of a pound (or whole kg of whole lb), rounded
+// to the nearest: trunc(x / 2.20462234 + 0.5).
+long RoundedFromPounds(double pound_value);
+
+// What the program form stores of a value typed in the display unit: the
+// text is parsed into a single-precision float and every intermediate
+// result is rounded to single precision before the last truncation (2,675
+// kg is stored as 2675 g).
+//   normal target, kg: trunc(kg x 1000); lb: trunc((lb / k + 0.0005) x 1000)
+long TypedTargetGrams(float value, bool pounds);
+//   accumulation target in whole kg: trunc(kg); lb: trunc(lb / k + 0.5)
+long TypedAccumulationKilograms(float value, bool pounds);
+//   tolerance typed in ounces: trunc(oz x 1000 / k / 16 + 0.5)
+long TypedOunceGrams(float ounces);
+//   largest bucket weight, kg: trunc(kg x 1000); lb: trunc((lb + 0.05) / k x 1000)
+long TypedMaxBucketGrams(float value, bool pounds);
+
 // How a weight is written: whole and fraction with the language's separator
 // and the unit after it. Before a language or configuration set it, a weight
 // reads "1,250 kg" whatever the unit.

@@ -24,8 +24,7 @@ std::string BucketLine(int bucket, int state_code) {
 
 std::string BucketValueText(int16_t value, BucketValueView view, bool pounds, char separator) {
   if (view == BucketValueView::ConverterCounts) return std::to_string(value);
-  const double shown = pounds ? value * formats::kPoundsPerKilogram / 1000.0 : value / 1000.0;
-  return formats::FormatDecimal(static_cast<float>(shown), 3, separator);
+  return formats::FormatDecimal(static_cast<float>(formats::DisplayUnits(value, pounds)), 3, separator);
 }
 
 }  // namespace unit_link

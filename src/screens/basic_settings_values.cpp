@@ -4,12 +4,12 @@
 
 #include "formats/truncate_clamped.h"
 #include "formats/machine_config.h"
+#include "formats/weights.h"
 
 namespace screens {
 namespace {
 
 constexpr double kGramsPerOunce = 28.349526749;
-constexpr double kOuncesPerPound = 16.0;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ std::string ShownSetting(SettingKind kind, uint16_t word, bool pounds, char sepa
   if (kind == SettingKind::Time) {
     std::snprintf(text, sizeof text, "%01d%c%02d", word / 1000, separator, (word % 1000) / 10);
   } else if (kind == SettingKind::Weight && pounds) {
-    std::snprintf(text, sizeof text, "%.1f", word * formats::kPoundsPerKilogram * kOuncesPerPound / 1000);
+    std::snprintf(text, sizeof text, "%.1f", formats::OuncesOf(word));
   } else {
     std::snprintf(text, sizeof text, "%d", word);
   }

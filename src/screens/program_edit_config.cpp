@@ -5,6 +5,7 @@
 #include "screens/program_edit_screen.h"
 #include "screens/program_form.h"
 #include "formats/machine_config.h"
+#include "formats/weights.h"
 
 namespace screens {
 
@@ -78,7 +79,7 @@ void ApplyUnits(ScreenTable& form) {
   SetObjectText(form, 448, text);
   SetField(form, kFieldLimitTolerance, ValidateFloatRange, mask, 0.1f, 9.9f);
   // The maximum in tenths of a pound.
-  const long x = (static_cast<long>(std::trunc(max_rb * formats::kPoundsPerKilogram)) + 50) / 100;
+  const long x = (formats::PoundThousandths(max_rb) + 50) / 100;
   std::snprintf(text, sizeof text, "lb <%ld%c%01ld-%ld%c%01ld>", (x / 5) / 10, s, (x / 5) % 10, x / 10, s, x % 10);
   SetObjectText(form, 307, text);
   std::snprintf(mask, sizeof mask, "##%c#", s);

@@ -7,6 +7,7 @@
 
 #include "formats/truncate_clamped.h"
 #include "formats/machine_config.h"
+#include "formats/weights.h"
 
 namespace screens {
 
@@ -18,12 +19,6 @@ namespace {
 bool Pounds() { return formats::machine_config.Lbs != 0; }
 char Sep() { return DecimalSeparator(); }
 
-// Loading computes in extended precision before truncating.
-long TruncLong(long double value) { return formats::TruncateClamped<long>(value); }
-
-// Saving rounds every intermediate result to single precision.
-float Single(double value) { return static_cast<float>(value); }
-long TruncSingle(float value) { return formats::TruncateClamped<long>(value); }
 
 // A whole part and a fraction with the decimal separator between, each
 // filled with zeros to at least its number of digits.
@@ -53,37 +48,31 @@ uint16_t Clamp16(long value) { return static_cast<uint16_t>(value & 0xFFFF); }
 std::string TargetText(const formats::WeighingProgram& program) {
   const uint16_t stored = program.targetWeight;
   if (program.IsAccumulation()) {
-    const long kilograms = Pounds() ? (TruncLong(stored * static_cast<long double>(formats::kPoundsPerKilogram)) >> 5) : (stored >> 5);
-    return fmt::format("{:4}", kilograms);
+    return fmt::format("{:4}", formats::DisplayThousandths(stored, Pounds()) >> 5);
   }
-  const long thousandths = Pounds() ? TruncLong(stored * static_cast<long double>(formats::kPoundsPerKilogram)) : stored;
+  const long thousandths = formats::DisplayThousandths(stored, Pounds());
   return Decimal(thousandths / 1000, 2, thousandths % 1000, 3);
 }
 
 std::string ToleranceText(uint16_t grams) {
   if (!Pounds()) return std::to_string(grams);
-  // Tenths of an ounce, rounded.
-  const long tenths = TruncLong((grams * static_cast<long double>(formats::kPoundsPerKilogram) * 16 + 50) / 100);
+  const long tenths = formats::OunceTenths(grams);
   return Decimal(tenths / 10, 1, tenths % 10, 1);
 }
 
 std::string MaxBucketText(uint16_t grams) {
-  const long thousandths = Pounds() ? TruncLong(grams * static_cast<long double>(formats::kPoundsPerKilogram)) : grams;
+  const long thousandths = formats::DisplayThousandths(grams, Pounds());
   return Decimal(thousandths / 1000, Pounds() ? 2 : 1, (thousandths / 100) % 10, 1);
 }
 
 // The grams a target typed in the display unit is saved as (before the
 // record's 16 bits), by the save's own steps.
-long TargetGrams(float value) {
-  if (Pounds()) return TruncSingle(Single(Single(Single(value / formats::kPoundsPerKilogram) + 0.0005) * 1000));
-  return TruncSingle(Single(value * 1000.0f));
-}
+long TargetGrams(float value) { return formats::TypedTargetGrams(value, Pounds()); }
 
 uint16_t TargetFromForm(ScreenTable& form, bool accumulation) {
   const float value = FieldFloat(form, kFieldTarget);
   if (accumulation) {
-    const long kilograms = Pounds() ? TruncSingle(Single(Single(value / formats::kPoundsPerKilogram) + 0.5)) : TruncSingle(value);
-    return Clamp16(kilograms << 5);
+    return Clamp16(formats::TypedAccumulationKilograms(value, Pounds()) << 5);
   }
   return Clamp16(TargetGrams(value));
 }
@@ -96,8 +85,7 @@ uint16_t TargetFromForm(ScreenTable& form, bool accumulation) {
 // beside a MinSol of 2500 g.
 long TargetLimitThousandths(long grams, bool lowest) {
   auto grams_of = [](long thousandths) { return TargetGrams(static_cast<float>(thousandths / 1000.0)); };
-  const double unit = Pounds() ? static_cast<double>(formats::kPoundsPerKilogram) : 1.0;
-  long thousandths = static_cast<long>(grams * unit);
+  long thousandths = static_cast<long>(Pounds() ? formats::PoundsOf(grams) : grams);
   if (lowest) {
     while (thousandths > 0 && grams_of(thousandths - 1) >= grams) --thousandths;
     while (grams_of(thousandths) < grams) ++thousandths;
@@ -110,18 +98,15 @@ long TargetLimitThousandths(long grams, bool lowest) {
 
 uint16_t ToleranceFromForm(ScreenTable& form, int16_t id) {
   if (!Pounds()) return FieldUnsigned(form, id);
-  const float ounces = FieldFloat(form, id);
-  return Clamp16(TruncSingle(Single(Single(Single(Single(ounces * 1000.0f) / formats::kPoundsPerKilogram) / 16) + 0.5)));
+  return Clamp16(formats::TypedOunceGrams(FieldFloat(form, id)));
 }
 
 uint16_t MillisecondsFromForm(ScreenTable& form, int16_t id) {
-  return Clamp16(TruncSingle(Single(FieldFloat(form, id) * 1000.0f)));
+  return Clamp16(formats::TruncateClamped<long>(static_cast<float>(FieldFloat(form, id) * 1000.0f)));
 }
 
 uint16_t MaxBucketFromForm(ScreenTable& form) {
-  const float value = FieldFloat(form, kFieldMaxBucketWeight);
-  if (Pounds()) return Clamp16(TruncSingle(Single(Single(Single(value + 0.05f) / formats::kPoundsPerKilogram) * 1000)));
-  return Clamp16(TruncSingle(Single(value * 1000.0f)));
+  return Clamp16(formats::TypedMaxBucketGrams(FieldFloat(form, kFieldMaxBucketWeight), Pounds()));
 }
 
 }  // namespace

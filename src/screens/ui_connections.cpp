@@ -12,6 +12,7 @@
 #include "screens/program_edit_screen.h"
 #include "formats/weighing_program.h"
 #include "formats/machine_config.h"
+#include "formats/weights.h"
 #include "ui/page_label.h"
 #include "ui/render.h"
 #include "ui/screen_hooks.h"
@@ -46,7 +47,7 @@ ui::ProgramButtonText ProgramButtonFromFile(ui::ScreenTable& table, const ui::Sc
   const uint16_t w = program->targetWeight;
   const char sep = ui::DecimalSeparator();
   if (formats::machine_config.Lbs != 0) {
-    const long v = static_cast<long>(std::trunc(w * formats::kPoundsPerKilogram));
+    const long v = formats::PoundThousandths(w);
     if (program->IsAccumulation()) {
       std::snprintf(caption, sizeof caption, "%02d %4ld lb", file_number + 1, v >> 5);
     } else {

@@ -10,6 +10,7 @@
 #include "formats/truncate_clamped.h"
 #include "service/config_pages.h"
 #include "formats/machine_config.h"
+#include "formats/weights.h"
 #include "ui/screen_object.h"
 
 namespace service {
@@ -104,13 +105,13 @@ void ConvertPageWeights(bool to_pounds) {
       // back gives the same number.
       int16_t whole = 0;
       ui::GetObjectInt(field.page(), field.id, whole);
-      const double converted = to_pounds ? whole * formats::kPoundsPerKilogram : whole / formats::kPoundsPerKilogram + 0.5;
+      const double converted = to_pounds ? formats::PoundsOf(whole) : formats::KilogramsOf(whole) + 0.5;
       ui::SetObjectInt(field.page(), field.id, formats::TruncateClamped<int16_t>(converted));
       continue;
     }
     float shown = 0.0f;
     ui::GetObjectFloat(field.page(), field.id, shown);
-    const double converted = to_pounds ? shown * formats::kPoundsPerKilogram : shown / formats::kPoundsPerKilogram;
+    const double converted = to_pounds ? formats::PoundsOf(shown) : formats::KilogramsOf(shown);
     ui::SetObjectFloat(field.page(), field.id, static_cast<float>(converted), 3);
   }
 }
@@ -126,11 +127,10 @@ void ShowUnitDependentValues() {
   for (const UnitField& field : kUnitFields) {
     if (field.grams == nullptr) continue;
     const int32_t grams = field.grams(formats::machine_config);
-    const double shown = (pounds ? grams * formats::kPoundsPerKilogram : grams) / 1000.0;
-    ui::SetObjectFloat(field.page(), field.id, static_cast<float>(shown), 3);
+    ui::SetObjectFloat(field.page(), field.id, static_cast<float>(formats::DisplayUnits(grams, pounds)), 3);
   }
   const int16_t low_level =
-      pounds ? formats::TruncateClamped<int16_t>(formats::machine_config.LowLevel * formats::kPoundsPerKilogram) : formats::machine_config.LowLevel;
+      pounds ? formats::TruncateClamped<int16_t>(formats::PoundsOf(formats::machine_config.LowLevel)) : formats::machine_config.LowLevel;
   ui::SetObjectInt(ConfigPage2(), kLowLevelField, low_level);
   ApplyPresentation(pounds);
 }

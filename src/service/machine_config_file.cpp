@@ -15,6 +15,7 @@
 #include "platform/error_stop.h"
 #include "formats/switches.h"
 #include "formats/truncate_clamped.h"
+#include "formats/weights.h"
 #include "platform/files.h"
 #include "platform/terminal_input.h"
 #include "service/apply_config.h"
@@ -245,7 +246,7 @@ int32_t ThousandthsOf(float value) {
 }
 
 int32_t PoundsToKilograms(int32_t pounds) {
-  return formats::TruncateClamped<int32_t>(pounds / formats::kPoundsPerKilogram + 0.5);
+  return formats::TruncateClamped<int32_t>(formats::KilogramsOf(pounds) + 0.5);
 }
 
 // The value of one field as the pages show it, in grams, milliseconds or

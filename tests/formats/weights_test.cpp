@@ -62,5 +62,35 @@ TEST(Weights, EveryRuleOfWritingAWeight) {
   for (const Case& c : cases) EXPECT_EQ(c.text(), c.expected) << c.what;
 }
 
+// Every conversion between the unit's grams and the display unit, both
+// ways: what a form loads and what it stores of a typed value.
+TEST(Weights, EveryConversionBetweenGramsAndTheDisplayUnit) {
+  struct Conversion {
+    const char* what;
+    std::function<long()> value;
+    long expected;
+  };
+  const Conversion cases[] = {
+      {"5000 g in thousandths of a pound", [] { return PoundThousandths(5000); }, 11023},
+      {"the most a 16-bit bucket holds", [] { return PoundThousandths(32767); }, 72238},
+      {"kg shown as they are", [] { return DisplayThousandths(2675, false); }, 2675},
+      {"an accumulation's kg x 32", [] { return DisplayThousandths(50 << 5, true) >> 5; }, 110},
+      {"100 g in tenths of an ounce", [] { return OunceTenths(100); }, 35},
+      {"11,023 lb back in grams, rounded", [] { return RoundedFromPounds(11023); }, 5000},
+      {"typed 2,675 kg", [] { return TypedTargetGrams(2.675f, false); }, 2675},
+      {"typed 5,500 lb", [] { return TypedTargetGrams(5.5f, true); }, 2495},
+      {"typed 132,300 lb", [] { return TypedTargetGrams(132.3f, true); }, 60010},
+      {"typed 2 lb accumulation", [] { return TypedAccumulationKilograms(2.0f, true); }, 1},
+      {"typed 33 kg accumulation", [] { return TypedAccumulationKilograms(33.0f, false); }, 33},
+      {"typed 3,5 oz tolerance", [] { return TypedOunceGrams(3.5f); }, 99},
+      {"typed 11,4 lb largest bucket weight", [] { return TypedMaxBucketGrams(11.4f, true); }, 5193},
+      {"typed 5,2 kg largest bucket weight", [] { return TypedMaxBucketGrams(5.2f, false); }, 5200},
+  };
+  for (const Conversion& c : cases) EXPECT_EQ(c.value(), c.expected) << c.what;
+  EXPECT_DOUBLE_EQ(DisplayUnits(1250, false), 1.25);
+  EXPECT_NEAR(DisplayUnits(1000, true), 2.20462234, 1e-12);
+  EXPECT_NEAR(OuncesOf(100), 3.527395744, 1e-9);
+}
+
 }  // namespace
 }  // namespace formats
