@@ -43,6 +43,8 @@ constexpr int16_t kDeliveryNote = 135;
 constexpr int16_t kHandAutoButton = 202;
 constexpr int16_t kEmptyButton = 207;
 constexpr int16_t kResetButton = 208;
+// The bit of the unit's fault byte that says it is emptying.
+constexpr uint16_t kEmptyingBit = 0x0008;
 
 enum class AfterKey { Stay, Return };
 
@@ -183,8 +185,10 @@ void ToggleHandAuto() {
 }
 
 void ToggleEmptying() {
-  const int16_t sent =
-      unit_link::QueueCommand(protocol::kCmdAction, FindObject(Table(), kEmptyButton).highlight == 2 ? 1 : 2);
+  // Stop emptying when the unit reports that it empties, else start it:
+  // what the unit said, not how the button happens to be drawn.
+  const bool emptying = (unit_link::StatusWord(protocol::status::kFaultByte) & kEmptyingBit) != 0;
+  const int16_t sent = unit_link::QueueCommand(protocol::kCmdAction, emptying ? 1 : 2);
   RefreshModeButtons();
   if (sent == 0) TellNothingSwitched("F7 Leegmaken");
 }
@@ -333,7 +337,7 @@ void RefreshModeButtons() {
     hand_auto.redraw = 1;
   }
   SetHighlight(hand_auto, hand ? 2 : 0);
-  SetHighlight(FindObject(table, kEmptyButton), (status & 0x0008) != 0 ? 2 : 0);
+  SetHighlight(FindObject(table, kEmptyButton), (status & kEmptyingBit) != 0 ? 2 : 0);
   ShowProgramDelivery();
   DrawTable(table);
 }

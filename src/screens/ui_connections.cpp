@@ -42,7 +42,8 @@ ui::ProgramButtonText ProgramButtonFromFile(ui::ScreenTable& table, const ui::Sc
     text.caption = caption;
     return text;
   }
-  formats::current_program = *program;
+  // The button reads its program for itself: drawing a page of buttons
+  // leaves the running program's record as it was.
   text.name = program->ButtonText();
   const uint16_t w = program->targetWeight;
   const char sep = ui::DecimalSeparator();
