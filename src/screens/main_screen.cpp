@@ -43,7 +43,8 @@ constexpr int16_t kDeliveryNote = 135;
 constexpr int16_t kHandAutoButton = 202;
 constexpr int16_t kEmptyButton = 207;
 constexpr int16_t kResetButton = 208;
-// The bit of the unit's fault byte that says it is emptying.
+// In the status word at the fault byte (the fault byte, then the request
+// byte), the request byte's bit that says the unit is emptying.
 constexpr uint16_t kEmptyingBit = 0x0008;
 
 enum class AfterKey { Stay, Return };
