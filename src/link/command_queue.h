@@ -57,7 +57,7 @@ class OperatorWait {
 
 class CommandQueue {
  public:
-  CommandQueue(StatusPoll& poll, OperatorWait& wait, LinkPort& clock) : poll_(poll), wait_(wait), clock_(clock) {}
+  CommandQueue(StatusPoll& poll, OperatorWait& wait, LinkClock& clock) : poll_(poll), wait_(wait), clock_(clock) {}
   CommandQueue(const CommandQueue&) = delete;
   CommandQueue& operator=(const CommandQueue&) = delete;
 
@@ -107,7 +107,7 @@ class CommandQueue {
 
   StatusPoll& poll_;
   OperatorWait& wait_;
-  LinkPort& clock_;
+  LinkClock& clock_;
   CommandSlot slot_;
 };
 

@@ -1,6 +1,6 @@
 // What the link needs of the machine around it: bytes in and out of the
-// serial line, the time, and a way to tell the console's key wait when the
-// link next needs a turn. The console gives it the platform's serial port
+// line to the unit (LinkLine), the time and a way to tell the console's key
+// wait when the link next needs a turn (LinkClock). The console gives it the platform's serial port
 // and clocks (PlatformLinkPort); a test gives it a scripted unit and a clock
 // it moves by hand, so that a silence of 1.15 s takes no time at all.
 #pragma once
@@ -11,9 +11,10 @@
 
 namespace unit_link {
 
-class LinkPort {
+// The line: bytes in and out, and the parity of the next byte.
+class LinkLine {
  public:
-  virtual ~LinkPort() = default;
+  virtual ~LinkLine() = default;
 
   virtual bool IsOpen() const = 0;
   // Takes up to `room` bytes that have arrived, without waiting; 0 for none.
@@ -23,6 +24,12 @@ class LinkPort {
   virtual void Drain() = 0;
   // Odd parity for the resynchronisation byte, even parity otherwise.
   virtual void SetOddParity(bool odd) = 0;
+};
+
+// The time, and the waits the link makes on it.
+class LinkClock {
+ public:
+  virtual ~LinkClock() = default;
 
   // Monotonic milliseconds, for deadlines, silences and rates.
   virtual int64_t NowMs() = 0;
@@ -39,5 +46,9 @@ class LinkPort {
   // wake for each byte before this time.
   virtual void QuietUntil(int64_t ms) = 0;
 };
+
+// Both, as the serial driver uses them: which line it is (a serial port, a
+// device server's TCP port, a scripted unit) is the port's business alone.
+class LinkPort : public LinkLine, public LinkClock {};
 
 }  // namespace unit_link
