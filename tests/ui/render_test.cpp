@@ -248,10 +248,12 @@ TEST_F(ProgramButtonTest, ButtonReadsItsProgramFileFromThePageShown) {
   ScreenTable table{ScreenObject(132, OBJ_LABEL, 310, 68, 0, 0, 0, "Pagina 2 van 9"),
                     ScreenObject(103, OBJ_BUTTON, 310, 127, 110, 20, 522, "03"),
                     ScreenObject(104, OBJ_BUTTON, 310, 150, 110, 20, 523, "04")};
+  formats::current_program.SetButtonText("Kaas 500");  // the program that runs
   DrawTable(table);
   EXPECT_EQ(std::string(TextOf(table[1])), "13  1,250 kg");
   EXPECT_EQ(std::string(TextOf(table[2])), "14");  // no file: the number only
-  EXPECT_EQ(formats::current_program.ButtonText(), "Appels");
+  // Drawing a page of buttons leaves the running program's record alone.
+  EXPECT_EQ(formats::current_program.ButtonText(), "Kaas 500");
   // The name stands right of the button, in black.
   EXPECT_GT(CountColour(425, 132, 480, 140, kBlack), 20);
   EXPECT_EQ(CountColour(425, 155, 630, 163, kBlack), 0);
