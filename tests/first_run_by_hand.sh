@@ -7,7 +7,8 @@
 # Alt+1 did nothing on a fresh drive C:, the sample programs and message
 # files landed in the console's working directory, Alt+0 Alt+1 then asked to
 # start "Appels" and Enter started it, and the "Taal" tab found the three
-# message files. A README whose commands stop working fails here.
+# message files. A README whose commands stop working fails here, and so
+# does one that runs a program from build/ that ./run does not build.
 #
 #   tests/first_run_by_hand.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -30,6 +31,14 @@ fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
+
+# Every program the README runs as build/NAME is one that ./run builds, so
+# that a newcomer who ran ./run finds each of them there.
+run_targets=$(awk '/--target/ { collecting = 1 } collecting { print } collecting && !/\\$/ { collecting = 0 }' \
+  "$source_dir/run" | tr -d '\\' | tr -s ' \n' '\n\n')
+for program in $(grep -oP 'build/[a-z][a-z-]*[a-z](?![\w/*-])' "$readme" | sed 's|build/||' | sort -u); do
+  grep -qx -- "$program" <<<"$run_targets" || fail "README.md runs build/$program, which ./run does not build"
+done
 
 # The fenced blocks marked sh under the heading, up to the next heading of
 # its level.

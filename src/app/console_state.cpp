@@ -9,6 +9,7 @@
 #include "platform/outside_text.h"
 #include "record/run_statistics.h"
 #include "screens/main_screen.h"
+#include "service/languages.h"
 #include "formats/weighing_program.h"
 #include "formats/machine_config.h"
 #include "ui/screen_object.h"
@@ -83,6 +84,7 @@ ConsoleState CurrentConsoleState() {
     state.set_weight_g = record::WeightInGrams(unit_link::CurrentLiveValues().set_weight.value, !ui::WeightsInGrams());
   }
   state.version = formats::kConsoleVersion;
+  state.language = service::LanguageInUse();
   if (unit_link::UnitHasAnswered())
     state.hand_mode = (static_cast<uint16_t>(unit_link::StatusWord(protocol::status::kFaultByte)) & 0x0800) != 0;
   // The status line of the screen shown; a pop-up without one leaves the
@@ -129,6 +131,7 @@ std::string ConsoleStateJson(const ConsoleState& state) {
   json["alarm"] = state.status_alarm ? nlohmann::ordered_json(OutsideText(state.status_line)) : nullptr;
   json["link"] = LinkName(state.link);
   json["version"] = state.version;
+  json["language"] = state.language.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(state.language);
   return json.dump();
 }
 

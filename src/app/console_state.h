@@ -35,6 +35,7 @@ struct ConsoleState {
   enum class Link { Off, Down, Up };
   Link link = Link::Off;      // Off: started with -n
   std::string version;        // the console's version
+  std::string language;       // the screens' language: "nl", "gb", "d", ...; empty for another
 };
 
 // Console thread only: reads the screens' and the link's records.
@@ -49,7 +50,9 @@ ConsoleState CurrentConsoleState();
 //  "status_line":{"text":"...","alarm":false},
 //  "alarm":the status line's text while it shows an alarm, else null,
 //  "link":"up"|"down"|"off",
-//  "version":"05.07"}
+//  "version":"05.07",
+//  "language":"nl"|"gb"|"d"|"f"|"e"|"pl" or null (a message file that is
+//  none of the six)}
 // Texts in UTF-8, trailing blanks removed; null where the unit has not
 // told yet (before its first reply).
 std::string ConsoleStateJson(const ConsoleState& state);

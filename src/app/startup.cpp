@@ -64,7 +64,11 @@ void HandleCommandLine(const std::vector<std::string>& arguments) {
       service::LoadMachineConfig();
       platform::ErrorStop(VersionText(formats::machine_config.MachNr));
     case CommandLine::Outcome::UnknownOption:
-      platform::ErrorStop("UNKNOWN OPTION " + command_line.offending_argument);
+      // The stop's own lines stay as ever; the person at the shell is told
+      // where the options are listed (-h and -? are no options of it).
+      platform::ErrorStop("UNKNOWN OPTION " + command_line.offending_argument,
+                          "zelo: " + command_line.offending_argument +
+                              " is not an option of the console; zelo --help lists its options\n");
     case CommandLine::Outcome::NotASwitch:
       std::fputs(UsageText(), stdout);
       platform::ErrorStop("ZELO not a valid switch");
@@ -115,6 +119,26 @@ void StartRemoteView() {
   };
   if (std::string error = remote::StartRemoteViewFromEnvironment(hooks); !error.empty()) platform::ErrorStop(error);
   platform::RegisterExitFunction(StopRemoteView);
+}
+
+// Headless with no key script the console would run on without a word
+// until it ends: it says once that it runs and where its screen can be seen.
+void SayWhereTheScreenIs() {
+  if (!platform::NoKeySource()) return;
+  std::string where;
+  if (platform::RemoteViewRunning()) {
+    const char* address = std::getenv("ZELO_REMOTE");
+    where = "its screen is in the browser view on port " + std::to_string(platform::RemoteViewPort()) +
+            " (ZELO_REMOTE=" + (address != nullptr ? address : "") + ")";
+  } else {
+    where = "nothing shows its screen: ZELO_REMOTE shows it in a browser, ZELO_KEYS plays a key script";
+  }
+  if (const char* snapshot = std::getenv("ZELO_SNAPSHOT"); snapshot != nullptr && *snapshot != '\0')
+    where += std::string("; a picture of it goes to ") + snapshot + " when the console ends";
+  const std::string line = "zelo: running headless, without a window or a key script; " + where +
+                           " (see the README). Ctrl-C or SIGTERM ends it.\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 void InitialiseGraphics() {
@@ -199,6 +223,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   // After the record: the view stops first at the end, and the key sessions
   // it ends then still reach the audit trail.
   StartRemoteView();
+  SayWhereTheScreenIs();
   if (formats::switches.LinkEnabled != 0) unit_link::SerialOpen();
   gfx::ClearDevice();
   unit_link::StartStatusPolling();

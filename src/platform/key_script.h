@@ -14,11 +14,13 @@
 //   altup        - the Alt key is released
 //   wait MS      - no key for MS milliseconds (the console keeps polling)
 //   snap FILE    - write the screen as a PNG now
-//   dump FILE    - write the objects of the screen shown (id, type,
-//                  highlight, text; one a line) to FILE now
+//   dump FILE    - write the objects of the screen shown to FILE now, one
+//                  a line: id, type, highlight, flag and text, separated
+//                  by tabs, in UTF-8 (the columns: ui/screen_dump.h)
 //   await FILE   - no key until FILE exists (a test's signal to go on)
 //   until TEXT   - no key until an object of the screen shown holds TEXT
-//                  (the unit's answer has reached the screen)
+//                  (the unit's answer has reached the screen); looked for
+//                  in the objects' text as "dump" writes it, UTF-8
 //   until not TEXT - no key while an object of the screen shown holds TEXT
 //   quit         - end the console as the break key does (where the console
 //                  asks first, the next steps answer)

@@ -86,6 +86,8 @@ std::string StartKeyboard() {
   return {};
 }
 
+bool NoKeySource() { return source == KeySource::None; }
+
 void HoldScriptedKeys(bool hold) { script_holds = std::max(0, script_holds + (hold ? 1 : -1)); }
 void HoldScriptedKeysOnly(bool hold) { key_holds = std::max(0, key_holds + (hold ? 1 : -1)); }
 

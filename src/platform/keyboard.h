@@ -19,6 +19,9 @@ namespace platform {
 // ZELO_KEYS when set, else the window's events. Returns an empty text or an
 // error (unreadable script).
 std::string StartKeyboard();
+// After StartKeyboard: the console runs headless with no key script, so
+// that no key reaches it but from the browser view or a signal.
+bool NoKeySource();
 
 // Drops the keys a held key repeated that wait unread: a key held down
 // floods the buffer, and the screen should stop when it is let go. Keys

@@ -222,6 +222,30 @@ ScreenPoint ScreenPointOfWindow(double window_x, double window_y) {
 
 namespace {
 
+// Wayland's client library finds its display in XDG_RUNTIME_DIR (an
+// absolute path) unless WAYLAND_DISPLAY names the socket by its full path.
+// Without either it cannot connect, and says so on standard error in its
+// own words before the console could say anything.
+bool WaylandCanBeReached() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  if (display != nullptr && display[0] == '/') return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime != nullptr && runtime[0] == '/';
+}
+
+// The video drivers SDL tries, as it would try them by itself, without
+// Wayland where Wayland cannot be reached (so the console's own message is
+// the first line a person reads). A driver named in SDL_VIDEODRIVER is left
+// to SDL.
+void ChooseVideoDrivers() {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr) return;
+  if (WaylandCanBeReached()) {
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  } else {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen");
+  }
+}
+
 // Why no window could be opened, and how to run without one.
 std::string NoWindowText(const std::string& reason) {
   return "no window can be opened: " + reason +
@@ -236,6 +260,7 @@ std::string OpenWindow(int width, int height) {
   // into window-close events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  ChooseVideoDrivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const std::string problem = DisplayProblem();
     return NoWindowText(problem.empty() ? SdlError() : SdlError() + "; " + problem);

@@ -39,8 +39,8 @@ ScreenTable BuildMainScreenTable() {
       ScreenObject(184, OBJ_LABEL, 310, 316, 0, 0, 0, "(PgUp en PgDown voor meer programma's)"),
       // Captions of the value block.
       ScreenObject(173, OBJ_LABEL, 17, 60, 0, 0, 0, "Ingesteld:"),
-      ScreenObject(133, OBJ_LABEL, 33, 110, 0, 0, 0, "   "),
-      ScreenObject(174, OBJ_LABEL, 17, 130, 0, 0, 0, "Afgegeven:"),
+      ScreenObject(133, OBJ_LABEL, 33, 107, 0, 0, 0, "   "),
+      ScreenObject(174, OBJ_LABEL, 17, 131, 0, 0, 0, "Afgegeven:"),
       ScreenObject(175, OBJ_LABEL, 17, 189, 0, 0, 0, "Totaal:"),
       ScreenObject(176, OBJ_LABEL, 17, 209, 0, 0, 0, "Losrichting:"),
       ScreenObject(0, OBJ_LABEL, 205, 209, 0, 0, 0, "A"),
@@ -73,9 +73,9 @@ ScreenTable BuildMainScreenTable() {
       ScreenObject(125, OBJ_BIG_GREEN, 60, 65, 0, 0, 0, "0,000 kg"),
       ScreenObject(126, OBJ_BIG_RED, 60, 135, 0, 0, 0, "0,000 kg"),
       ScreenObject(127, OBJ_BIG_RED, 20, 135, 0, 0, 0, "A"),
-      ScreenObject(130, OBJ_LABEL, 60, 110, 0, 0, 0, "                    "),
+      ScreenObject(130, OBJ_LABEL, 60, 107, 0, 0, 0, "                    "),
       // Whether the unit has the running program (blank while it does).
-      ScreenObject(135, OBJ_LABEL, 17, 119, 0, 0, 0, "                                "),
+      ScreenObject(135, OBJ_LABEL, 17, 117, 0, 0, 0, "                                "),
       // Supplier and machine title. The country line shares its message
       // with the Info window's.
       ScreenObject(181, OBJ_LABEL_BLUE, 37, 13, 160, 8, 0, "Weegtechniek Noord BV"),

@@ -90,13 +90,18 @@ int16_t ValidateNominal(int16_t index);
 // The table index of the first bar; the bars follow one another.
 int16_t first_bar_index = -1;
 
+// The values' first column: right of the longest row label of the three
+// languages ("Zonder gewicht", "Übergewicht g", 14 characters from x 17).
+constexpr int16_t kValuesX = 136;
+
 ScreenTable BuildProductionTable() {
   auto row_label = [](int16_t id, int row, const char* text) {
     return ScreenObject(id, OBJ_LABEL, 17, static_cast<int16_t>(90 + 13 * row), 0, 0, 0, text);
   };
   auto value = [](int row, int column) {
     return ScreenObject(static_cast<int16_t>(kFirstValue + 3 * row + column), OBJ_LABEL,
-                        static_cast<int16_t>(120 + 68 * column), static_cast<int16_t>(90 + 13 * row), 56, 0, 0, "");
+                        static_cast<int16_t>(kValuesX + 68 * column), static_cast<int16_t>(90 + 13 * row), 56, 0, 0,
+                        "");
   };
   auto verdict = [](int16_t id, int16_t x, const char* text) {
     return ScreenObject(id, OBJ_BUTTON, x, 240, 190, 20, 0, text);
@@ -107,9 +112,9 @@ ScreenTable BuildProductionTable() {
   };
   std::vector<ScreenObject> rows = {
       ScreenObject(kCaption, OBJ_LABEL_BLUE, 17, 56, 600, 0, 0, ""),
-      ScreenObject(620, OBJ_LABEL, 152, 76, 0, 0, 0, "A"),
-      ScreenObject(621, OBJ_LABEL, 220, 76, 0, 0, 0, "B"),
-      ScreenObject(622, OBJ_LABEL, 264, 76, 0, 0, 0, "Totaal"),
+      ScreenObject(620, OBJ_LABEL, kValuesX + 32, 76, 0, 0, 0, "A"),
+      ScreenObject(621, OBJ_LABEL, kValuesX + 100, 76, 0, 0, 0, "B"),
+      ScreenObject(622, OBJ_LABEL, kValuesX + 144, 76, 0, 0, 0, "Totaal"),
       row_label(611, 0, "Aantal"),
       row_label(612, 1, "Gewogen"),
       row_label(613, 2, "Gemiddeld g"),

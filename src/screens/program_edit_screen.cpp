@@ -390,6 +390,12 @@ void EditOpenProgram(int16_t& leave_with) {
   RunForm(form);
 }
 
+// The program list beside the form: as far left as the name field leaves
+// room, its buttons just wide enough for their caption ("01  2,500 kg"),
+// so that a name of 17 letters shows whole beside its button.
+constexpr int16_t kListX = 382;
+constexpr int16_t kListButtonWidth = 106;
+
 ScreenTable BuildProgramEditTable() {
   auto label = [](int16_t id, int16_t x, int16_t y, const char* text) {
     return ScreenObject(id, OBJ_LABEL, x, y, 0, 0, 0, text);
@@ -437,15 +443,16 @@ ScreenTable BuildProgramEditTable() {
       label(489, 17, 372, "Snelheid afvoerbanden :"),
       field(490, 365, "###").Check(ValidateIntRange, 0, 100),
       label(491, 269, 372, "% <0-100>"),
-      label(183, 390, 56, "Programma's (Alt + 01-90)"),
-      label(132, 390, 68, "Pagina 1 van 9"),
-      label(185, 390, 316, "(PgUp en PgDown voor meer)"),
+      label(183, kListX, 56, "Programma's (Alt + 01-90)"),
+      label(132, kListX, 68, "Pagina 1 van 9"),
+      label(185, kListX, 316, "(PgUp en PgDown voor meer)"),
   };
   for (int16_t k = 0; k < 10; ++k) {
     char number[4];
     std::snprintf(number, sizeof number, "%02d", k + 1);
-    rows.push_back(ScreenObject(static_cast<int16_t>(kFirstButton + k), OBJ_BUTTON, 390,
-                                static_cast<int16_t>(81 + 23 * k), 110, 20, static_cast<int16_t>(KEY_ALT_1 + k),
+    rows.push_back(ScreenObject(static_cast<int16_t>(kFirstButton + k), OBJ_BUTTON, kListX,
+                                static_cast<int16_t>(81 + 23 * k), kListButtonWidth, 20,
+                                static_cast<int16_t>(KEY_ALT_1 + k),
                                 number));
   }
   rows.push_back(ScreenObject(201, OBJ_BUTTON, 52, 396, 122, 24, KEY_F1, "F1 Help"));
@@ -456,8 +463,8 @@ ScreenTable BuildProgramEditTable() {
   rows.push_back(ScreenObject(kCouplingNote, OBJ_LABEL, 190, 447, 0, 0, 0, ""));
   // For a finger: the halves of the paging line (object 185) page back and
   // on, as PgUp and PgDown do.
-  rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, 390, 310, 104, 20, KEY_PGUP));
-  rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, 494, 310, 104, 20, KEY_PGDN));
+  rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, kListX, 310, 108, 20, KEY_PGUP));
+  rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, kListX + 108, 310, 108, 20, KEY_PGDN));
   return ScreenTable(rows);
 }
 

@@ -65,6 +65,23 @@ std::string MessageFileOnDisk(std::string_view name) {
   return found;
 }
 
+namespace {
+
+// The name of the message file loaded last; empty for the built-in texts.
+std::string& LoadedFile() {
+  static std::string loaded;
+  return loaded;
+}
+
+}  // namespace
+
+std::string LanguageInUse() {
+  if (LoadedFile().empty()) return kLanguages[0].code;
+  for (const Language& language : kLanguages)
+    if (SameNameIgnoringCase(LoadedFile(), language.file)) return language.code;
+  return {};
+}
+
 bool LoadLanguage(const std::string& file_name) {
   ResetUsbStickEntryText();
   // Message files are looked up in the working directory: no prefix.
@@ -83,6 +100,7 @@ bool LoadLanguage(const std::string& file_name) {
   // fields that follow it.
   ui::BuildWeightFormat(formats::machine_config.Lbs != 0);
   RunLanguageHooks(LanguageStage::AfterWeightFormat, old_separator);
+  LoadedFile() = file_name;
   return true;
 }
 

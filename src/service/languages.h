@@ -13,16 +13,17 @@ namespace service {
 struct Language {
   const char* name;  // code page 437, as the "Taal" tab shows it
   const char* file;
+  const char* code;  // as the browser view and the plant's state name it
 };
 
 // The first is the console's own language, the one its built-in texts are in.
 constexpr std::array<Language, 6> kLanguages = {{
-    {"Nederlands", "ZELO_NL.MSG"},
-    {"English", "ZELO_GB.MSG"},
-    {"Deutsch", "ZELO_D.MSG"},
-    {"Fran\x87" "ais", "ZELO_F.MSG"},
-    {"Espa\xA4ol", "ZELO_E.MSG"},
-    {"Polski", "ZELO_PL.MSG"},
+    {"Nederlands", "ZELO_NL.MSG", "nl"},
+    {"English", "ZELO_GB.MSG", "gb"},
+    {"Deutsch", "ZELO_D.MSG", "d"},
+    {"Fran\x87" "ais", "ZELO_F.MSG", "f"},
+    {"Espa\xA4ol", "ZELO_E.MSG", "e"},
+    {"Polski", "ZELO_PL.MSG", "pl"},
 }};
 
 // The message files in the working directory, as DOS lists *.MSG: any
@@ -44,6 +45,12 @@ std::string MessageFileOnDisk(std::string_view name);
 // message box once the display runs, before that on the text output) and
 // changes nothing but the USB stick entry. True when loaded.
 bool LoadLanguage(const std::string& file_name);
+
+// The code of the language the screens show: "nl" before any file is loaded
+// (the built-in texts are Dutch), else the code of the file loaded last
+// ("gb" for ZELO_GB.MSG, its name compared without regard to case); empty
+// for a message file that is none of the six.
+std::string LanguageInUse();
 
 // At start-up, after the message table is prepared: the language the save
 // record names, or else the first message file in the directory listing,

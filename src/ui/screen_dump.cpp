@@ -1,5 +1,7 @@
 #include "ui/screen_dump.h"
 
+#include "platform/outside_text.h"
+
 namespace ui {
 
 std::string DumpTable(ScreenTable& table) {
@@ -13,7 +15,15 @@ std::string DumpTable(ScreenTable& table) {
     const std::string_view text = TextOf(object);
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];
-      out += i < mask.size() && mask[i] == '*' ? std::string("*") : c == '\n' ? std::string("\\n") : std::string(1, c);
+      if (i < mask.size() && mask[i] == '*') {
+        out += '*';
+      } else if (c == '\n') {
+        out += "\\n";
+      } else {
+        // Every other byte as the character the screen draws for it, so a
+        // tab or a control byte can never break the line into other fields.
+        out += platform::Utf8FromCodePage437(std::string_view(&text[i], 1));
+      }
     }
     out += '\n';
   }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "console_runs.h"
+#include "platform/outside_text.h"
 
 namespace e2e {
 
@@ -191,7 +192,12 @@ ScreenDump ConsoleSession::WaitForDump(const std::string& name, int timeout_ms) 
     object.highlight = std::stoi(field);
     std::getline(fields, field, '\t');
     object.flag = std::stoi(field);
-    std::getline(fields, object.text);
+    std::getline(fields, field);
+    // The dump is UTF-8; the tests compare the screen's own bytes (code
+    // page 437), which it converts back without loss.
+    if (platform::ValidUtf8(field) != field)
+      throw std::runtime_error("a dump line that is not UTF-8 in " + name + ": " + line);
+    object.text = platform::CodePage437FromUtf8(field);
     dump.objects.push_back(object);
   }
   return dump;

@@ -13,6 +13,7 @@
 #include "e2e/console_runs.h"
 #include "e2e/console_session.h"
 #include "e2e/screen_picture.h"
+#include "support/network.h"
 #include "support/processes.h"
 #include "support/test_support.h"
 
@@ -65,9 +66,16 @@ TEST_F(ConsoleE2ETest, CommandLineStopsPrintTheirTextAndErrorStop) {
   };
   const std::string not_a_switch =
       std::string(kUsage) + "\n\nZELO not a valid switch" + kErrorStopLine;
+  // An unknown option says on standard error where the options are listed,
+  // before the stop's own lines.
+  const auto unknown = [](const std::string& option) {
+    return "zelo: " + option + " is not an option of the console; zelo --help lists its options\n\n\nUNKNOWN OPTION " +
+           option + kErrorStopLine;
+  };
   const std::vector<Case> cases = {
-      {{"-x"}, std::string("\n\nUNKNOWN OPTION -x") + kErrorStopLine},
-      {{"-n", "-Xyz"}, std::string("\n\nUNKNOWN OPTION -Xyz") + kErrorStopLine},
+      {{"-x"}, unknown("-x")},
+      {{"-n", "-Xyz"}, unknown("-Xyz")},
+      {{"-h"}, unknown("-h")},
       {{"help"}, not_a_switch},
       {{"-n", "ZELO"}, not_a_switch},
   };
@@ -107,6 +115,12 @@ TEST_F(ConsoleE2ETest, UnusableDisplayEndsThroughErrorStopWithTheLayersText) {
       // Wayland library tries quietly.)
       {{{"ZELO_DISPLAY", "sdl"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", dir_.path()}},
        "no window can be opened: ",
+       true},
+      // Over SSH without a runtime directory either: the Wayland library is
+      // not asked, so its own complaint never comes before the console's
+      // line (which the output must start with).
+      {{{"ZELO_DISPLAY", "sdl"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", ""}},
+       "no window can be opened: no display is named",
        true},
   };
   for (const Case& c : cases) {
@@ -216,6 +230,50 @@ TEST_F(ConsoleE2ETest, BreakSignalsEndTheRunningConsoleThroughTheStatisticsStop)
     EXPECT_EQ(test_support::WaitForExit(pid, kRunTimeoutMs), c.exit_code);
     EXPECT_THAT(test_support::ReadFileText(output), EndsWith(c.last_words));
     ExpectMainScreen(ReadScreenPicture(snapshot), false);
+  }
+}
+
+// Headless with no key script nobody sees the console or types on it: it
+// says once, on its error output, that it runs and where its screen can be
+// seen (nowhere; the browser view's port; the picture written at the end),
+// and runs until it is stopped.
+TEST_F(ConsoleE2ETest, HeadlessWithoutAKeyScriptSaysWhereItsScreenIsSeen) {
+  const int port = test_support::FreeLoopbackPort();
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"nothing shows it", {}, "nothing shows its screen: ZELO_REMOTE shows it in a browser"},
+      {"the browser view",
+       {{"ZELO_REMOTE", "127.0.0.1:" + std::to_string(port)}},
+       "its screen is in the browser view on port " + std::to_string(port) + " (ZELO_REMOTE=127.0.0.1:" +
+           std::to_string(port) + ")"},
+      {"a picture at the end",
+       {{"ZELO_SNAPSHOT", dir_.file("end.png")}},
+       "a picture of it goes to " + dir_.file("end.png") + " when the console ends"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> environment = ConsoleEnvironment(NewRoot());
+    for (const auto& [name, value] : c.environment) environment[name] = value;
+    const std::string output = dir_.file(std::string("headless-") + c.name + ".txt");
+    const pid_t pid = test_support::StartConsole(environment, {"-n"}, output);
+    test_support::ProcessGroupGuard guard(pid);
+    ASSERT_TRUE(test_support::WaitUntil(kRunTimeoutMs, [&] {
+      return test_support::ReadFileText(output).find("Ctrl-C or SIGTERM ends it.\n") != std::string::npos ||
+             !test_support::StillRunning(pid);
+    }));
+    const std::string said = test_support::ReadFileText(output);
+    ASSERT_TRUE(test_support::StillRunning(pid)) << said;
+    EXPECT_THAT(said, StartsWith("zelo: running headless, without a window or a key script; "));
+    EXPECT_THAT(said, HasSubstr(c.says));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(test_support::WaitForExit(pid, kRunTimeoutMs), 0);
+    // Said once.
+    const std::string all = test_support::ReadFileText(output);
+    EXPECT_EQ(all.find("running headless"), all.rfind("running headless")) << all;
   }
 }
 

@@ -119,6 +119,8 @@ TEST(LanguageTabE2E, EnglishRelabelsTheConsoleAndComesBackAfterARestart) {
   EXPECT_EQ(LanguageButtons(tab_nl), (std::vector<std::pair<int, int>>{
                                          {kAvailable, 2}, {kAvailable, 0}, {kAvailable, 0}, {0, 0}, {0, 0}, {0, 0}}));
   EXPECT_EQ(tab_nl.objects[3].text, "Fran\x87" "ais");
+  // The dump file itself is UTF-8, as a person or a script reading it expects.
+  EXPECT_NE(test_support::ReadFileText(session.SessionFile("tab-nl")).find("\tFran\xc3\xa7" "ais"), std::string::npos);
   EXPECT_EQ(Trimmed(tab_nl.Find(203).text), "F3 Annuleren");
 
   const ScreenDump tab_en = session.WaitForDump("tab-en");

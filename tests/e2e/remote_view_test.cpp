@@ -183,11 +183,11 @@ TEST(RemoteViewE2E, PageShowsTheScreenPixelForPixelAndItsKeysOpenTheInfoWindow) 
   // The click that gives the screen the focus is a tap as well: beside every
   // button, where it does nothing.
   ASSERT_TRUE(ClickScreenPixel(browser, 326, 364));
-  ASSERT_EQ(WaitUntilPageSays(browser, "sent: tap 326 364"), "sent: tap 326 364");
+  ASSERT_EQ(WaitUntilPageSays(browser, "verzonden: tap 326 364"), "verzonden: tap 326 364");
   ASSERT_TRUE(browser.PressKey(kF3));
   const std::string key_state = browser.Element("#key-state");
   // The console has taken the key when the page is told it was accepted.
-  ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return browser.Text(key_state) == "sent: F3"; }))
+  ASSERT_TRUE(test_support::WaitUntil(20000, [&] { return browser.Text(key_state) == "verzonden: F3"; }))
       << browser.Text(key_state);
   WaitUntilInfoFilled(session);
   session.Go("typed");
@@ -252,12 +252,12 @@ TEST(RemoteViewE2E, ClicksOnThePageTapTheScreenOnlyWithTheToken) {
   };
   const std::string token = kToken;
   const Case cases[] = {
-      {"no token", "", "1", 389, 364, "type the token first", false},
-      {"a wrong token", token.substr(0, token.size() - 1), "1", 389, 364, "refused: wrong token", false},
-      {"the token, beside F3, at 1.5 x", token.substr(token.size() - 1), "1.5", 327, 364, "sent: tap 327 364",
+      {"no token", "", "1", 389, 364, "typ eerst het token", false},
+      {"a wrong token", token.substr(0, token.size() - 1), "1", 389, 364, "geweigerd: verkeerd token", false},
+      {"the token, beside F3, at 1.5 x", token.substr(token.size() - 1), "1.5", 327, 364, "verzonden: tap 327 364",
        false},
-      {"beside F3, fitted to the window", "", "fit", 327, 365, "sent: tap 327 365", false},
-      {"on F3, fitted to the window", "", "fit", 328, 364, "sent: tap 328 364", true},
+      {"beside F3, fitted to the window", "", "fit", 327, 365, "verzonden: tap 327 365", false},
+      {"on F3, fitted to the window", "", "fit", 328, 364, "verzonden: tap 328 364", true},
   };
   // Each click is followed by a look at the console's screen, named by the
   // case's place in the table.
@@ -329,7 +329,7 @@ TEST(RemoteViewE2E, AClickThatMovesWhileDownIsJudgedAsAMovingFinger) {
   ASSERT_TRUE(OpenWithToken(browser, port));
 
   ASSERT_TRUE(ClickScreenPixel(browser, 250, 364, 389, 364));
-  EXPECT_EQ(WaitUntilPageSays(browser, "sent: press 250 364 release 389 364"), "sent: press 250 364 release 389 364");
+  EXPECT_EQ(WaitUntilPageSays(browser, "verzonden: press 250 364 release 389 364"), "verzonden: press 250 364 release 389 364");
   session.Go("go-across");
   EXPECT_FALSE(session.WaitForDump("across").Has(kInfoTitle));
   ASSERT_TRUE(
@@ -340,7 +340,7 @@ TEST(RemoteViewE2E, AClickThatMovesWhileDownIsJudgedAsAMovingFinger) {
 
   // Farther than a browser lets a mouse move before it drags a picture away.
   ASSERT_TRUE(ClickScreenPixel(browser, 380, 360, 400, 368));
-  EXPECT_EQ(WaitUntilPageSays(browser, "sent: press 380 360 release 400 368"), "sent: press 380 360 release 400 368");
+  EXPECT_EQ(WaitUntilPageSays(browser, "verzonden: press 380 360 release 400 368"), "verzonden: press 380 360 release 400 368");
   session.Go("go-within");
   EXPECT_EQ(Trimmed(session.WaitForDump("within").Find(kInfoTitle).text), "Info");
   EXPECT_EQ(session.Finish().exit_code, 1);
@@ -368,7 +368,7 @@ TEST(RemoteViewE2E, AClickHeldWhileANewScreenComesIsStillSent) {
   const httplib::Result opened = info.get();
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->status / 100, 2) << opened->body;
-  EXPECT_EQ(WaitUntilPageSays(browser, "sent: tap 630 250"), "sent: tap 630 250");
+  EXPECT_EQ(WaitUntilPageSays(browser, "verzonden: tap 630 250"), "verzonden: tap 630 250");
   session.Go("go-check");
   EXPECT_EQ(Trimmed(session.WaitForDump("after").Find(kInfoTitle).text), "Info");
   EXPECT_EQ(session.Finish().exit_code, 1);
@@ -398,14 +398,14 @@ TEST(RemoteViewE2E, ANumberFieldClickedOnThePageOpensTheKeypadThePageShows) {
 
   // "F6 Opties", then program 05's button on "Wijzig".
   ASSERT_TRUE(ClickScreenPixel(browser, 250, 408));
-  ASSERT_EQ(WaitUntilPageSays(browser, "sent: tap 250 408"), "sent: tap 250 408");
+  ASSERT_EQ(WaitUntilPageSays(browser, "verzonden: tap 250 408"), "verzonden: tap 250 408");
   ASSERT_TRUE(ClickScreenPixel(browser, 445, 183));
-  ASSERT_EQ(WaitUntilPageSays(browser, "sent: tap 445 183"), "sent: tap 445 183");
+  ASSERT_EQ(WaitUntilPageSays(browser, "verzonden: tap 445 183"), "verzonden: tap 445 183");
   session.Go("go-form");
   EXPECT_EQ(session.WaitForDump("form").Find(kWeightField).text, "01,250");
 
   ASSERT_TRUE(ClickScreenPixel(browser, 230, 111));
-  ASSERT_EQ(WaitUntilPageSays(browser, "sent: tap 230 111"), "sent: tap 230 111");
+  ASSERT_EQ(WaitUntilPageSays(browser, "verzonden: tap 230 111"), "verzonden: tap 230 111");
   session.Go("go-keypad");
   EXPECT_EQ(session.WaitForDump("keypad").Find(kWeightField).text, "01,250");
   ASSERT_TRUE(
@@ -422,7 +422,7 @@ TEST(RemoteViewE2E, ANumberFieldClickedOnThePageOpensTheKeypadThePageShows) {
 
   // The keypad's "7", its first button.
   ASSERT_TRUE(ClickScreenPixel(browser, 299, 113));
-  ASSERT_EQ(WaitUntilPageSays(browser, "sent: tap 299 113"), "sent: tap 299 113");
+  ASSERT_EQ(WaitUntilPageSays(browser, "verzonden: tap 299 113"), "verzonden: tap 299 113");
   session.Go("go-typed");
   // Typed over the digit where the cursor stands, the field's first, as the
   // 7 key types it.
@@ -430,6 +430,111 @@ TEST(RemoteViewE2E, ANumberFieldClickedOnThePageOpensTheKeypadThePageShows) {
   ASSERT_TRUE(
       test_support::WaitUntil(10000, [&] { return test_support::FileExists(session.SessionFile("typed.png")); }));
   EXPECT_EQ(WaitUntilPageShows(browser, session, "typed.png"), "");
+  session.Go("done");
+  EXPECT_EQ(session.Finish().exit_code, 1);
+}
+
+// What the page's script gives back, as text ("" for anything else).
+std::string PageValue(WebBrowser& browser, const std::string& expression) {
+  const nlohmann::json value = browser.Script("return " + expression + ";");
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// Waits until the page's script says `wanted`; what it said last.
+std::string WaitUntilPageValue(WebBrowser& browser, const std::string& expression, const std::string& wanted) {
+  std::string said;
+  test_support::WaitUntil(kPageShowsMs, [&] {
+    said = PageValue(browser, expression);
+    return said == wanted;
+  });
+  return said;
+}
+
+// A finger's tap on the page's picture over the pixel (x, y) of the
+// 640 x 480 screen, at whatever size the page shows it.
+bool TouchScreenPixel(WebBrowser& browser, int x, int y) {
+  const std::string screen = browser.Element("#screen");
+  const double scale = browser.Rect(screen).width / 640;
+  // The last page pixel over the screen pixel, as ClickScreenPixel takes.
+  const auto on = [&](int pixel) { return static_cast<int>(std::ceil((pixel + 1) * scale)) - 1; };
+  return browser.TouchAt(screen, on(x), on(y));
+}
+
+// A tablet held upright (768 x 1024 CSS pixels, a touch screen, Chromium's
+// mobile emulation) beside a console in Dutch: the page is laid out for the
+// tablet's width (not the 980 pixels of a page without a viewport tag) and
+// opens with the picture fitted to it; its words are Dutch; a finger's tap
+// on "F3 Info" opens the Info window. A reload of the tab keeps the token,
+// which then works without being typed again, and neither the address nor a
+// cookie holds it. The "Taal" tab turns the console to English and to
+// German, and the page's words follow.
+TEST(RemoteViewE2E, OnATabletThePageFitsFollowsTheConsolesLanguageAndKeepsTheToken) {
+  if (!WebBrowserInstalled()) GTEST_SKIP() << "chromium and chromium-driver are not installed";
+  constexpr int kTabletWidth = 768;
+  struct Language {
+    const char* to;      // the step that turns the console to it
+    const char* keys;    // on the "Taal" tab: Nederlands, English, Deutsch
+    const char* html;    // the page's lang
+    const char* size;    // the label of the size choice
+    const char* none;    // no program running
+    const char* sent;    // the start of the line beside the token after a tap
+  };
+  const Language dutch{"", "", "nl", "Grootte", "geen", "verzonden: "};
+  const Language others[] = {
+      {"to-english", "Down\nEnter\n", "en", "Size", "none", "sent: "},
+      {"to-german", "Down\nDown\nEnter\n", "de", "Gr\xc3\xb6\xc3\x9f" "e", "keins", "gesendet: "},
+  };
+  std::string script = "await settled\nawait tapped\ndump info\nEsc\n";
+  for (const Language& language : others)
+    script += "await " + std::string(language.to) + "\nF6\nTab\nTab\nTab\n" + language.keys + "F4\nF2\ndump main-" +
+              language.to + "\n";
+  script += "await done\nquit\n";
+  ConsoleSession session;
+  for (const char* file : {"ZELO_NL.MSG", "ZELO_GB.MSG", "ZELO_D.MSG"}) session.InstallMessageFile(file);
+  const int port = StartWithView(session, script, true);
+  WaitUntilSettled(session);
+  session.Go("settled");
+
+  WebBrowser browser(session.SessionFile(""), WebBrowser::Tablet{kTabletWidth, 1024, 2});
+  ASSERT_EQ(browser.error(), "");
+  const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/";
+  ASSERT_TRUE(browser.Open(address));
+  ASSERT_TRUE(WaitUntilPictureWidth(browser, kTabletWidth)) << browser.Rect(browser.Element("#screen")).width;
+  EXPECT_EQ(PageValue(browser, "document.documentElement.clientWidth"), std::to_string(kTabletWidth));
+  EXPECT_EQ(PageValue(browser, "document.getElementById('scale').value"), "fit");
+  EXPECT_EQ(WaitUntilPageValue(browser, "document.documentElement.lang", dutch.html), dutch.html);
+  EXPECT_EQ(browser.Text(browser.Element("#size-label")), dutch.size);
+  EXPECT_EQ(browser.Text(browser.Element("#program")), dutch.none);
+  EXPECT_EQ(browser.Text(browser.Element("#key-state")),
+            "tik of klik op het scherm en typ: toetsen en tikken op het scherm gaan naar de console");
+
+  ASSERT_TRUE(browser.Type(browser.Element("#token"), kToken));
+  ASSERT_TRUE(TouchScreenPixel(browser, 389, 364));
+  const std::string tapped = std::string(dutch.sent) + "tap 389 364";
+  ASSERT_EQ(WaitUntilPageSays(browser, tapped), tapped);
+  session.Go("tapped");
+  EXPECT_EQ(Trimmed(session.WaitForDump("info").Find(kInfoTitle).text), "Info");
+
+  ASSERT_TRUE(browser.Reload());
+  ASSERT_TRUE(WaitUntilPictureWidth(browser, kTabletWidth));
+  EXPECT_EQ(PageValue(browser, "document.getElementById('token').value"), kToken);
+  EXPECT_EQ(PageValue(browser, "document.cookie"), "");
+  EXPECT_EQ(PageValue(browser, "location.href"), address);
+  // Beside every button of the main screen: taken, and nothing happens.
+  ASSERT_TRUE(TouchScreenPixel(browser, 326, 364));
+  EXPECT_EQ(WaitUntilPageSays(browser, "verzonden: tap 326 364"), "verzonden: tap 326 364");
+
+  for (const Language& language : others) {
+    SCOPED_TRACE(language.html);
+    session.Go(language.to);
+    const ScreenDump main = session.WaitForDump(std::string("main-") + language.to);
+    EXPECT_NE(Trimmed(main.Find(204).text), "F4 Aantallen") << "the console's language did not change";
+    EXPECT_EQ(WaitUntilPageValue(browser, "document.documentElement.lang", language.html), language.html);
+    EXPECT_EQ(browser.Text(browser.Element("#size-label")), language.size);
+    EXPECT_EQ(browser.Text(browser.Element("#program")), language.none);
+    // The last line beside the token, said again in the language now shown.
+    EXPECT_EQ(browser.Text(browser.Element("#key-state")), std::string(language.sent) + "tap 326 364");
+  }
   session.Go("done");
   EXPECT_EQ(session.Finish().exit_code, 1);
 }

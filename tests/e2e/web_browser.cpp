@@ -48,6 +48,28 @@ bool WebBrowserInstalled() {
 }
 
 WebBrowser::WebBrowser(const std::string& directory, int width, int height) {
+  // Whole pixels in sRGB: what the browser shows can be compared with the
+  // console's own picture byte for byte.
+  Start(directory,
+        {"--force-device-scale-factor=1", "--window-size=" + std::to_string(width) + "," + std::to_string(height)},
+        nullptr);
+}
+
+WebBrowser::WebBrowser(const std::string& directory, const Tablet& tablet) {
+  const nlohmann::json emulation = {{"deviceMetrics",
+                                     {{"width", tablet.width},
+                                      {"height", tablet.height},
+                                      {"pixelRatio", tablet.pixel_ratio},
+                                      {"touch", true},
+                                      {"mobile", true}}},
+                                    {"userAgent",
+                                     "Mozilla/5.0 (Linux; Android 13; Tablet) AppleWebKit/537.36 (KHTML, like Gecko) "
+                                     "Chrome/120.0 Safari/537.36"}};
+  Start(directory, {}, emulation);
+}
+
+void WebBrowser::Start(const std::string& directory, const std::vector<std::string>& arguments,
+                       const nlohmann::json& emulation) {
   if (!WebBrowserInstalled()) {
     error_ = "chromium and chromium-driver are not installed";
     return;
@@ -65,19 +87,14 @@ WebBrowser::WebBrowser(const std::string& directory, int width, int height) {
     error_ = "chromedriver did not start: " + test_support::ReadFileText(log_path_);
     return;
   }
-  const std::string size = "--window-size=" + std::to_string(width) + "," + std::to_string(height);
+  nlohmann::json args = {"--headless=new",       "--no-sandbox",    "--disable-gpu",
+                         "--disable-dev-shm-usage", "--hide-scrollbars", "--force-color-profile=srgb",
+                         "--no-first-run",          "--user-data-dir=" + directory + "/browser-profile"};
+  for (const std::string& argument : arguments) args.push_back(argument);
+  nlohmann::json options = {{"binary", kChromium}, {"args", args}};
+  if (!emulation.is_null()) options["mobileEmulation"] = emulation;
   const nlohmann::json capabilities = {
-      {"capabilities",
-       {{"alwaysMatch",
-         {{"browserName", "chrome"},
-          {"goog:chromeOptions",
-           {{"binary", kChromium},
-            // Whole pixels in sRGB: what the browser shows can be compared
-            // with the console's own picture byte for byte.
-            {"args",
-             {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--hide-scrollbars",
-              "--force-device-scale-factor=1", "--force-color-profile=srgb", "--no-first-run", size,
-              "--user-data-dir=" + directory + "/browser-profile"}}}}}}}}};
+      {"capabilities", {{"alwaysMatch", {{"browserName", "chrome"}, {"goog:chromeOptions", options}}}}}};
   const nlohmann::json answer = Call("POST", "/session", capabilities);
   if (answer.contains("sessionId") && answer["sessionId"].is_string()) {
     session_ = answer["sessionId"];
@@ -133,6 +150,12 @@ WebBrowser::Box WebBrowser::Rect(const std::string& element) {
 bool WebBrowser::ClickAt(const std::string& element, int x, int y) { return DragAt(element, x, y, x, y); }
 
 bool WebBrowser::DragAt(const std::string& element, int x, int y, int to_x, int to_y, int hold_ms) {
+  return Pointer(element, "mouse", x, y, to_x, to_y, hold_ms);
+}
+
+bool WebBrowser::TouchAt(const std::string& element, int x, int y) { return Pointer(element, "touch", x, y, x, y, 0); }
+
+bool WebBrowser::Pointer(const std::string& element, const char* type, int x, int y, int to_x, int to_y, int hold_ms) {
   const Box box = Rect(element);
   // The page is not scrolled: the element's place on the page is its place
   // in the window (the viewport), where the pointer is moved to.
@@ -151,8 +174,19 @@ bool WebBrowser::DragAt(const std::string& element, int x, int y, int to_x, int 
   steps.push_back({{"type", "pointerUp"}, {"button", 0}});
   const nlohmann::json actions = {
       {"actions",
-       {{{"type", "pointer"}, {"id", "mouse"}, {"parameters", {{"pointerType", "mouse"}}}, {"actions", steps}}}}};
+       {{{"type", "pointer"}, {"id", type}, {"parameters", {{"pointerType", type}}}, {"actions", steps}}}}};
   const nlohmann::json answer = Call("POST", "/session/" + session_ + "/actions", actions);
+  return answer.contains("value") && answer["value"].is_null();
+}
+
+nlohmann::json WebBrowser::Script(const std::string& script) {
+  const nlohmann::json answer =
+      Call("POST", "/session/" + session_ + "/execute/sync", {{"script", script}, {"args", nlohmann::json::array()}});
+  return answer.contains("value") ? answer["value"] : nlohmann::json();
+}
+
+bool WebBrowser::Reload() {
+  const nlohmann::json answer = Call("POST", "/session/" + session_ + "/refresh", nlohmann::json::object());
   return answer.contains("value") && answer["value"].is_null();
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,15 @@ class WebBrowser {
   // Starts chromedriver and a browser of width x height pixels; its files go
   // under the directory. error() says why when it could not.
   WebBrowser(const std::string& directory, int width, int height);
+  // A tablet or phone as Chromium's mobile emulation makes one: a touch
+  // screen of width x height CSS pixels at `pixel_ratio` device pixels
+  // each, which lays a page without a viewport tag out 980 pixels wide.
+  struct Tablet {
+    int width = 0;
+    int height = 0;
+    double pixel_ratio = 2;
+  };
+  WebBrowser(const std::string& directory, const Tablet& tablet);
   ~WebBrowser();
   WebBrowser(const WebBrowser&) = delete;
   WebBrowser& operator=(const WebBrowser&) = delete;
@@ -48,6 +58,12 @@ class WebBrowser {
   // The same, the mouse moved to (to_x, to_y) while its button is down,
   // after holding it down for `hold_ms`.
   bool DragAt(const std::string& element, int x, int y, int to_x, int to_y, int hold_ms = 0);
+  // A finger's tap (touch down and up) on the point (x, y) from the
+  // element's top left corner.
+  bool TouchAt(const std::string& element, int x, int y);
+  // Runs the script in the page and gives back what it returned.
+  nlohmann::json Script(const std::string& script);
+  bool Reload();
   bool Type(const std::string& element, const std::string& text);
   // Presses and releases one key on the element that has the focus; keys
   // beyond characters by their WebDriver code ("\xee\x80\xb3" is F3).
@@ -58,6 +74,8 @@ class WebBrowser {
 
  private:
   nlohmann::json Call(const std::string& method, const std::string& path, const nlohmann::json& body);
+  void Start(const std::string& directory, const std::vector<std::string>& arguments, const nlohmann::json& emulation);
+  bool Pointer(const std::string& element, const char* type, int x, int y, int to_x, int to_y, int hold_ms);
 
   pid_t driver_ = -1;
   std::unique_ptr<httplib::Client> client_;
