@@ -1,5 +1,7 @@
 #include "ui/touch.h"
 
+#include <cstdlib>
+
 #include "ui/help_window.h"
 #include "ui/key_codes.h"
 #include "ui/keypad.h"
@@ -50,6 +52,59 @@ bool Covers(const ScreenObject& object, platform::ScreenPoint point) {
   return point.x >= left && point.x <= left + Scaled(w) && point.y >= top && point.y <= top + Scaled(h);
 }
 
+bool IsLabel(const ScreenObject& object) {
+  return object.type == OBJ_LABEL || object.type == OBJ_LABEL_PURPLE || object.type == OBJ_LABEL_BLUE;
+}
+
+// The bitmap font's characters are 8 x 8.
+constexpr int kCharacterSize = 8;
+// A check box's label stands on the box's row: its text 7 below the box's
+// top, in the 20 rows of the box.
+constexpr int kLabelBelowBoxTop = 7;
+constexpr int kBoxWidth = 17;
+constexpr int kBoxHeight = 20;
+// The most room between a box and the label that stands right of it.
+constexpr int kLabelAfterBoxGap = 13;
+
+bool OnRowOf(const ScreenObject& box, const ScreenObject& label) {
+  return box.type == OBJ_CHECK && std::abs(box.y + kLabelBelowBoxTop - label.y) <= 3;
+}
+
+// Whether the point lies on the label's row where its text is drawn (the
+// box's height, so that a finger may land a little above or below the
+// letters).
+bool CoversLabelText(const ScreenObject& label, platform::ScreenPoint point) {
+  const int width = static_cast<int>(TextOf(label).size()) * kCharacterSize;
+  if (width == 0) return false;
+  const int top = label.y - kLabelBelowBoxTop;
+  return point.x >= Scaled(label.x) && point.x <= Scaled(label.x + width) && point.y >= Scaled(top) &&
+         point.y <= Scaled(top + kBoxHeight);
+}
+
+// The check box a label names, so that a finger on the words ticks the box
+// as it would on the small box itself: the box just before the label on its
+// row, or else the first box after the label's text on its row with no other
+// object between them. -1 for a label of no box.
+int16_t BoxOfLabel(const ScreenTable& table, const ScreenObject& label) {
+  const int text_end = label.x + static_cast<int>(TextOf(label).size()) * kCharacterSize;
+  int16_t after = -1;
+  for (int16_t i = 0; i < static_cast<int16_t>(table.size()); ++i) {
+    const ScreenObject& box = table[i];
+    if (!OnRowOf(box, label)) continue;
+    const int gap_before = label.x - (box.x + kBoxWidth);
+    if (gap_before >= 0 && gap_before <= kLabelAfterBoxGap) return i;
+    if (box.x >= text_end && (after < 0 || box.x < table[after].x)) after = i;
+  }
+  if (after < 0) return -1;
+  for (int16_t i = 0; i < static_cast<int16_t>(table.size()); ++i) {
+    const ScreenObject& other = table[i];
+    if (&other == &label || &other == &table[after] || other.w <= 0) continue;
+    const bool on_row = other.y < label.y + kCharacterSize && other.y + other.h > label.y;
+    if (on_row && other.x >= text_end && other.x < table[after].x) return -1;
+  }
+  return after;
+}
+
 TargetKind KindOf(const ScreenObject& object) {
   // A touch area without a key is the screen's to answer (KEY_TAP).
   if (object.type == OBJ_TOUCH_AREA) return object.key != 0 ? TargetKind::Key : TargetKind::Object;
@@ -85,6 +140,12 @@ Target TargetAt(platform::ScreenPoint point) {
     const ScreenObject& object = (*table)[i];
     if (!Covers(object, point)) continue;
     if (const TargetKind kind = KindOf(object); kind != TargetKind::None) return Target{kind, table, i};
+  }
+  // A check box's label takes the box's tap.
+  for (int16_t i = static_cast<int16_t>(table->size() - 1); i >= 0; --i) {
+    const ScreenObject& object = (*table)[i];
+    if (!IsLabel(object) || !CoversLabelText(object, point)) continue;
+    if (const int16_t box = BoxOfLabel(*table, object); box >= 0) return Target{TargetKind::Object, table, box};
   }
   // The tab bar lies above every page and under no box.
   if (!MessageBoxOpen())

@@ -574,6 +574,46 @@ void WriteSevenRuns(ConsoleSession& session) {
   }
 }
 
+// A check box ticks by a finger on its words as on the small box: "Lbs" and
+// "Losb" on "Config (3)", whose words stand right of their boxes, and
+// "Optelgeheugen:" on "Wijzig", whose words stand left of its box; a second
+// tap takes the tick away again, and the box beside it never moves.
+TEST(TouchE2E, ACheckBoxTicksByAFingerOnItsWords) {
+  constexpr int kLbs = 445;
+  constexpr int kLosb = 392;
+  constexpr int kAccumulation = 461;
+  constexpr const char* kTapLbsWords = "tap 352 128";
+  constexpr const char* kTapLosbWords = "tap 232 128";
+  constexpr const char* kTapAccumulationWords = "tap 40 88";
+  ConsoleSession session;
+  MachineSettings machine;
+  machine.dry_test = true;  // the pages without the password
+  session.WriteMachineConfig(machine);
+  session.WriteProgram(4, 1250, "Kaas 500g");
+  session.Start(Steps({"await go", "tap 389 364", "tap 375 354", "tap 250 100", "dump page3", kTapLbsWords,
+                       "dump lbs", kTapLosbWords, "dump losb", kTapLbsWords, kTapLosbWords, "dump page3-back",
+                       "Esc", "Esc", kTapF6, kTapEditProgram5, "dump form", kTapAccumulationWords,
+                       "dump accumulation", kTapAccumulationWords, "dump form-back", "Esc", "Esc", "quit"}));
+  WaitUntilLive(session);
+  session.Go("go");
+  const ScreenDump page3 = session.WaitForDump("page3");
+  ASSERT_TRUE(page3.Shows("Config (3)"));
+  const ScreenDump lbs = session.WaitForDump("lbs");
+  EXPECT_NE(lbs.Find(kLbs).flag, page3.Find(kLbs).flag);
+  EXPECT_EQ(lbs.Find(kLosb).flag, page3.Find(kLosb).flag);
+  const ScreenDump losb = session.WaitForDump("losb");
+  EXPECT_NE(losb.Find(kLosb).flag, page3.Find(kLosb).flag);
+  EXPECT_EQ(losb.Find(kLbs).flag, lbs.Find(kLbs).flag);
+  const ScreenDump page3_back = session.WaitForDump("page3-back");
+  EXPECT_EQ(page3_back.Find(kLbs).flag, page3.Find(kLbs).flag);
+  EXPECT_EQ(page3_back.Find(kLosb).flag, page3.Find(kLosb).flag);
+  const ScreenDump form = session.WaitForDump("form");
+  ASSERT_EQ(Trimmed(form.Find(kProgramName).text), "Kaas 500g");
+  EXPECT_NE(session.WaitForDump("accumulation").Find(kAccumulation).flag, form.Find(kAccumulation).flag);
+  EXPECT_EQ(session.WaitForDump("form-back").Find(kAccumulation).flag, form.Find(kAccumulation).flag);
+  session.Finish();
+}
+
 // Pages that PgUp and PgDown turn, turned by finger: the over-weight
 // statistics' text (the halves of its box), the configuration pages (the
 // halves of their title) and the runs of "Productie" (the halves of their
