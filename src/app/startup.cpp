@@ -49,6 +49,7 @@
 #include "ui/screen_dump.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
+#include "users/user_settings.h"
 
 namespace app {
 
@@ -111,8 +112,10 @@ void StartRemoteView() {
   remote::KeySessionHooks hooks;
   hooks.started = [](const remote::RemoteKeySession& session) {
     AnnounceRemoteKeySession(session, machine_events::ServiceKind::RemoteKeySessionStarted);
+    screens::RemoteKeySessionBegins();
   };
   hooks.ended = [](const remote::RemoteKeySession& session) {
+    screens::RemoteKeySessionEnds();
     AnnounceRemoteKeySession(session, machine_events::ServiceKind::RemoteKeySessionEnded);
   };
   if (std::string error = remote::StartRemoteViewFromEnvironment(hooks); !error.empty()) platform::ErrorStop(error);
@@ -163,6 +166,10 @@ int RunProgram(const std::vector<std::string>& arguments) {
   if (platform::AnswerHelpOrVersion(arguments, "zelo", HelpText(), formats::kConsoleVersion)) return 0;
   // A user added for an unattended install: no display or unit either.
   if (const auto added = AnswerUserCommand(arguments)) return *added;
+  // Named users meant to be on must not run off because a setting did not
+  // read.
+  if (const std::string& problems = users::CurrentUserSettingsProblems(); !problems.empty())
+    platform::ErrorStop(problems);
   // A break ('@', Ctrl-C, Ctrl-Break, the termination signals) ends the
   // console with the link statistics, as the DOS break handler did.
   ui::SetBreakStop(unit_link::LinkStatisticsStop);

@@ -41,10 +41,20 @@ struct Session {
   int64_t since_ms = 0;  // monotonic
 };
 Session session;
+// Key sessions of the browser view going on.
+int remote_sessions = 0;
+
+std::string RemoteActor() {
+  const std::string& name = users::CurrentUserSettings().remote_user;
+  return "remote:" + (name.empty() ? std::string("view") : name);
+}
 
 std::string UsersPath() { return platform::HostPath(users::kUsersFile); }
 
-void ActAs(const std::string& user) { ev::SetActingUser(user); }
+// Who the actions announced from now on are done by.
+void ActAsNow() {
+  ev::SetActingUser(remote_sessions > 0 ? RemoteActor() : session.logged_in ? session.name : kConsoleUser);
+}
 
 // A user's event, in the trail as `by`'s.
 void AnnounceUserEvent(ev::ServiceKind kind, const std::string& subject, std::vector<ev::FieldChange> changes,
@@ -72,7 +82,7 @@ void LogOut(const char* why) {
   const std::string name = session.name;
   session = Session{};
   AnnounceUserEvent(ev::ServiceKind::UserLoggedOut, name, {{"reason", "", why}}, name);
-  ActAs(kConsoleUser);
+  ActAsNow();
 }
 
 // The list, or nothing after telling why nobody can log in.
@@ -133,7 +143,7 @@ bool LogIn() {
     case users::LogInResult::LoggedIn:
       LogOut("another user");
       session = Session{true, user->name, user->role, platform::MonotonicMs()};
-      ActAs(session.name);
+      ActAsNow();
       AnnounceUserEvent(ev::ServiceKind::UserLoggedIn, session.name,
                         {{"role", "", std::string(users::RoleName(session.role))}}, session.name);
       return true;
@@ -164,8 +174,24 @@ bool UsersOn() { return users::CurrentUserSettings().enabled; }
 
 const std::string& LoggedInUser() { return session.name; }
 
+// Whether the browser view's own user, as the list has it now, may take
+// the action; never without such a user, or when it may no longer log in.
+bool RemoteUserMay(users::Action action) {
+  const std::string& name = users::CurrentUserSettings().remote_user;
+  if (name.empty()) return false;
+  std::string error;
+  const auto list = users::LoadUsers(UsersPath(), error);
+  const users::User* user = list ? list->Find(name) : nullptr;
+  return user != nullptr && user->active && users::Allows(user->role, action);
+}
+
 bool MayDo(users::Action action) {
   if (!UsersOn()) return true;
+  if (remote_sessions > 0) {
+    if (RemoteUserMay(action)) return true;
+    Tell(ui::MessageText(kNotPermitted) + "\n" + std::string(users::ActionName(action)));
+    return false;
+  }
   CheckIdleLogout();
   if (!session.logged_in && !LogIn()) return false;
   if (users::Allows(session.role, action)) return true;
@@ -174,7 +200,8 @@ bool MayDo(users::Action action) {
 }
 
 void LogInOrOut() {
-  if (!UsersOn()) return;
+  // Nobody logs in or out at the panel from the browser.
+  if (!UsersOn() || remote_sessions > 0) return;
   if (session.logged_in) {
     LogOut("asked");
     return;
@@ -191,7 +218,7 @@ void CheckIdleLogout() {
 
 void StartUserSession() {
   if (!UsersOn()) return;
-  ActAs(kConsoleUser);
+  ActAsNow();
   auto list = LoadedUsers();
   if (list && list->users.empty()) MakeFirstAdministrator(*list);
 }
@@ -214,8 +241,21 @@ bool MayStillManageUsers() {
   return !UsersOn() || (session.logged_in && users::Allows(session.role, users::Action::UserManagement));
 }
 
+void RemoteKeySessionBegins() {
+  if (!UsersOn()) return;
+  ++remote_sessions;
+  ActAsNow();
+}
+
+void RemoteKeySessionEnds() {
+  if (!UsersOn() || remote_sessions == 0) return;
+  --remote_sessions;
+  ActAsNow();
+}
+
 std::string StatusLineUser() {
   if (!UsersOn()) return {};
+  if (remote_sessions > 0) return RemoteActor();
   return session.logged_in ? session.name : "---";
 }
 

@@ -47,6 +47,12 @@ void UserListChanged(const users::UserList& list);
 // Whether the user logged in may still manage users.
 bool MayStillManageUsers();
 
+// The browser view's key sessions: while one lasts, protected actions are
+// checked against the view's own user (ZELO_REMOTE_USER), never the one
+// logged in at the panel, and are done as "remote:<name>".
+void RemoteKeySessionBegins();
+void RemoteKeySessionEnds();
+
 // What the status line shows at its right end: the user logged in (or
 // "---"); empty with users off.
 std::string StatusLineUser();

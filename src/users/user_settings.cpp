@@ -25,11 +25,14 @@ std::optional<int64_t> ReadWhole(std::string_view text, int64_t lowest, int64_t 
   return value;
 }
 
+std::string& Problems() {
+  static std::string problems;
+  return problems;
+}
+
 UserSettings& Current() {
-  static UserSettings settings = [] {
-    std::string problems;
-    return SettingsFrom([](const char* name) { return std::getenv(name); }, problems);
-  }();
+  static UserSettings settings =
+      SettingsFrom([](const char* name) { return std::getenv(name); }, Problems());
   return settings;
 }
 
@@ -56,6 +59,7 @@ UserSettings SettingsFrom(const VariableLookup& lookup, std::string& problems) {
       {"ZELO_USERS_LOCKOUT_SECONDS", 1, 86400, 1000, [&](int64_t v) { settings.lockout_ms = v; }},
       {"ZELO_USERS_IDLE_SECONDS", 0, 86400, 1000, [&](int64_t v) { settings.idle_logout_ms = v; }},
   };
+  if (const char* value = lookup("ZELO_REMOTE_USER"); value != nullptr) settings.remote_user = value;
   for (const Whole& whole : wholes) {
     const char* value = lookup(whole.name);
     if (value == nullptr) continue;
@@ -70,6 +74,11 @@ UserSettings SettingsFrom(const VariableLookup& lookup, std::string& problems) {
 }
 
 const UserSettings& CurrentUserSettings() { return Current(); }
+
+const std::string& CurrentUserSettingsProblems() {
+  Current();
+  return Problems();
+}
 
 void SetCurrentUserSettings(const UserSettings& settings) { Current() = settings; }
 

@@ -8,6 +8,8 @@
 //                              900)
 //   ZELO_USERS_IDLE_SECONDS    keys-idle time after which the user is logged
 //                              out (0 never, up to 86400; default 600)
+//   ZELO_REMOTE_USER           the user the browser view's keys act as
+//                              (unset: the view may take no protected action)
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@ struct UserSettings {
   int lockout_tries = 5;
   int64_t lockout_ms = 15 * 60 * 1000;
   int64_t idle_logout_ms = 10 * 60 * 1000;  // 0: never
+  std::string remote_user;                   // empty: none
 };
 
 // The settings from a look-up of variables (nullptr for one not set). A
@@ -29,8 +32,10 @@ struct UserSettings {
 using VariableLookup = std::function<const char*(const char* name)>;
 UserSettings SettingsFrom(const VariableLookup& lookup, std::string& problems);
 
-// The settings of this run, from the environment (read once).
+// The settings of this run, from the environment (read once), and what
+// did not read in it (empty when all did), which stops the console.
 const UserSettings& CurrentUserSettings();
+const std::string& CurrentUserSettingsProblems();
 // For tests and for start-up's own reading.
 void SetCurrentUserSettings(const UserSettings& settings);
 

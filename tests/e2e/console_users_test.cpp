@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <httplib.h>
+
 #include "audit_entries.h"
 #include "console_session.h"
 #include "live_page.h"
 #include "platform/pin_hash.h"
+#include "support/network.h"
 #include "users/user_file.h"
 #include "users/user_list.h"
 
@@ -189,6 +192,50 @@ TEST(ConsoleUsersE2E, AnAdministratorManagesUsersAndTheLastAdministratorStays) {
   };
   EXPECT_EQ(changes, expected);
   ExpectNoPinAnywhere(session, run.output);
+}
+
+// The browser view's keys act as the view's own user (ZELO_REMOTE_USER),
+// never as the one logged in at the panel: an operator's view is refused a
+// count reset with the panel's message, an administrator's view does it as
+// "remote:Anna".
+TEST(ConsoleUsersE2E, TheBrowserViewActsAsItsOwnUser) {
+  constexpr const char* kToken = "e2e-view-token-0123456789";
+  struct Case {
+    const char* remote_user;
+    const char* keys;
+    bool reset;
+  };
+  for (const Case& c : {Case{"Olga", "F5", false}, Case{"Anna", "F5\nF1\nLeft\nEnter", true}}) {
+    SCOPED_TRACE(c.remote_user);
+    ConsoleSession session;
+    session.WriteMachineConfig({});
+    WriteUsers(session);
+    const int port = test_support::FreeLoopbackPort();
+    session.Start("await typed\nwait 1500\ndump shown\nEsc\nwait 1500\ndump after\nquit\n", {},
+                  {{"ZELO_USERS", "on"},
+                   {"ZELO_REMOTE", "127.0.0.1:" + std::to_string(port)},
+                   {"ZELO_REMOTE_TOKEN", kToken},
+                   {"ZELO_REMOTE_USER", c.remote_user}});
+    WaitUntilLive(session);
+    session.Control("count A 37");
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(30, 0);
+    const auto sent = client.Post("/keys", {{"Authorization", std::string("Bearer ") + kToken}}, c.keys, "text/plain");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->status / 100, 2) << sent->body;
+    session.Go("typed");
+    const ScreenDump shown = session.WaitForDump("shown");
+    EXPECT_EQ(shown.Shows("Geen bevoegdheid voor:"), !c.reset);
+    // While the view's key session lasts, the status line names its user.
+    const ScreenDump after = session.WaitForDump("after");
+    EXPECT_NE(after.Find(131).text.find(std::string("[remote:") + c.remote_user + "]"), std::string::npos)
+        << after.Find(131).text;
+    session.Finish();
+    std::vector<std::string> resets;
+    for (const auto& entry : AuditEntries(session))
+      if (entry.action == "counts reset") resets.push_back(entry.user + " " + Changes(entry));
+    EXPECT_EQ(resets, c.reset ? std::vector<std::string>{"remote:Anna Verpakt A:37>0;"} : std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -93,4 +93,15 @@ TEST_F(NamedUsersE2E, TheFirstAdministratorIsAddedFromStandardInputAndAudited) {
   EXPECT_EQ(verify.exit_code, 0) << verify.output;
 }
 
+// A setting of named users that does not read stops the console with its
+// name, rather than leaving users off on a machine meant to have them.
+TEST(NamedUsersSettingsE2E, ASettingThatDoesNotReadStopsTheConsole) {
+  test_support::TempDir dir;
+  const test_support::ConsoleRun run =
+      test_support::RunConsole({{"ZELO_ROOT", dir.file("root")}, {"ZELO_USERS", "maybe"}}, {"-n"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find("ZELO_USERS=maybe is not on or off"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("ERROR STOP"), std::string::npos) << run.output;
+}
+
 }  // namespace

@@ -34,9 +34,11 @@ TEST(UserSettingsTest, ValuesAreReadInTheirRangesAndOthersNamed) {
   UserSettings settings = From({{"ZELO_USERS", "ON"},
                                 {"ZELO_USERS_LOCKOUT_TRIES", "3"},
                                 {"ZELO_USERS_LOCKOUT_SECONDS", "120"},
-                                {"ZELO_USERS_IDLE_SECONDS", "0"}},
+                                {"ZELO_USERS_IDLE_SECONDS", "0"},
+                                {"ZELO_REMOTE_USER", "Anna"}},
                                problems);
   EXPECT_TRUE(settings.enabled);
+  EXPECT_EQ(settings.remote_user, "Anna");
   EXPECT_EQ(settings.lockout_tries, 3);
   EXPECT_EQ(settings.lockout_ms, 120'000);
   EXPECT_EQ(settings.idle_logout_ms, 0);
