@@ -194,6 +194,64 @@ TEST(ConsoleUsersE2E, AnAdministratorManagesUsersAndTheLastAdministratorStays) {
   ExpectNoPinAnywhere(session, run.output);
 }
 
+// Every role against the protected actions the main screen reaches, by
+// keys: a role the table allows gets the action's screen (the service
+// password after the role check, for the configuration pages); any other
+// is told "Geen bevoegdheid voor:" and the action's screen never opens.
+TEST(ConsoleUsersE2E, EachRoleReachesExactlyTheActionsItsRowAllows) {
+  struct Action {
+    const char* name;
+    const char* keys;
+    const char* leave;  // after the dump
+    const char* shown;  // what the action opens
+  };
+  const Action actions[] = {
+      {"hand-auto", "F2\n", "", nullptr},
+      {"counts", "F4\n", "Esc\n", "Aantallen instellen"},
+      {"reset", "F5\n", "Esc\n", "Aantal verpakt nulstellen"},
+      {"config", "F3\nF5\n", "Esc\nwait 300\nEsc\n", "VXM - Wachtwoord"},
+      {"users", "F10\n", "Esc\n", "Gebruikers"},
+  };
+  struct Role {
+    const char* name;
+    users::Role role;
+    std::vector<bool> allowed;  // in the order of the actions
+  };
+  const Role roles[] = {
+      {"Olga", users::Role::Operator, {true, false, false, false, false}},
+      {"Lena", users::Role::ShiftLead, {true, true, true, false, false}},
+      {"Sven", users::Role::Service, {true, true, true, true, false}},
+      {"Anna", users::Role::Administrator, {true, true, true, true, true}},
+  };
+  const std::string pin = "246813579024";
+  for (const Role& role : roles) {
+    SCOPED_TRACE(role.name);
+    ConsoleSession session;
+    session.WriteMachineConfig({});
+    users::UserList list;
+    ASSERT_EQ(users::AddUser(list, "Anna", users::Role::Administrator, *platform::HashSecret(kAnnaPin)), "");
+    if (role.role != users::Role::Administrator) {
+      ASSERT_EQ(users::AddUser(list, role.name, role.role, *platform::HashSecret(pin)), "");
+    }
+    ASSERT_EQ(users::SaveUsers(session.VxworkFile("users.txt"), list), "");
+    std::string script = "await go\nF9\n" + LogIn(role.name, role.role == users::Role::Administrator ? kAnnaPin : pin);
+    for (const Action& action : actions)
+      script += std::string(action.keys) + "wait 700\ndump " + action.name + "\n" + action.leave + "wait 500\n";
+    session.Start(script + "quit\n", {}, {{"ZELO_USERS", "on"}});
+    WaitUntilLive(session);
+    session.Go("go");
+    for (std::size_t i = 0; i < std::size(actions); ++i) {
+      SCOPED_TRACE(actions[i].name);
+      const ScreenDump dump = session.WaitForDump(actions[i].name);
+      EXPECT_EQ(dump.Shows("Geen bevoegdheid voor:"), !role.allowed[i]);
+      if (actions[i].shown != nullptr) {
+        EXPECT_EQ(dump.Shows(actions[i].shown), role.allowed[i]);
+      }
+    }
+    session.Finish();
+  }
+}
+
 // The browser view's keys act as the view's own user (ZELO_REMOTE_USER),
 // never as the one logged in at the panel: an operator's view is refused a
 // count reset with the panel's message, an administrator's view does it as
