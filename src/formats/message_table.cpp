@@ -145,6 +145,8 @@ constexpr BuiltInNotice kNoticeDefaults[] = {
     {729, "PIN nogmaals:"},
     {731, "De twee PIN's verschillen"},
     {732, "Gebruikers niet opgeslagen"},
+    {733, "Reden van wijziging"},
+    {734, "Reden:"},
 
     // 740-759: the users screen
     {740, "Gebruikers"},

@@ -1,5 +1,7 @@
 #include "link/machine_events.h"
 
+#include "link/action_reason.h"
+
 #include <algorithm>
 
 namespace machine_events {
@@ -14,6 +16,20 @@ std::vector<Subscriber*>& Subscribers() {
 
 int16_t running_program = -1;
 std::string acting_user;
+
+struct PendingReason {
+  std::vector<ServiceKind> kinds;
+  std::string reason;
+};
+PendingReason pending_reason;
+
+// Whether the event is an action that the reason given is for.
+bool TakesReason(const Event& event) {
+  const auto* action = std::get_if<ServiceAction>(&event);
+  return action != nullptr && !pending_reason.reason.empty() &&
+         std::find(pending_reason.kinds.begin(), pending_reason.kinds.end(), action->kind) !=
+             pending_reason.kinds.end();
+}
 
 // Whether the event is an action that names no user yet.
 template <typename Action>
@@ -74,12 +90,17 @@ void Unsubscribe(Subscriber& subscriber) { std::erase(Subscribers(), &subscriber
 
 void Announce(const Event& event) {
   if (const auto* started = std::get_if<ProgramStarted>(&event)) running_program = started->program;
-  if (!acting_user.empty() &&
-      (NeedsUser<ServiceAction>(event) || NeedsUser<ProgramStarted>(event) || NeedsUser<NominalSet>(event))) {
+  const bool takes_reason = TakesReason(event);
+  if (takes_reason || (!acting_user.empty() && (NeedsUser<ServiceAction>(event) ||
+                                                NeedsUser<ProgramStarted>(event) || NeedsUser<NominalSet>(event)))) {
     Event stamped = event;
     PutUser<ServiceAction>(stamped);
     PutUser<ProgramStarted>(stamped);
     PutUser<NominalSet>(stamped);
+    if (takes_reason) {
+      std::get<ServiceAction>(stamped).changes.push_back({"reason", "", pending_reason.reason});
+      ForgetReason();
+    }
     for (Subscriber* subscriber : Subscribers()) subscriber->OnEvent(stamped);
     return;
   }
@@ -87,6 +108,12 @@ void Announce(const Event& event) {
 }
 
 void SetActingUser(std::string user) { acting_user = std::move(user); }
+
+void GiveReason(std::vector<ServiceKind> kinds, std::string reason) {
+  pending_reason = PendingReason{std::move(kinds), std::move(reason)};
+}
+
+void ForgetReason() { pending_reason = PendingReason{}; }
 
 const std::string& ActingUser() { return acting_user; }
 

@@ -21,6 +21,8 @@ constexpr int16_t kAgainLabel = 729;
 constexpr int16_t kNameField = 730;
 constexpr int16_t kPinField = 731;
 constexpr int16_t kAgainField = 732;
+constexpr int16_t kReasonLabel = 733;
+constexpr int16_t kReasonField = 734;
 // The message of the first administrator's title.
 constexpr int kFirstAdministratorTitle = 728;
 
@@ -120,6 +122,43 @@ TypedLogIn RunLogInForm(ScreenTable& table, int title, const std::string& name) 
 }
 
 }  // namespace
+
+ScreenTable& ReasonTable() {
+  static ScreenTable table{
+      ScreenObject(0, OBJ_PANEL, 120, 170, 400, 140),
+      ScreenObject(kTitle, OBJ_TITLE, 123, 173, 394, 16, 0, "Reden van wijziging"),
+      ScreenObject(kReasonLabel, OBJ_LABEL, 135, 225, 0, 0, 0, "Reden:"),
+      ScreenObject(kReasonField, OBJ_EDIT, 195, 218, 313, 20, 0, "").Format(std::string(38, 'a')),
+      ScreenObject(202, OBJ_BUTTON, 135, 275, 130, 20, KEY_F2, "F2 Ok"),
+      ScreenObject(203, OBJ_BUTTON, 375, 275, 130, 20, KEY_F3, "F3 Annuleren"),
+  };
+  return table;
+}
+
+std::optional<std::string> AskReason() {
+  ScreenTable& table = ReasonTable();
+  ScreenTable* underneath = CurrentTable();
+  const HelpScope help(&LogInHelp());
+  SetObjectText(table, kTitle, MessageText(733));
+  SetObjectText(table, kReasonLabel, MessageText(734));
+  for (ScreenObject& object : table) object.redraw = 1;
+  EditState edit;
+  FocusFirstField(table, edit);
+  DrawTable(table);
+  bool confirmed = false;
+  Form form(table, edit);
+  form.keys = {
+      {KEY_ENTER, FieldFirst::Checked, [&] { confirmed = true; return FormStep::Leave; }},
+      {KEY_F2, FieldFirst::Checked, [&] { confirmed = true; return FormStep::Leave; }},
+      {KEY_ESC, FieldFirst::AsItStands, [] { return FormStep::Leave; }},
+      {KEY_F3, FieldFirst::AsItStands, [] { return FormStep::Leave; }},
+  };
+  RunForm(form);
+  const std::string reason = Trimmed(TakeText(table, kReasonField));
+  if (underneath != nullptr) RedrawTable(*underneath);
+  if (!confirmed || reason.empty()) return std::nullopt;
+  return reason;
+}
 
 ScreenTable& LogInTable() {
   static ScreenTable table{

@@ -3,6 +3,7 @@
 // makes the first administrator when there is no user yet.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "service/language_targets.h"
@@ -26,6 +27,9 @@ struct TypedLogIn {
 // at the start.
 TypedLogIn AskLogIn(const std::string& name = "");
 TypedLogIn AskFirstAdministrator();
+// A short reason for a change; nothing when cancelled or left empty.
+std::optional<std::string> AskReason();
+
 // A name and a new PIN typed twice, under the title of the message given;
 // the name field starts with `name`.
 TypedLogIn AskNameAndNewPin(int title_message, const std::string& name);

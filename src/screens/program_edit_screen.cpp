@@ -537,7 +537,7 @@ int16_t LoadProgramIntoForm(int16_t button_key, int16_t page) {
 }
 
 int16_t SaveFormToProgram(int16_t button_key, int16_t page) {
-  StoreForm(FileNumber(button_key, page));
+  if (users::Permitted(users::Action::ProgramEdit)) StoreForm(FileNumber(button_key, page));
   return static_cast<int16_t>(button_key - KEY_ALT_1);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "link/action_reason.h"
 #include "link/machine_events.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -185,16 +186,39 @@ bool RemoteUserMay(users::Action action) {
   return user != nullptr && user->active && users::Allows(user->role, action);
 }
 
+// Where the plant asks for one, the reason for a change, kept for the
+// action's audit entry; false when none was given (the action is not taken).
+bool ReasonGiven(users::Action action) {
+  ev::ForgetReason();
+  if (!users::CurrentUserSettings().ask_reason) return true;
+  struct Kinds {
+    users::Action action;
+    std::vector<ev::ServiceKind> kinds;
+  };
+  const Kinds table[] = {
+      {users::Action::ProgramEdit, {ev::ServiceKind::ProgramSaved, ev::ServiceKind::ProgramDeleted}},
+      {users::Action::Configuration, {ev::ServiceKind::ConfigurationSaved, ev::ServiceKind::ConfigurationSent}},
+      {users::Action::Counts, {ev::ServiceKind::CountsSet, ev::ServiceKind::CountsReset}},
+  };
+  for (const Kinds& row : table) {
+    if (row.action != action) continue;
+    const auto reason = AskReason();
+    if (!reason) return false;
+    ev::GiveReason(row.kinds, *reason);
+  }
+  return true;
+}
+
 bool MayDo(users::Action action) {
   if (!UsersOn()) return true;
   if (remote_sessions > 0) {
-    if (RemoteUserMay(action)) return true;
+    if (RemoteUserMay(action)) return ReasonGiven(action);
     Tell(ui::MessageText(kNotPermitted) + "\n" + std::string(users::ActionName(action)));
     return false;
   }
   CheckIdleLogout();
   if (!session.logged_in && !LogIn()) return false;
-  if (users::Allows(session.role, action)) return true;
+  if (users::Allows(session.role, action)) return ReasonGiven(action);
   Tell(ui::MessageText(kNotPermitted) + "\n" + std::string(users::ActionName(action)));
   return false;
 }

@@ -60,6 +60,10 @@ UserSettings SettingsFrom(const VariableLookup& lookup, std::string& problems) {
       {"ZELO_USERS_IDLE_SECONDS", 0, 86400, 1000, [&](int64_t v) { settings.idle_logout_ms = v; }},
   };
   if (const char* value = lookup("ZELO_REMOTE_USER"); value != nullptr) settings.remote_user = value;
+  if (const char* value = lookup("ZELO_USERS_REASON"); value != nullptr) {
+    if (const auto on = ReadSwitch(value)) settings.ask_reason = *on;
+    else problem("ZELO_USERS_REASON", value, "on or off");
+  }
   for (const Whole& whole : wholes) {
     const char* value = lookup(whole.name);
     if (value == nullptr) continue;

@@ -8,6 +8,9 @@
 //                              900)
 //   ZELO_USERS_IDLE_SECONDS    keys-idle time after which the user is logged
 //                              out (0 never, up to 86400; default 600)
+//   ZELO_USERS_REASON          on: a program edit, a configuration change and
+//                              a count set or reset ask for a short reason,
+//                              kept in the audit entry (default off)
 //   ZELO_REMOTE_USER           the user the browser view's keys act as
 //                              (unset: the view may take no protected action)
 #pragma once
@@ -24,6 +27,7 @@ struct UserSettings {
   int64_t lockout_ms = 15 * 60 * 1000;
   int64_t idle_logout_ms = 10 * 60 * 1000;  // 0: never
   std::string remote_user;                   // empty: none
+  bool ask_reason = false;
 };
 
 // The settings from a look-up of variables (nullptr for one not set). A

@@ -252,6 +252,28 @@ TEST(ConsoleUsersE2E, EachRoleReachesExactlyTheActionsItsRowAllows) {
   }
 }
 
+// With reasons asked for, a count reset asks for one after the log-in and
+// keeps it in its audit entry; a reason cancelled takes the action back.
+TEST(ConsoleUsersE2E, AReasonAskedForGoesIntoTheAuditEntry) {
+  ConsoleSession session;
+  session.WriteMachineConfig({});
+  WriteUsers(session);
+  session.Start("await go\nF5\n" + LogIn("Anna", kAnnaPin) +
+                    "dump reason\ntype nieuwe ploeg\nEnter\nwait 500\nF1\nLeft\nEnter\nwait 1500\n"
+                    "F4\nwait 300\nEsc\nwait 500\ndump cancelled\nquit\n",
+                {}, {{"ZELO_USERS", "on"}, {"ZELO_USERS_REASON", "on"}});
+  WaitUntilLive(session);
+  session.Control("count A 37");
+  session.Go("go");
+  EXPECT_TRUE(session.WaitForDump("reason").Shows("Reden van wijziging"));
+  EXPECT_FALSE(session.WaitForDump("cancelled").Shows("Aantallen instellen")) << "counts opened without a reason";
+  session.Finish();
+  std::vector<std::string> counts;
+  for (const auto& entry : AuditEntries(session))
+    if (entry.action.rfind("counts", 0) == 0) counts.push_back(entry.action + " by " + entry.user + ": " + Changes(entry));
+  EXPECT_EQ(counts, std::vector<std::string>{"counts reset by Anna: Verpakt A:37>0;reason:>nieuwe ploeg;"});
+}
+
 // The browser view's keys act as the view's own user (ZELO_REMOTE_USER),
 // never as the one logged in at the panel: an operator's view is refused a
 // count reset with the panel's message, an administrator's view does it as

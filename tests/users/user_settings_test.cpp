@@ -35,9 +35,11 @@ TEST(UserSettingsTest, ValuesAreReadInTheirRangesAndOthersNamed) {
                                 {"ZELO_USERS_LOCKOUT_TRIES", "3"},
                                 {"ZELO_USERS_LOCKOUT_SECONDS", "120"},
                                 {"ZELO_USERS_IDLE_SECONDS", "0"},
-                                {"ZELO_REMOTE_USER", "Anna"}},
+                                {"ZELO_REMOTE_USER", "Anna"},
+                                {"ZELO_USERS_REASON", "on"}},
                                problems);
   EXPECT_TRUE(settings.enabled);
+  EXPECT_TRUE(settings.ask_reason);
   EXPECT_EQ(settings.remote_user, "Anna");
   EXPECT_EQ(settings.lockout_tries, 3);
   EXPECT_EQ(settings.lockout_ms, 120'000);
