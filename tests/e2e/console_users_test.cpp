@@ -6,6 +6,7 @@
 // the record or the console's output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 #include "audit_entries.h"
 #include "console_session.h"
 #include "live_page.h"
+#include "touch_keys.h"
 #include "platform/pin_hash.h"
 #include "support/network.h"
 #include "users/user_file.h"
@@ -250,6 +252,28 @@ TEST(ConsoleUsersE2E, EachRoleReachesExactlyTheActionsItsRowAllows) {
     }
     session.Finish();
   }
+}
+
+// On a panel without a keyboard: a finger on F4 asks for the log-in, the
+// name and the PIN are typed on the letter keyboard that a finger on the
+// name field opens (its Enter moves on to the PIN, and the keyboard with
+// it), and the counts open for the administrator.
+TEST(ConsoleUsersE2E, AUserLogsInByFingerAlone) {
+  const LetterKeys at_name{140, 232};
+  const LetterKeys at_pin{124, 267};
+  ConsoleSession session;
+  session.WriteMachineConfig({});
+  WriteUsers(session);
+  session.Start(TapSteps({{527, 364}}) + "\nwait 300\n" + TapSteps({{358, 208}}) + "\n" + at_name.Typing("ANNA") +
+                    "\n" + at_name.Enter() + "\n" + at_pin.Typing(kAnnaPin) + "\ndump typed\n" + at_pin.Enter() +
+                    "\nwait 1500\ndump counts\nEsc\nwait 300\nquit\n",
+                {}, {{"ZELO_USERS", "on"}});
+  const ScreenDump typed = session.WaitForDump("typed");
+  EXPECT_EQ(typed.Find(731).text, "************") << "the PIN shows stars only";
+  EXPECT_TRUE(session.WaitForDump("counts").Shows("Aantallen instellen"));
+  session.Finish();
+  std::vector<std::string> lines = Lines(AuditEntries(session));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "user logged in Anna by Anna"), lines.end());
 }
 
 // With reasons asked for, a count reset asks for one after the log-in and
