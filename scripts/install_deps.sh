@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the console, its simulator and its tests need,
 # but only those that are missing, so a second run costs nothing.
+# libsodium-dev: the named users' PINs are kept as Argon2id hashes
+# (crypto_pwhash), never in the clear.
 #
 #   scripts/install_deps.sh          what building and running need
 #   scripts/install_deps.sh --test   and what the tests need besides: the
@@ -25,6 +27,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev
   libcpp-httplib-dev libsqlite3-dev libmosquitto-dev libssl-dev nlohmann-json3-dev libfmt-dev
+  libsodium-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux hershey-fonts-data
   xvfb xauth xdotool

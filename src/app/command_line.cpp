@@ -63,6 +63,7 @@ const char* HelpText() {
   // Paragraphs apart and the options two spaces in, so that the manual
   // page made from this text (help2man) shows paragraphs and an option list.
   return "usage: zelo [-2] [-8] [-n] [-s] [-u] [-l] [-v]\n"
+         "       zelo --add-user NAME --role ROLE\n"
          "\n"
          "The operator console of the multihead weigher, cabled to its weighing unit.\n"
          "\n"
@@ -74,6 +75,8 @@ const char* HelpText() {
          "  -l  logging active\n"
          "  -v  the machine number and the version, then an error stop (as ever)\n"
          "  --help, --version  this text; the version\n"
+         "  --add-user NAME --role ROLE  a named user added (operator, shift-lead, service or\n"
+         "      administrator), the PIN read from standard input; see the README's \"Users and roles\"\n"
          "\n"
          "Letters may be given in either case. Everything else is set in the environment:\n"
          "ZELO_ROOT (the console's drive C), ZELO_DISPLAY (sdl or headless), ZELO_KEYS,\n"

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "formats/weighing_program.h"
 #include "service/backup_batch.h"
+#include "users/user_file.h"
 #include "formats/machine_config.h"
 
 namespace app {
@@ -44,7 +45,7 @@ std::vector<Place> Places() {
   return {
       {DirectoryOf(save),
        {NameOf(save), NameOf(platform::HostPath(formats::kParameterFile)),
-        NameOf(platform::HostPath(formats::kMachineConfigFile))},
+        NameOf(platform::HostPath(formats::kMachineConfigFile)), NameOf(platform::HostPath(users::kUsersFile))},
        true},
       {DirectoryOf(log), {NameOf(log)}, false},
       {DirectoryOf(batch), {NameOf(batch)}, false},

@@ -8,7 +8,7 @@ const char* const kReportUsage =
     "usage: zelo-report [--db FILE] [--run ID | --program NN] [--from TIME] [--to TIME]\n"
     "                   [--format text|csv|html] [--output FILE]\n"
     "       zelo-report [--db FILE] --audit [--from TIME] [--to TIME] [--format text|csv]\n"
-    "                   [--language nl|gb|d]\n"
+    "                   [--language nl|gb|d] [--user NAME]\n"
     "       zelo-report [--db FILE] --verify\n"
     "\n"
     "TIME is local time: 2024-03-05, 2024-03-05T14:07 or 2024-03-05T14:07:09.\n"
@@ -19,7 +19,9 @@ const char* const kReportUsage =
     "else the kiosk service's, /var/lib/zelo/vxwork/production.db.\n"
     "\n"
     "The audit trail is listed in the console's language (save.vxw beside the\n"
-    "database) unless --language chooses Dutch (nl), English (gb) or German (d).\n";
+    "database) unless --language chooses Dutch (nl), English (gb) or German (d).\n"
+    "--user lists only the entries of one named user (\"console\" for what the\n"
+    "console did by itself, \"remote:NAME\" for the browser view).\n";
 
 std::string DefaultReportDatabase(const std::string& root_from_environment, const std::string& own_root,
                                   bool (*record_exists)(const std::string& path)) {
@@ -68,6 +70,9 @@ ParsedReportOptions ParseReportOptions(const std::vector<std::string>& arguments
       const auto seconds = to_seconds(value);
       if (!seconds) return fail("not a time: " + value);
       (option == "--from" ? options.from_ms : options.to_ms) = *seconds * 1000;
+    } else if (option == "--user") {
+      if (value.empty()) return fail("--user needs a name");
+      options.user = value;
     } else if (option == "--language") {
       options.language = record::ReportLanguageNamed(value);
       if (!options.language) return fail("not a language (nl, gb or d): " + value);
@@ -90,6 +95,7 @@ ParsedReportOptions ParseReportOptions(const std::vector<std::string>& arguments
     return fail("the audit trail is listed as text or csv");
   if (options.language && options.task != ReportOptions::Task::Audit)
     return fail("--language is for the audit trail");
+  if (options.user && options.task != ReportOptions::Task::Audit) return fail("--user is for the audit trail");
   if (options.task != ReportOptions::Task::Report && (options.run_id || options.program))
     return fail("--run and --program choose runs for a report");
   return {options, ""};

@@ -3,7 +3,7 @@
 //   zelo-report [--db FILE] [--run ID | --program NN] [--from TIME] [--to TIME]
 //               [--format text|csv|html] [--output FILE]
 //   zelo-report [--db FILE] --audit [--from TIME] [--to TIME] [--format text|csv]
-//               [--language nl|gb|d]
+//               [--language nl|gb|d] [--user NAME]
 //   zelo-report [--db FILE] --verify
 //
 // TIME is local time (2024-03-05, 2024-03-05T14:07, 2024-03-05T14:07:09);
@@ -34,6 +34,7 @@ struct ReportOptions {
   int64_t from_ms = INT64_MIN;
   int64_t to_ms = INT64_MAX;
   std::optional<record::ReportLanguage> language;  // none: the console's
+  std::optional<std::string> user;                 // the audit entries of this user only
 };
 
 struct ParsedReportOptions {

@@ -13,6 +13,7 @@
 #include "app/plant_publishing.h"
 #include "app/leftover_temporaries.h"
 #include "app/production_record_wiring.h"
+#include "app/user_command.h"
 #include "formats/switches.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -30,6 +31,7 @@
 #include "screens/basic_settings_apply.h"
 #include "screens/bucket_screen_presenter.h"
 #include "screens/main_screen.h"
+#include "screens/user_session.h"
 #include "screens/service_connections.h"
 #include "screens/status_line_presenter.h"
 #include "screens/ui_connections.h"
@@ -47,6 +49,7 @@
 #include "ui/screen_dump.h"
 #include "ui/message_texts.h"
 #include "ui/render.h"
+#include "users/user_settings.h"
 
 namespace app {
 
@@ -113,8 +116,10 @@ void StartRemoteView() {
   remote::KeySessionHooks hooks;
   hooks.started = [](const remote::RemoteKeySession& session) {
     AnnounceRemoteKeySession(session, machine_events::ServiceKind::RemoteKeySessionStarted);
+    screens::RemoteKeySessionBegins();
   };
   hooks.ended = [](const remote::RemoteKeySession& session) {
+    screens::RemoteKeySessionEnds();
     AnnounceRemoteKeySession(session, machine_events::ServiceKind::RemoteKeySessionEnded);
   };
   if (std::string error = remote::StartRemoteViewFromEnvironment(hooks); !error.empty()) platform::ErrorStop(error);
@@ -183,6 +188,12 @@ int RunProgram(const std::vector<std::string>& arguments) {
   // Answered before anything is looked at: no ZELO_ROOT, display or unit
   // is needed for them.
   if (platform::AnswerHelpOrVersion(arguments, "zelo", HelpText(), formats::kConsoleVersion)) return 0;
+  // A user added for an unattended install: no display or unit either.
+  if (const auto added = AnswerUserCommand(arguments)) return *added;
+  // Named users meant to be on must not run off because a setting did not
+  // read.
+  if (const std::string& problems = users::CurrentUserSettingsProblems(); !problems.empty())
+    platform::ErrorStop(problems);
   // A break ('@', Ctrl-C, Ctrl-Break, the termination signals) ends the
   // console with the link statistics, as the DOS break handler did.
   ui::SetBreakStop(unit_link::LinkStatisticsStop);
@@ -249,6 +260,9 @@ void RunConsole() {
   screens::RestoreRunningProgram();
   ui::DrawScreenBackground();
   screens::RefreshModeButtons();
+  // With named users on: nobody logged in yet, and the first administrator
+  // made when there is no user.
+  screens::StartUserSession();
   if (copy_finished)
     ui::ShowMessageBox(screens::MainScreenTable(), ui::MessageText(ui::MSG_ATTENTION), ui::MessageText(443), ui::BOX_OK);
   service::OfferUnfinishedConfigurationSend();

@@ -143,8 +143,10 @@ int main(int argc, char** argv) {
     case app::ReportOptions::Task::Verify:
       return Verify(trail, path);
     case app::ReportOptions::Task::Audit: {
-      const auto entries = trail.Entries(options.from_ms, options.to_ms);
+      auto entries = trail.Entries(options.from_ms, options.to_ms);
       if (!trail.ReadError().empty()) return ReadFailed(trail.ReadError());
+      if (options.user)
+        std::erase_if(entries, [&options](const record::AuditEntry& entry) { return entry.user != *options.user; });
       const record::ReportLanguage language = options.language ? *options.language : ConsoleLanguage(path);
       return Write(options, options.format == app::ReportOptions::Format::Csv ? record::AuditCsv(entries, language)
                                                                                : record::AuditText(entries, language))

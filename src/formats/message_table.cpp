@@ -131,6 +131,30 @@ constexpr BuiltInNotice kNoticeDefaults[] = {
     {701, "Gezocht in:"},
     {702, "Geen taal te kiezen:\ngeen taalbestand (*.MSG) in"},
     {703, "Kies eerst een taal\nmet Enter, dan F4"},
+
+    // 720-739: named users and their log-in
+    {720, "Aanmelden"},
+    {721, "Naam:"},
+    {722, "PIN:"},
+    {723, "Geen bevoegdheid voor:"},
+    {724, "PIN onjuist, nog %d pogingen"},
+    {725, "Geblokkeerd tot %s"},
+    {726, "Onbekende of uitgeschakelde gebruiker"},
+    {727, "Gebruikersbestand onleesbaar:\nniemand kan aanmelden"},
+    {728, "Eerste beheerder"},
+    {729, "PIN nogmaals:"},
+    {731, "De twee PIN's verschillen"},
+    {732, "Gebruikers niet opgeslagen"},
+    {733, "Reden van wijziging"},
+    {734, "Reden:"},
+
+    // 740-759: the users screen
+    {740, "Gebruikers"},
+    {741, "Nieuwe gebruiker"},
+    {742, "Nieuwe PIN"},
+    {743, "actief"},
+    {744, "uitgeschakeld"},
+    {745, "geblokkeerd"},
 };
 
 constexpr std::size_t kNoticeCount = kLastNotice - kFirstNotice + 1;

@@ -75,6 +75,7 @@ struct ProgramStarted {
   bool accumulation = false;
   bool restored = false;
   AccessLevel access = AccessLevel::Operator;
+  std::string user{};  // who acted (see ActingUser)
 };
 
 // The unit switched between hand and automatic operation.
@@ -123,6 +124,13 @@ enum class ServiceKind : uint8_t {
   CommandRefused,
   // The basic settings copied into the program files (subject: which).
   BasicSettingsStored,
+  // Named users (subject: the user's name).
+  UserLoggedIn,
+  UserLoggedOut,   // changes say why: asked, idle time
+  UserLockedOut,   // too many wrong PINs; the change says until when
+  UserLockoutEnded,
+  UserAdded,
+  UserChanged,     // role, PIN reset, disabled or enabled
 };
 const char* ServiceKindName(ServiceKind kind);
 
@@ -135,6 +143,7 @@ struct ServiceAction {
   AccessLevel access = AccessLevel::Operator;
   std::string subject;
   std::vector<FieldChange> changes;
+  std::string user{};  // who acted (see ActingUser)
 };
 
 // A program's nominal (declared) quantity set on the "Productie" screen; it
@@ -146,6 +155,7 @@ struct NominalSet {
   int64_t old_nominal_g = 0;
   int64_t nominal_g = 0;
   AccessLevel access = AccessLevel::Operator;
+  std::string user{};  // who acted (see ActingUser)
 };
 
 using Event = std::variant<PackDelivered, PacksWithoutWeight, CountWentBack, ProgramStarted, HandModeChanged,
@@ -162,7 +172,17 @@ class Subscriber {
 void Subscribe(Subscriber& subscriber);
 void Unsubscribe(Subscriber& subscriber);
 
+// Announces the event. An action (a service action, a program started, a
+// nominal set) that names no user is announced as the acting user's.
 void Announce(const Event& event);
+
+// Who acts at the console, put into every action announced without a user:
+// with named users switched on, the user logged in, "console" while nobody
+// is (what the console does by itself), "remote:<name>" while keys from the
+// browser view are carried out. Empty while users are off: actions then
+// name only the access level, as they always have.
+void SetActingUser(std::string user);
+const std::string& ActingUser();
 
 // Before work that a kill could leave half done (the basic settings copied
 // into ninety files), the audit trail must already hold what is about to

@@ -56,24 +56,33 @@ Json Changes(const std::vector<ev::FieldChange>& changes) {
   return list;
 }
 
+// Who acted, with named users on; a console without them sends the
+// messages it always sent.
+Json WithUser(Json body, const std::string& user) {
+  if (!user.empty()) body["user"] = platform::OutsideText(user);
+  return body;
+}
+
 Json AuditBody(const ev::ServiceAction& action) {
-  return Json{{"time", IsoUtcTime(action.time_ms)},
-              {"access", ev::AccessLevelName(action.access)},
-              {"action", ev::ServiceKindName(action.kind)},
-              {"subject", platform::OutsideText(action.subject)},
-              {"changes", Changes(action.changes)}};
+  return WithUser(Json{{"time", IsoUtcTime(action.time_ms)},
+                       {"access", ev::AccessLevelName(action.access)},
+                       {"action", ev::ServiceKindName(action.kind)},
+                       {"subject", platform::OutsideText(action.subject)},
+                       {"changes", Changes(action.changes)}},
+                  action.user);
 }
 
 Json AuditBody(const ev::NominalSet& nominal) {
   char subject[16];
   std::snprintf(subject, sizeof subject, "PRG_%02d.USR", nominal.program);
-  return Json{{"time", IsoUtcTime(nominal.time_ms)},
-              {"access", ev::AccessLevelName(nominal.access)},
-              {"action", "nominal quantity set"},
-              {"subject", subject},
-              {"changes", Json::array({Json{{"field", "nominal_g"},
-                                            {"old", std::to_string(nominal.old_nominal_g)},
-                                            {"new", std::to_string(nominal.nominal_g)}}})}};
+  return WithUser(Json{{"time", IsoUtcTime(nominal.time_ms)},
+                       {"access", ev::AccessLevelName(nominal.access)},
+                       {"action", "nominal quantity set"},
+                       {"subject", subject},
+                       {"changes", Json::array({Json{{"field", "nominal_g"},
+                                                     {"old", std::to_string(nominal.old_nominal_g)},
+                                                     {"new", std::to_string(nominal.nominal_g)}}})}},
+                  nominal.user);
 }
 
 // A row's body with its sequence number in front.

@@ -30,6 +30,14 @@ CREATE TABLE IF NOT EXISTS audit_changes (
   new_value TEXT NOT NULL,
   PRIMARY KEY (seq, position)
 ) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS audit_users (
+  seq INTEGER PRIMARY KEY,
+  user TEXT NOT NULL
+);
+CREATE TRIGGER IF NOT EXISTS audit_users_no_update BEFORE UPDATE ON audit_users
+  BEGIN SELECT RAISE(ABORT, 'the audit trail is append-only'); END;
+CREATE TRIGGER IF NOT EXISTS audit_users_no_delete BEFORE DELETE ON audit_users
+  BEGIN SELECT RAISE(ABORT, 'the audit trail is append-only'); END;
 CREATE TRIGGER IF NOT EXISTS audit_no_update BEFORE UPDATE ON audit
   BEGIN SELECT RAISE(ABORT, 'the audit trail is append-only'); END;
 CREATE TRIGGER IF NOT EXISTS audit_no_delete BEFORE DELETE ON audit
@@ -82,6 +90,10 @@ platform::Sha256Digest EntryHash(const AuditEntry& entry) {
     AppendField(bytes, change.old_value);
     AppendField(bytes, change.new_value);
   }
+  if (!entry.user.empty()) {
+    AppendField(bytes, "user");
+    AppendField(bytes, entry.user);
+  }
   return platform::Sha256(bytes);
 }
 
@@ -111,6 +123,11 @@ std::optional<AuditAnchor> ParseAuditAnchor(std::string_view text) {
 }
 
 bool AuditTrail::NextRow(SqlStatement& query) { return db_.NextRow(query, read_error_); }
+
+bool AuditTrail::HasUsersTable() {
+  SqlStatement query = db_.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'audit_users'");
+  return NextRow(query);
+}
 
 std::optional<AuditAnchor> AuditTrail::Head() {
   if (!LoadTail()) return std::nullopt;
@@ -163,6 +180,11 @@ bool AuditTrail::Append(AuditEntry& entry) {
         .Bind(5, entry.changes[i].new_value);
     if (!change.Run()) return false;
   }
+  if (!entry.user.empty()) {
+    SqlStatement user = db_.Prepare("INSERT INTO audit_users (seq, user) VALUES (?1, ?2)");
+    user.Bind(1, entry.seq).Bind(2, entry.user);
+    if (!user.Run()) return false;
+  }
   // Only now the tail moves: a failed append leaves it where the database
   // has it (the caller rolls back).
   last_seq_ = entry.seq;
@@ -178,6 +200,11 @@ std::vector<AuditEntry> AuditTrail::Entries(int64_t from_ms, int64_t to_ms) {
   query.Bind(1, from_ms).Bind(2, to_ms);
   SqlStatement changes = db_.Prepare(
       "SELECT field, old_value, new_value FROM audit_changes WHERE seq = ?1 ORDER BY position");
+  // A record written before users were kept, opened only to be read, has
+  // no table of them: its entries name none.
+  const bool has_users = HasUsersTable();
+  SqlStatement users;
+  if (has_users) users = db_.Prepare("SELECT user FROM audit_users WHERE seq = ?1");
   while (NextRow(query)) {
     AuditEntry entry{query.Int(0), query.Int(1), query.Text(2), query.Text(3), query.Text(4), {}, query.Text(5),
                      query.Text(6)};
@@ -185,6 +212,11 @@ std::vector<AuditEntry> AuditTrail::Entries(int64_t from_ms, int64_t to_ms) {
     changes.Bind(1, entry.seq);
     while (NextRow(changes))
       entry.changes.push_back({changes.Text(0), changes.Text(1), changes.Text(2)});
+    if (has_users) {
+      users.Reset();
+      users.Bind(1, entry.seq);
+      while (NextRow(users)) entry.user = users.Text(0);
+    }
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -237,6 +269,7 @@ namespace {
 // code page 437; the trail keeps UTF-8, and its hashes cover that.
 AuditEntry InUtf8(AuditEntry entry) {
   entry.subject = platform::Utf8FromCodePage437(entry.subject);
+  entry.user = platform::Utf8FromCodePage437(entry.user);
   for (auto& change : entry.changes) {
     change.field = platform::Utf8FromCodePage437(change.field);
     change.old_value = platform::Utf8FromCodePage437(change.old_value);
@@ -253,8 +286,8 @@ std::optional<AuditEntry> AuditEntryFor(const machine_events::Event& event) {
       [](const auto& e) -> std::optional<AuditEntry> {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, ServiceAction>) {
-          return AuditEntry{0, e.time_ms, AccessLevelName(e.access), ServiceKindName(e.kind), e.subject, e.changes,
-                            "", ""};
+          return AuditEntry{0,  e.time_ms, AccessLevelName(e.access), ServiceKindName(e.kind), e.subject, e.changes,
+                            "", "",        e.user};
         } else if constexpr (std::is_same_v<E, ProgramStarted>) {
           if (e.restored) return std::nullopt;
           return AuditEntry{0,
@@ -264,7 +297,8 @@ std::optional<AuditEntry> AuditEntryFor(const machine_events::Event& event) {
                             ProgramSubject(e.program),
                             {{"buttonText", "", e.name}, {"targetWeight", "", std::to_string(e.set_weight)}},
                             "",
-                            ""};
+                            "",
+                            e.user};
         } else if constexpr (std::is_same_v<E, NominalSet>) {
           return AuditEntry{0,
                             e.time_ms,
@@ -273,7 +307,8 @@ std::optional<AuditEntry> AuditEntryFor(const machine_events::Event& event) {
                             ProgramSubject(e.program),
                             {{"nominal_g", std::to_string(e.old_nominal_g), std::to_string(e.nominal_g)}},
                             "",
-                            ""};
+                            "",
+                            e.user};
         } else {
           return std::nullopt;
         }

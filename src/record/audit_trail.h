@@ -7,7 +7,9 @@
 //
 // An entry names the time, the access level used (operator, access code,
 // service password), the action, what it acted on, and the old and new
-// value of every field it changed.
+// value of every field it changed; with named users on, also who acted
+// (kept in a table of its own, audit_users, so that a record written before
+// users were kept keeps its shape and is only added to).
 #pragma once
 
 #include <cstdint>
@@ -31,11 +33,19 @@ struct AuditEntry {
   std::vector<machine_events::FieldChange> changes;
   std::string previous_hash;  // hex; 64 zeros before the first entry
   std::string hash;           // hex
+  // Who acted (a user's name, "console", "remote:<name>"); empty for an
+  // entry written while named users were off, or before the console knew
+  // them.
+  std::string user{};
 };
 
 // The hash of an entry: SHA-256 over the previous entry's hash (32 bytes)
 // and the entry's content, each text written as its length, ':' and its
-// bytes, so that no two contents run together the same way.
+// bytes, so that no two contents run together the same way. An entry that
+// names a user has it hashed after its changes, under the word "user"; one
+// without is hashed as entries were before users were kept, so that a
+// trail written then still verifies, and a user taken off an entry breaks
+// its hash.
 platform::Sha256Digest EntryHash(const AuditEntry& entry);
 
 // The tables and their triggers.
@@ -87,6 +97,7 @@ class AuditTrail {
 
  private:
   bool LoadTail();
+  bool HasUsersTable();
   bool NextRow(platform::SqlStatement& query);
 
   platform::SqlDatabase& db_;

@@ -372,8 +372,9 @@ bool ProductionRecord::ApplyEvent(const Event& event) {
           // The console coming up with the program that ran goes on with its
           // run; anything else is a new run.
           if (e.restored && run_ && run_->row.program == e.program) return true;
-          return StartRun(e.program, WeightInGrams(e.set_weight, e.accumulation), e.accumulation, e.name,
-                          e.time_ms);
+          if (!StartRun(e.program, WeightInGrams(e.set_weight, e.accumulation), e.accumulation, e.name, e.time_ms))
+            return false;
+          return e.user.empty() || store_->SetRunStartedBy(run_->row.id, platform::Utf8FromCodePage437(e.user));
         } else if constexpr (std::is_same_v<E, CountWentBack>) {
           return store_->LogMachineEvent(e.time_ms, std::string("count ") + e.lane + " " +
                                                         std::to_string(e.old_count) + " -> " +

@@ -75,6 +75,10 @@ CREATE TABLE IF NOT EXISTS machine_log (
   time_ms INTEGER NOT NULL,
   event TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS run_users (
+  run_id INTEGER PRIMARY KEY REFERENCES runs (id),
+  started_by TEXT NOT NULL
+);
 )sql";
 
 constexpr const char* kRunColumns =
@@ -356,6 +360,23 @@ SqlStatement& ProductionStore::Cached(int slot, const char* sql) {
 bool ProductionStore::Begin() { return db_->Execute("BEGIN IMMEDIATE"); }
 bool ProductionStore::Commit() { return db_->Execute("COMMIT"); }
 void ProductionStore::Rollback() { db_->Execute("ROLLBACK"); }
+
+bool ProductionStore::SetRunStartedBy(int64_t run_id, const std::string& user) {
+  SqlStatement insert = db_->Prepare("INSERT OR REPLACE INTO run_users (run_id, started_by) VALUES (?1, ?2)");
+  insert.Bind(1, run_id).Bind(2, user);
+  return insert.Run();
+}
+
+std::string ProductionStore::RunStartedBy(int64_t run_id) {
+  // A record written before users were kept, opened to be read, has no
+  // table of them.
+  SqlStatement query = db_->Prepare("SELECT started_by FROM run_users WHERE run_id = ?1");
+  if (!query.Valid()) return {};
+  query.Bind(1, run_id);
+  std::string user;
+  if (query.Step() == SqlStatement::StepResult::Row) user = query.Text(0);
+  return user;
+}
 
 std::optional<RunRow> ProductionStore::UnfinishedRun() {
   SqlStatement query = db_->Prepare(std::string("SELECT ") + kRunColumns +

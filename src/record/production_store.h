@@ -61,6 +61,9 @@ class ProductionStore {
   // The run without an end (the one running when the record last wrote).
   std::optional<RunRow> UnfinishedRun();
   std::optional<int64_t> StartRun(const RunRow& run);
+  // Who started a run (with named users on); empty when nobody is kept.
+  bool SetRunStartedBy(int64_t run_id, const std::string& user);
+  std::string RunStartedBy(int64_t run_id);
   bool EndRun(int64_t run_id, int64_t ended_ms);
   bool SetRunNominal(int64_t run_id, int64_t nominal_g);
 

@@ -274,6 +274,7 @@ std::string AuditText(const std::vector<AuditEntry>& entries, ReportLanguage lan
                          Visible(AuditWord(entry.access, language)).c_str(),
                          Visible(AuditWord(entry.action, language)).c_str());
     if (!entry.subject.empty()) text += "  " + Visible(AuditWord(entry.subject, language));
+    if (!entry.user.empty()) text += "  [" + Visible(AuditWord("user", language)) + ": " + Visible(entry.user) + "]";
     text += "\n";
     for (const auto& change : entry.changes)
       text += "    " + Visible(AuditWord(change.field, language)) + ": \"" +
@@ -284,17 +285,23 @@ std::string AuditText(const std::vector<AuditEntry>& entries, ReportLanguage lan
 }
 
 std::string AuditCsv(const std::vector<AuditEntry>& entries, ReportLanguage language) {
-  std::string text = "seq,time,access,action,subject,field,old_value,new_value,hash\n";
+  // The user's column comes with a trail that names users; a console that
+  // never had them switched on lists the columns it always listed.
+  const bool with_users =
+      std::any_of(entries.begin(), entries.end(), [](const AuditEntry& entry) { return !entry.user.empty(); });
+  std::string text = "seq,time,access,action,subject,field,old_value,new_value,hash";
+  text += with_users ? ",user\n" : "\n";
   for (const AuditEntry& entry : entries) {
+    const std::string tail = with_users ? "," + CsvText(entry.user) + "\n" : "\n";
     const std::string head = std::to_string(entry.seq) + "," + ReportTime(entry.time_ms) + "," +
                              CsvText(AuditWord(entry.access, language)) + "," +
                              CsvText(AuditWord(entry.action, language)) + "," +
                              CsvText(AuditWord(entry.subject, language)) + ",";
-    if (entry.changes.empty()) text += head + ",,," + entry.hash + "\n";
+    if (entry.changes.empty()) text += head + ",,," + entry.hash + tail;
     for (const auto& change : entry.changes)
       text += head + CsvText(AuditWord(change.field, language)) + "," +
               CsvText(AuditValue(change.field, change.old_value, language)) + "," +
-              CsvText(AuditValue(change.field, change.new_value, language)) + "," + entry.hash + "\n";
+              CsvText(AuditValue(change.field, change.new_value, language)) + "," + entry.hash + tail;
   }
   return text;
 }

@@ -67,12 +67,17 @@ platform::RemoteAnswer ViewRules::CheckedKeys(const platform::RemoteKeyRequest& 
     if (!key_rate_.Take(static_cast<int>(codes.size()), platform::MonotonicMs()))
       return {429, "too many keys; send more slowly"};
   }
-  if (!keys_.Enter(codes)) return {503, "the console has not yet taken the keys sent before"};
   const int count = static_cast<int>(codes.size());
-  if (count > 0) {
+  {
+    // The keys are entered and their session noted under one lock, which the
+    // console's wait takes to hear of sessions before it takes a key: so the
+    // session a key belongs to has always been told before the key acts
+    // (with named users, it decides whose the key is).
     std::lock_guard lock(sessions_mutex_);
-    sessions_.NoteKeys(request.peer_address, request.user_agent, count, platform::MonotonicMs(),
-                       platform::CalendarSeconds(), events_);
+    if (!keys_.Enter(codes)) return {503, "the console has not yet taken the keys sent before"};
+    if (count > 0)
+      sessions_.NoteKeys(request.peer_address, request.user_agent, count, platform::MonotonicMs(),
+                         platform::CalendarSeconds(), events_);
   }
   return {202, std::to_string(count) + " keys", count};
 }

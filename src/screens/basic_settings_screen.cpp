@@ -25,6 +25,7 @@
 #include "ui/message_texts.h"
 #include "ui/render.h"
 #include "ui/screen_hooks.h"
+#include "users/permission.h"
 
 namespace screens {
 
@@ -360,6 +361,7 @@ service::ScreenLanguage BasicSettingsLanguage() {
 int16_t SendBasicSettings() {
   ScreenTable& table = BasicSettingsTable();
   if (!visit.known) return 0;
+  if (!users::Permitted(users::Action::BasicSettings)) return 0;
   const SettingValues values = ValuesToStore(table);
   // What the unit held (its settings block as read on this visit) against
   // what it took, value by value, in the unit's own units (ms, g). Fields

@@ -23,6 +23,7 @@
 #include "ui/message_texts.h"
 #include "ui/render.h"
 #include "ui/screen_object.h"
+#include "users/permission.h"
 
 namespace screens {
 
@@ -238,6 +239,7 @@ constexpr Action kActions[] = {
 void RunAction(int16_t key) {
   for (const Action& action : kActions) {
     if (action.key != key) continue;
+    if (!users::Permitted(users::Action::CalibrationTest)) return;
     if (RequireHandMode(Table()) == 0) return;
     if (action.needs_access_code && !AccessGiven()) return;
     action.run();

@@ -27,6 +27,9 @@
 #include "ui/notices.h"
 #include "ui/page_label.h"
 #include "ui/render.h"
+#include "users/permission.h"
+#include "screens/user_management_screen.h"
+#include "screens/user_session.h"
 
 namespace screens {
 
@@ -141,6 +144,7 @@ std::string TwoDigitNumberWithPoint(int number) {
 
 void SelectByNumber(int number) {
   if (number < 0 || number >= formats::kProgramCount) return;  // no program has that number
+  if (!users::Permitted(users::Action::StartStopProgram)) return;
   const int k = number % 10;
   const int page = number / 10;
   main_screen_state.program_page = static_cast<int16_t>(page);
@@ -175,6 +179,7 @@ void TellNothingSwitched(const std::string& command) { TellCommandRefused(Table(
 // command dropped while the link is down changes nothing, so the service
 // screens' hand-operation guard never trusts a switch that did not happen.
 void ToggleHandAuto() {
+  if (!users::Permitted(users::Action::HandAutomatic)) return;
   const bool hand = HandModeShown();
   if ((hand ? unit_link::QueueClear(9, 11) : unit_link::QueueSet(9, 11)) == 0) {
     TellNothingSwitched("F2 Hand / Auto");
@@ -186,6 +191,7 @@ void ToggleHandAuto() {
 }
 
 void ToggleEmptying() {
+  if (!users::Permitted(users::Action::HandAutomatic)) return;
   // Stop emptying when the unit reports that it empties, else start it:
   // what the unit said, not how the button happens to be drawn.
   const bool emptying = (unit_link::StatusWord(protocol::status::kFaultByte) & kEmptyingBit) != 0;
@@ -195,6 +201,7 @@ void ToggleEmptying() {
 }
 
 void ResetMachine() {
+  if (!users::Permitted(users::Action::HandAutomatic)) return;
   ScreenObject& button = FindObject(Table(), kResetButton);
   button.highlight = 2;
   button.redraw = 1;
@@ -244,10 +251,10 @@ AfterKey HandleKey(int16_t key) {
       service::RunInfoWindow();
       return AfterKey::Stay;
     case KEY_F4:
-      CountsScreen();
+      if (users::Permitted(users::Action::Counts)) CountsScreen();
       return AfterKey::Stay;
     case KEY_F5:
-      ResetCountsScreen();
+      if (users::Permitted(users::Action::Counts)) ResetCountsScreen();
       return AfterKey::Stay;
     case KEY_F6:
       OpenOptionsMenu();
@@ -257,6 +264,14 @@ AfterKey HandleKey(int16_t key) {
       return AfterKey::Stay;
     case KEY_F8:
       ResetMachine();
+      return AfterKey::Stay;
+    case KEY_F9:
+      // With named users: log in, or out (nothing with them off).
+      LogInOrOut();
+      return AfterKey::Stay;
+    case KEY_F10:
+      // With named users: the users, for an administrator.
+      if (UsersOn() && users::Permitted(users::Action::UserManagement)) UserManagementScreen();
       return AfterKey::Stay;
     case KEY_UP:
     case KEY_DOWN:
@@ -361,6 +376,7 @@ int16_t RunMainScreen() {
     // A notice waits until the keys have rested for a second, so that its
     // box never takes a key meant for the screen.
     if (key == KEY_NONE) ShowPendingNotice();
+    if (key == KEY_NONE) CheckIdleLogout();
     if (HandleKey(key) == AfterKey::Return) return 1;
   }
 }

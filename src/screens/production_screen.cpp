@@ -24,6 +24,7 @@
 #include "ui/safe_format.h"
 #include "ui/screen_hooks.h"
 #include "ui/tab_menu.h"
+#include "users/permission.h"
 
 namespace screens {
 
@@ -358,6 +359,7 @@ void ApplyNominal(ScreenTable& table, const record::RecordSnapshot& snapshot) {
     waiting_nominal = WaitingNominal{};
     return;
   }
+  if (!users::Permitted(users::Action::Nominal)) return;
   // A run that has weighed a pack keeps its nominal; the new one holds from
   // the program's next run.
   const bool weighed = snapshot.lanes[0].weighed > 0 || snapshot.lanes[1].weighed > 0;

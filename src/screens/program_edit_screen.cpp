@@ -23,6 +23,7 @@
 #include "ui/message_texts.h"
 #include "ui/page_label.h"
 #include "ui/render.h"
+#include "users/permission.h"
 
 namespace screens {
 
@@ -240,6 +241,7 @@ void FollowUpAfterSave(int file_number) {
 
 bool SaveOpenProgram() {
   if (!ValidateAllFields()) return false;
+  if (!users::Permitted(users::Action::ProgramEdit)) return false;
   const int file_number = FileNumber(KeyOfButton(screen.open_button), Page());
   if (StoreForm(file_number)) FollowUpAfterSave(file_number);
   screen.edited = false;
@@ -253,6 +255,7 @@ void DeleteProgramUnderCursor() {
   const int file_number = 10 * Page() + k;
   auto program = formats::ReadProgramFile(file_number);
   if (!program) return;
+  if (!users::Permitted(users::Action::ProgramEdit)) return;
   const std::string question = FormatMessage(MSG_DELETE_PROGRAM, {static_cast<long>(file_number + 1), program->ButtonText()});
   if (ShowMessageBox(Form(), MessageText(MSG_ATTENTION), question, BOX_YES_NO + BOX_RED_TITLE) != 1) return;
   if (platform::RemoveFile(formats::ProgramFileName(file_number)))
@@ -541,7 +544,7 @@ int16_t LoadProgramIntoForm(int16_t button_key, int16_t page) {
 }
 
 int16_t SaveFormToProgram(int16_t button_key, int16_t page) {
-  StoreForm(FileNumber(button_key, page));
+  if (users::Permitted(users::Action::ProgramEdit)) StoreForm(FileNumber(button_key, page));
   return static_cast<int16_t>(button_key - KEY_ALT_1);
 }
 

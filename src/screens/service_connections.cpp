@@ -3,6 +3,10 @@
 #include <utility>
 
 #include "screens/access_codes.h"
+#include "screens/log_in_prompt.h"
+#include "screens/user_management_screen.h"
+#include "screens/user_session.h"
+#include "users/permission.h"
 #include "screens/basic_settings_screen.h"
 #include "screens/bucket_rows.h"
 #include "screens/calibration_screen.h"
@@ -53,8 +57,12 @@ void ConnectScreensToService() {
   for (service::ScreenLanguage screen :
        {MainScreenLanguage(), ProgramEditLanguage(), TestScreenLanguage(), CalibrationLanguage(),
         BasicSettingsLanguage(), CountsLanguage(), ResetCountsLanguage(), OverweightStatisticsLanguage(),
-        AccessCodeLanguage(), PasswordLanguage(), ProductionLanguage(), OptionsMenuLanguage()})
+        AccessCodeLanguage(), PasswordLanguage(), ProductionLanguage(), OptionsMenuLanguage(), LogInLanguage(),
+        UserManagementLanguage()})
     service::AddScreenLanguage(std::move(screen));
+  // The role check before every protected action (it lets everything
+  // through while named users are off).
+  users::SetPermissionCheck(MayDo);
 }
 
 }  // namespace screens

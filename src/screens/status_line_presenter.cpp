@@ -7,6 +7,7 @@
 #include "link/live_values.h"
 #include "link/status_block.h"
 #include "link/status_line.h"
+#include "screens/user_session.h"
 #include "service/machine_config.h"
 #include "ui/message_texts.h"
 #include "ui/notices.h"
@@ -45,7 +46,9 @@ bool notice_shown = false;
 void ShowStatus(ui::ScreenTable& current, int page) {
   ui::ScreenObject& object = ui::FindObject(current, kStatusLineId);
   if (&object == &ui::SpareObject()) return;
-  const std::string previous = notice_shown ? unit_text : std::string(ui::TextOf(object));
+  // The unit's own words, without a notice or the user shown over them.
+  const std::string previous =
+      notice_shown || !StatusLineUser().empty() ? unit_text : std::string(ui::TextOf(object));
   unit_link::StatusLine line =
       unit_link::BuildStatusLine(page, previous, unit_link::StatusBlock(), formats::machine_config.Banen);
   unit_text = line.text;
@@ -59,6 +62,12 @@ void ShowStatus(ui::ScreenTable& current, int page) {
     line.text.append(std::min<std::size_t>(previous.size() - line.text.size(), 80), ' ');
   }
   if (line.text.size() > 80) line.text.resize(80);
+  // With named users on, who is logged in stands at the line's right end.
+  if (const std::string user = StatusLineUser(); !user.empty()) {
+    const std::string tag = " [" + user + "]";
+    line.text.resize(80 - tag.size(), ' ');
+    line.text += tag;
+  }
   notice_shown = notice.has_value();
   const int16_t type = line.alarm ? ui::OBJ_BOX_RED_TEXT : ui::OBJ_BOX;
   if (object.type != type) {

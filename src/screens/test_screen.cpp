@@ -19,6 +19,7 @@
 #include "ui/message_box.h"
 #include "ui/render.h"
 #include "ui/touch.h"
+#include "users/permission.h"
 
 namespace screens {
 
@@ -180,6 +181,7 @@ const Action kActions[] = {
 bool RunAction(int16_t key) {
   for (const Action& action : kActions) {
     if (action.key != key) continue;
+    if (!users::Permitted(users::Action::CalibrationTest)) return true;
     if (RequireHandMode(Table()) == 0) return true;
     if (action.pressed_button != 0) PressButton(Table(), action.pressed_button, 2);
     action.run();

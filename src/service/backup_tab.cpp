@@ -10,6 +10,7 @@
 #include "ui/message_texts.h"
 #include "ui/render.h"
 #include "ui/touch.h"
+#include "users/permission.h"
 
 namespace service {
 
@@ -87,6 +88,7 @@ void SwitchUsbStick() {
 
 // Every entry but the firmware update and the USB stick starts at once.
 void RunAction(int16_t id) {
+  if (!users::Permitted(users::Action::Backup)) return;
   const bool usb_on = formats::switches.UsbOn != 0;
   switch (id) {
     case kBackupSystem:

@@ -19,6 +19,7 @@
 #include "ui/message_texts.h"
 #include "ui/render.h"
 #include "ui/screen_hooks.h"
+#include "users/permission.h"
 
 namespace service {
 
@@ -204,6 +205,8 @@ int16_t EditConfigPage(ScreenTable& page) {
 bool ConfigPagesHoldUnsavedEdits() { return pages_edited; }
 
 void RunConfigPages() {
+  // The role first; the service password is still the unit's procedure.
+  if (!users::Permitted(users::Action::Configuration)) return;
   if (AskServicePassword() == 0) return;
   const ui::HelpScope help(&ConfigPagesHelp());
   const EditsOfVisit visit(pages_edited);

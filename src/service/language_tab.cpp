@@ -19,6 +19,7 @@
 #include "ui/render.h"
 #include "ui/tab_menu.h"
 #include "ui/touch.h"
+#include "users/permission.h"
 
 namespace service {
 
@@ -181,6 +182,7 @@ const Language* ChosenLanguage(ScreenTable& table) {
 // may have changed with it, so the bar is drawn again with the page. False
 // when no language was pressed.
 bool ApplyChosen(ScreenTable& table) {
+  if (!users::Permitted(users::Action::Language)) return false;
   CloseMessageFile();
   const Language* language = ChosenLanguage(table);
   if (language == nullptr) return false;

@@ -1,4 +1,5 @@
 #include "ui/keyboard.h"
+#include "ui/key_activity.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,6 +30,8 @@ PollHook poll_hook = NoPollHook;
 KeyboardServices services = PlatformKeyboardServices();
 int16_t alt_number = 0;
 bool alt_pending = false;
+// The last key taken, for the rest of the keys (key_activity.h).
+int64_t last_key_ms = 0;
 
 // '@' ends the console at any key wait, and so does every other way a person
 // at the console ends it (Ctrl-C, Ctrl-Break, the window closed, a script's
@@ -134,6 +137,8 @@ bool WaitKeepingTypedKeys(int16_t timeout_hundredths, bool escape_ends) {
   }
 }
 
+int64_t LastKeyMs() { return last_key_ms; }
+
 int16_t ReadKey(int16_t timeout_hundredths) {
   const WaitDeadline deadline(timeout_hundredths);
   for (;;) {
@@ -152,6 +157,7 @@ int16_t ReadKey(int16_t timeout_hundredths) {
     }
 
     int16_t key = services.take_key();
+    if (services.now_ms != nullptr) last_key_ms = services.now_ms();
     if (platform::IsPointerCode(key)) {
       const platform::ScreenPoint point =
           services.pointer_point != nullptr ? services.pointer_point() : platform::ScreenPoint{-1, -1};
