@@ -11,8 +11,8 @@
 //   build/bench/screen_latency_bench [CHANGES]
 //
 // The reply's last byte is taken as the time the simulator wrote the reply
-// to its trace (when it starts to send it) plus the reply's 134 bytes at
-// 19200 baud 8E1 (76.8 ms). Prints the median and the 99th percentile of
+// to its trace (when it starts to send it) plus the time of the reply's
+// other 133 bytes at 19200 baud 8E1 (76.2 ms). Prints the median and the 99th percentile of
 // each (the goals: under 100 ms to the screen, under 200 ms to the browser).
 #include <signal.h>
 #include <sys/wait.h>
@@ -44,8 +44,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultChanges = 40;
 constexpr int kSettleSeconds = 5;
-// 134 bytes of 11 bits at 19200 baud.
-constexpr auto kReplyOnTheLine = std::chrono::microseconds(134 * 11 * 1'000'000 / 19200);
+// The first of a reply's 134 bytes leaves at once, the last 133 bytes of 11
+// bits at 19200 baud later.
+constexpr auto kReplyOnTheLine = std::chrono::microseconds(133 * 11 * 1'000'000 / 19200);
 
 // The set weight a status reply of page 0 (the production page) carries,
 // from its trace line ("TX 32 03 00 00 ..."); nullopt for any other line.
@@ -126,18 +127,20 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
 
   httplib::Client pictures("127.0.0.1", port);
-  httplib::Client stream("127.0.0.1", port);
   TraceFollower follower(trace);
   follower.Added();
   std::vector<double> to_screen;
   std::vector<double> to_browser;
   for (int change = 0; change < changes; ++change) {
     const int weight = 2000 + 17 * (change + 1);
+    // What the last change brought has settled on the screen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const auto before = pictures.Get("/screen.png");
     if (!before || before->status != 200) break;
     std::optional<Clock::time_point> reply_end;
     std::optional<Clock::time_point> announced;
     std::optional<Clock::time_point> fetched;
+    httplib::Client stream("127.0.0.1", port);
     // The event stream, followed on a thread of its own from before the
     // change; a picture that differs from the one before ends it.
     std::thread viewer([&] {
