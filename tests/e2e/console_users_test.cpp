@@ -19,6 +19,8 @@
 #include "live_page.h"
 #include "touch_keys.h"
 #include "platform/pin_hash.h"
+#include "support/mqtt_broker.h"
+#include "support/mqtt_listener.h"
 #include "support/network.h"
 #include "users/user_file.h"
 #include "users/user_list.h"
@@ -193,6 +195,44 @@ TEST(ConsoleUsersE2E, AnAdministratorManagesUsersAndTheLastAdministratorStays) {
       "user changed Piet by Anna: active:yes>no;",
   };
   EXPECT_EQ(changes, expected);
+  ExpectNoPinAnywhere(session, run.output);
+}
+
+// With the plant's broker: Olga's refused reset and Anna's reset after
+// their log-ins reach the broker as audit messages that name the user, and
+// no PIN is in any message the broker got (nor in any file or the output).
+TEST(ConsoleUsersE2E, TheBrokerHearsWhoAndNeverAPin) {
+  test_support::TempDir broker_dir;
+  test_support::MqttBroker broker(broker_dir.path());
+  test_support::ListenerSettings reader;
+  reader.port = broker.port();
+  test_support::MqttListener listener(reader);
+  ConsoleSession session;
+  session.WriteMachineConfig({});
+  WriteUsers(session);
+  session.Start("await go\n"
+                "F9\n" + LogIn("Olga", kOlgaPin) + "wait 1000\nF5\nwait 300\nEnter\nwait 300\nF9\nwait 300\n"
+                "F5\n" + LogIn("Anna", kAnnaPin) + "F1\nLeft\nEnter\nwait 1500\ndump anna\nawait end\nquit\n",
+                {}, {{"ZELO_USERS", "on"}, {"ZELO_MQTT", broker.Url()}});
+  WaitUntilLive(session);
+  session.Control("count A 37");
+  session.Go("go");
+  session.WaitForDump("anna");
+  const auto audit_by = [](const std::vector<test_support::ReceivedMessage>& messages, const std::string& user) {
+    return std::any_of(messages.begin(), messages.end(), [&](const test_support::ReceivedMessage& message) {
+      return message.topic.find("/audit") != std::string::npos &&
+             message.payload.find("\"user\":\"" + user + "\"") != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(listener.WaitFor([&](const auto& messages) { return audit_by(messages, "Anna"); }, 20000))
+      << "no audit message names Anna";
+  session.Go("end");
+  const test_support::ConsoleRun run = session.Finish();
+  const auto messages = listener.Messages();
+  EXPECT_TRUE(audit_by(messages, "Olga"));
+  for (const auto& message : messages)
+    for (const char* pin : {kAnnaPin, kOlgaPin, kPietPin})
+      EXPECT_EQ(message.payload.find(pin), std::string::npos) << message.topic;
   ExpectNoPinAnywhere(session, run.output);
 }
 
