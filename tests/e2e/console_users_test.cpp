@@ -236,8 +236,8 @@ TEST(ConsoleUsersE2E, TheBrokerHearsWhoAndNeverAPin) {
   ExpectNoPinAnywhere(session, run.output);
 }
 
-// Every role against the protected actions the main screen reaches, by
-// keys: a role the table allows gets the action's screen (the service
+// Every role against the protected actions the main screen reaches, and
+// the test screen's, by keys: a role the table allows gets the action's screen (the service
 // password after the role check, for the configuration pages); any other
 // is told "Geen bevoegdheid voor:" and the action's screen never opens.
 TEST(ConsoleUsersE2E, EachRoleReachesExactlyTheActionsItsRowAllows) {
@@ -253,6 +253,9 @@ TEST(ConsoleUsersE2E, EachRoleReachesExactlyTheActionsItsRowAllows) {
       {"reset", "F5\n", "Esc\n", "Aantal verpakt nulstellen"},
       {"config", "F3\nF5\n", "Esc\nwait 300\nEsc\n", "VXM - Wachtwoord"},
       {"users", "F10\n", "Esc\n", "Gebruikers"},
+      // "Testen" by its tab, "F5 Aan" on its first bucket (in hand operation
+      // since the first action).
+      {"test", "F6\nTab\nF5\n", "Enter\nwait 300\nEsc\n", nullptr},
   };
   struct Role {
     const char* name;
@@ -260,10 +263,10 @@ TEST(ConsoleUsersE2E, EachRoleReachesExactlyTheActionsItsRowAllows) {
     std::vector<bool> allowed;  // in the order of the actions
   };
   const Role roles[] = {
-      {"Olga", users::Role::Operator, {true, false, false, false, false}},
-      {"Lena", users::Role::ShiftLead, {true, true, true, false, false}},
-      {"Sven", users::Role::Service, {true, true, true, true, false}},
-      {"Anna", users::Role::Administrator, {true, true, true, true, true}},
+      {"Olga", users::Role::Operator, {true, false, false, false, false, false}},
+      {"Lena", users::Role::ShiftLead, {true, true, true, false, false, false}},
+      {"Sven", users::Role::Service, {true, true, true, true, false, true}},
+      {"Anna", users::Role::Administrator, {true, true, true, true, true, true}},
   };
   const std::string pin = "246813579024";
   for (const Role& role : roles) {
