@@ -47,6 +47,12 @@ void TimedStates::cancel_all(MachineState& state) {
   for (auto& pulse : pulses_) cancel_output(state, pulse.bit);
 }
 
+void TimedStates::release_bucket(MachineState& state, int bucket) {
+  auto& hold = holds_[static_cast<std::size_t>(bucket)];
+  if (hold.active) state.bucket_states[static_cast<std::size_t>(bucket)] = hold.restore_state;
+  hold.active = false;
+}
+
 uint16_t TimedStates::busy_mask() const {
   uint16_t mask = 0;
   for (std::size_t bucket = 0; bucket < holds_.size(); ++bucket)

@@ -18,6 +18,10 @@ class TimedStates {
   void cancel_output(MachineState& state, uint16_t output_bit);
   void advance(MachineState& state, int64_t now_ms);
   void cancel_all(MachineState& state);
+  // Ends the bucket's held state at once (a calibration cycle started on a
+  // bucket still setting its card zero): the bucket shows what it showed
+  // before, and the hold's end no longer writes over what comes next.
+  void release_bucket(MachineState& state, int bucket);
   // Buckets busy with a held state; production leaves them alone.
   uint16_t busy_mask() const;
 

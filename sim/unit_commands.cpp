@@ -73,10 +73,12 @@ void WeighingUnit::switch_bucket_item(uint8_t group, int bucket, bool on, int64_
       state_.bucket_states[index] = on ? bucket_state::kWaitForProduct : bucket_state::kInactive;
       return;
     case kGroupCalibrationCycle:
-      if (on)
+      if (on) {
+        timed_.release_bucket(state_, bucket);
         calibration_.start(state_, bucket, now_ms);
-      else
+      } else {
         calibration_.stop(state_, bucket);
+      }
       return;
     case kGroupTare:
       if (!on) return;

@@ -131,6 +131,18 @@ constexpr BuiltInNotice kNoticeDefaults[] = {
     {701, "Gezocht in:"},
     {702, "Geen taal te kiezen:\ngeen taalbestand (*.MSG) in"},
     {703, "Kies eerst een taal\nmet Enter, dan F4"},
+    {704, "Systeem naar %s:\nwat daar staat wordt overschreven."},
+    {705, "Programma's naar %s: de programma's\ndie daar staan worden overschreven."},
+    {706, "Programma's van %s: ALLE programma's\nhier worden overschreven."},
+    {707, "Installeren van %s: de software\nhier kan worden overschreven."},
+    {708, "De console sluit af. Doorgaan?"},
+    {709, "Deze toets heeft hier geen functie"},
+
+    // 740-759: the bucket screens and the calibration cycle
+    {740, "Weegbak %d bestaat niet op deze machine"},
+    {741, "De weegunit wachtte niet langer:\nijkcyclus van weegbak %d be\x89" "indigd."},
+    {742, "Verwijder het ijkgewicht en\nijk opnieuw met F8 IJken."},
+    {743, "IJkcyclus loopt: F3 Annuleren breekt af"},
 };
 
 constexpr std::size_t kNoticeCount = kLastNotice - kFirstNotice + 1;

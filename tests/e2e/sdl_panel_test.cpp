@@ -55,7 +55,7 @@ constexpr Point kBesideF3{327, 364};
 constexpr Point kF6Options{250, 408};
 constexpr Point kEditProgram5{445, 183};  // "Wijzig", program button 05
 constexpr Point kNameField{288, 63};
-const LetterKeys kNameKeys{70, 87};
+const LetterKeys& kNameKeys = kProgramNameKeys;
 constexpr Point kF4Save{527, 408};
 constexpr Point kTabTaal{318, 30};
 constexpr Point kTabTesten{142, 30};
@@ -63,16 +63,14 @@ constexpr Point kTestenF2Ok{250, 350};  // leaves the options menu
 constexpr Point kInfoF5Setup{375, 354};
 constexpr Point kInfoF2Ok{265, 354};
 constexpr Point kPasswordField{327, 246};
-const LetterKeys kPasswordKeys{109, 270};
 constexpr Point kBuildYearField{352, 152};  // "Config (1)", "Bouwjaar"
-const NumberKeys kBuildYearKeys{389, 137};
 constexpr Point kConfigF2Ok{228, 369};
-// The counts pop-up: "Aantal A" and the keypad beside it, then beside
-// "Aantal B" after its Enter.
+// The counts pop-up: "Aantal A" and the keypad above it, which stays there
+// for "Aantal B" after its Enter.
 constexpr Point kF4Counts{527, 364};
 constexpr Point kCountAField{353, 197};
-const NumberKeys kCountAKeys{390, 181};
-const NumberKeys kCountBKeys{390, 205};
+const NumberKeys& kCountAKeys = kCountsKeys;
+const NumberKeys& kCountBKeys = kCountsKeys;  // it stays where it opened
 constexpr Point kCountsF2Ok{320, 300};
 // "IJken": bucket 3, "F8 IJken", the notice of the code (a tap anywhere),
 // the code's field and its keypad; the boxes' buttons.
@@ -81,7 +79,7 @@ constexpr Point kBucket3{100, 143};
 constexpr Point kCalibrateF8{527, 408};
 constexpr Point kAnywhere{320, 240};
 constexpr Point kCodeField{349, 237};
-const NumberKeys kCodeKeys{382, 221};
+const NumberKeys& kCodeKeys = kAccessCodeKeys;
 constexpr Point kYesOf2Lines{270, 298};
 constexpr Point kOkOf1Line{320, 286};
 constexpr Point kOkOf2Lines{320, 298};
