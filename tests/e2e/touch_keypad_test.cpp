@@ -139,7 +139,7 @@ TEST(TouchE2E, ThePromptsButtonsAndFieldStayFreeOfTheKeypad) {
   session.WriteMachineConfig(machine);
   session.Start(Steps({"await live", "tap 250 364", "tap 250 408", "tap 230 30", "tap 113 408", "tap 320 240",
                        "wait 300", "snap code-before.png", "tap 349 237", "snap code-open.png", "Esc", "wait 300",
-                       "tap 54 30", "tap 250 408", "tap 389 364", "tap 375 354", "wait 300",
+                       "tap 54 30", "tap 250 408", "tap 389 364", "tap 415 354", "wait 300",
                        "snap password-before.png", "tap 327 246", "snap password-open.png", "Esc", "Esc", "quit"}),
                 {}, {{"ZELO_SERVICE_PASSWORD", ""}});
   GoWhenLive(session);
@@ -147,14 +147,14 @@ TEST(TouchE2E, ThePromptsButtonsAndFieldStayFreeOfTheKeypad) {
   const std::vector<ScreenPicture> pictures = Pictures(
       session, {"code-before.png", "code-open.png", "password-before.png", "password-open.png"});
   ASSERT_FALSE(HasFailure());
-  // The code's label and field, "F2 Ok" and "F3 Annuleren".
+  // The code's label and field, "F1 Help", "F2 Ok" and "F3 Annuleren".
   EXPECT_GT(Differing(pictures[0], pictures[1], kWholeScreen), 5000);
   EXPECT_EQ(Differing(pictures[0], pictures[1], {205, 226, 376, 248}), 0) << "the code's field is covered";
-  EXPECT_EQ(Differing(pictures[0], pictures[1], {205, 290, 436, 311}), 0) << "the prompt's buttons are covered";
-  // The password's text and field, "F2 Ok" and "F3 Annuleren".
+  EXPECT_EQ(Differing(pictures[0], pictures[1], {145, 290, 496, 311}), 0) << "the prompt's buttons are covered";
+  // The password's text and field, "F1 Help", "F2 Ok" and "F3 Annuleren".
   EXPECT_GT(Differing(pictures[2], pictures[3], kWholeScreen), 5000);
   EXPECT_EQ(Differing(pictures[2], pictures[3], {205, 219, 436, 257}), 0) << "the password's field is covered";
-  EXPECT_EQ(Differing(pictures[2], pictures[3], {205, 305, 436, 326}), 0) << "the prompt's buttons are covered";
+  EXPECT_EQ(Differing(pictures[2], pictures[3], {145, 305, 496, 326}), 0) << "the prompt's buttons are covered";
 }
 
 // "C" empties the field: 123, "C" and 45 give 45, not 12345 or 453. A key
@@ -172,6 +172,74 @@ TEST(TouchE2E, TheKeypadsCEmptiesTheField) {
   EXPECT_EQ(Trimmed(session.WaitForDump("retyped").Find(304).text), "45");
   EXPECT_EQ(Trimmed(session.WaitForDump("overwritten").Find(304).text), "95");
   session.Finish();
+}
+
+// Beside a pop-up over the main screen (Info, the counts), the main
+// screen's function keys do nothing: they are drawn inactive, and live
+// again when the pop-up closes.
+TEST(TouchE2E, TheMainScreensKeysBesideAPopUpAreDrawnInactive) {
+  ConsoleSession session;
+  session.Start(Steps({"await go", "wait 300", "snap main.png", "tap 389 364", "wait 300", "snap info.png",
+                       "tap 265 354", "wait 300", "snap main-again.png", "quit"}));
+  WaitUntilLive(session);
+  session.Go("go");
+  session.Finish();
+  const std::vector<ScreenPicture> pictures = Pictures(session, {"main.png", "info.png", "main-again.png"});
+  ASSERT_FALSE(HasFailure());
+  const Region f1_help{52, 352, 175, 377};
+  EXPECT_GT(Differing(pictures[0], pictures[1], f1_help), 20) << "\"F1 Help\" beside Info looks live";
+  EXPECT_EQ(Differing(pictures[0], pictures[2], f1_help), 0) << "\"F1 Help\" is not live again";
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Every screen and pop-up has its "F1 Help", and a finger on it opens the
+// screen's help: the main screen, the counts pop-up, Info, the service
+// password's and the access code's prompts, the configuration pages, every
+// tab of the options menu and the over-weight statistics.
+TEST(TouchE2E, EveryScreensHelpIsReachedByFinger) {
+  struct Case {
+    const char* title;
+    bool dry_test;  // no password, no access code
+    std::vector<std::string> to_screen;
+    const char* tap_help;
+  };
+  const Case cases[] = {
+      {"Help: hoofdscherm", false, {}, "tap 113 364"},
+      {"Help: aantallen instellen", false, {"tap 527 364"}, "tap 200 300"},
+      {"Help: Info", false, {"tap 389 364"}, "tap 195 354"},
+      {"Help: VXM - Wachtwoord", false, {"tap 389 364", "tap 415 354"}, "tap 200 315"},
+      {"Help: configuratie", true, {"tap 389 364", "tap 415 354"}, "tap 244 398"},
+      {"Help: programma wijzigen", false, {"tap 250 408"}, "tap 113 408"},
+      {"Help: testen", false, {"tap 250 408", "tap 142 30"}, "tap 113 350"},
+      {"Help: overgewicht statistiek", false, {"tap 250 408", "tap 142 30", "tap 527 350"}, "tap 155 329"},
+      {"Help: ijken", false, {"tap 250 408", "tap 230 30"}, "tap 113 379"},
+      {"Help: toegangscode", false, {"tap 250 364", "tap 250 408", "tap 230 30", "tap 113 408", "tap 320 240"},
+       "tap 200 300"},
+      {"Help: taal", false, {"tap 250 408", "tap 318 30"}, "tap 113 408"},
+      {"Help: basis", false, {"tap 250 408", "tap 406 30"}, "tap 113 408"},
+      {"Help: backup", false, {"tap 250 408", "tap 494 30"}, "tap 113 408"},
+      {"Help: productie", false, {"tap 250 408", "tap 582 30"}, "tap 113 408"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ConsoleSession session;
+    MachineSettings machine;
+    machine.dry_test = c.dry_test;
+    machine.machine_number = 4711;
+    session.WriteMachineConfig(machine);
+    std::string script = "await live\n";
+    for (const std::string& step : c.to_screen) script += step + "\nwait 300\n";
+    script += Steps({c.tap_help, "dump help", "quit"});
+    session.Start(script, {}, {{"ZELO_SERVICE_PASSWORD", ""}});
+    GoWhenLive(session);
+    EXPECT_TRUE(session.WaitForDump("help", 30000).Shows(c.title));
+    session.Finish();
+  }
 }
 
 }  // namespace
