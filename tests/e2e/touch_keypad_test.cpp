@@ -174,6 +174,43 @@ TEST(TouchE2E, TheKeypadsCEmptiesTheField) {
   session.Finish();
 }
 
+// A tap on nothing a finger can act on is never silent: a frame flashes
+// where it touched and is gone a moment later, the screen as it was. On an
+// empty place, on a label, and on the main screen behind the counts pop-up.
+TEST(TouchE2E, ATapOnNothingFlashesWhereItTouched) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    int x, y;
+  };
+  const Case cases[] = {
+      {"an empty place", {}, 600, 200},
+      {"a label", {}, 40, 212},
+      {"the screen behind a pop-up", {"tap 527 364"}, 113, 408},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleSession session;
+    std::string script = "await go\n";
+    for (const std::string& step : c.before) script += step + "\n";
+    const std::string tap = "tap " + std::to_string(c.x) + " " + std::to_string(c.y);
+    script += Steps({"wait 500", "snap before.png", tap, "snap flash.png", "wait 800", "snap after.png", "dump after",
+                     "quit"});
+    session.Start(script);
+    WaitUntilLive(session);
+    session.Go("go");
+    session.WaitForDump("after");
+    session.Finish();
+    const std::vector<ScreenPicture> pictures = Pictures(session, {"before.png", "flash.png", "after.png"});
+    ASSERT_FALSE(HasFailure());
+    const Region around{c.x - 12, c.y - 12, c.x + 13, c.y + 13};
+    EXPECT_GT(Differing(pictures[0], pictures[1], around), 20) << "no flash";
+    EXPECT_EQ(Differing(pictures[0], pictures[1], kWholeScreen), Differing(pictures[0], pictures[1], around))
+        << "the flash reached beyond the tap";
+    EXPECT_EQ(Differing(pictures[0], pictures[2], around), 0) << "the flash stayed";
+  }
+}
+
 // Beside a pop-up over the main screen (Info, the counts), the main
 // screen's function keys do nothing: they are drawn inactive, and live
 // again when the pop-up closes.
