@@ -39,6 +39,10 @@ ScreenTable BuildBackupTable() {
   auto function_button = [](int16_t id, int16_t x, int16_t key, const char* text) {
     return ScreenObject(id, OBJ_BUTTON, x, 396, 122, 24, key, text);
   };
+  auto inactive = [](ScreenObject button) {
+    button.type = OBJ_BUTTON_GREY;
+    return button;
+  };
   return ScreenTable({
       entry(kBackupSystem, 60, "Backup system"),
       entry(kBackupPrograms, 90, "Backup programma's"),
@@ -49,7 +53,9 @@ ScreenTable BuildBackupTable() {
       function_button(201, 52, KEY_F1, "F1 Help"),
       function_button(202, 190, KEY_F2, "F2 Ok"),
       function_button(203, 328, KEY_F3, "F3 Annuleren"),
-      function_button(204, 466, KEY_F3, "F4 Toepassen"),
+      // F4 has nothing to apply here: drawn inactive, so that a finger on it
+      // is told so (touch.h) and never taken for the F3 it carries.
+      inactive(function_button(204, 466, KEY_F3, "F4 Toepassen")),
   });
 }
 

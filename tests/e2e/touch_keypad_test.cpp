@@ -176,17 +176,20 @@ TEST(TouchE2E, TheKeypadsCEmptiesTheField) {
 
 // A tap on nothing a finger can act on is never silent: a frame flashes
 // where it touched and is gone a moment later, the screen as it was. On an
-// empty place, on a label, and on the main screen behind the counts pop-up.
+// empty place, on a label, on the main screen behind the counts pop-up, and
+// on "F4 Toepassen" of "Backup", drawn inactive there (the tab stays).
 TEST(TouchE2E, ATapOnNothingFlashesWhereItTouched) {
   struct Case {
     const char* name;
     std::vector<std::string> before;
     int x, y;
+    const char* still_shown;
   };
   const Case cases[] = {
-      {"an empty place", {}, 600, 200},
-      {"a label", {}, 40, 212},
-      {"the screen behind a pop-up", {"tap 527 364"}, 113, 408},
+      {"an empty place", {}, 600, 200, "F2 Hand / Auto"},
+      {"a label", {}, 40, 212, "F2 Hand / Auto"},
+      {"the screen behind a pop-up", {"tap 527 364"}, 113, 408, "Aantallen instellen"},
+      {"F4 on Backup", {"tap 250 408", "tap 494 30"}, 527, 408, "Backup system"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,7 +202,7 @@ TEST(TouchE2E, ATapOnNothingFlashesWhereItTouched) {
     session.Start(script);
     WaitUntilLive(session);
     session.Go("go");
-    session.WaitForDump("after");
+    EXPECT_TRUE(session.WaitForDump("after").Shows(c.still_shown));
     session.Finish();
     const std::vector<ScreenPicture> pictures = Pictures(session, {"before.png", "flash.png", "after.png"});
     ASSERT_FALSE(HasFailure());
