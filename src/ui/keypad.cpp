@@ -377,10 +377,13 @@ void CloseKeypad() {
   const Area panel = PlaceOf(KeypadTable());
   bool background_changed = false;
   for (int16_t i = 0; i < owner.size(); ++i) {
+    const bool known_then = static_cast<std::size_t>(i) < then.size();
+    if (known_then && SameLook(then[static_cast<std::size_t>(i)], owner[i])) continue;
+    // Under the keypad as it shows now, or as it showed then (a text
+    // blanked meanwhile is drawn again as blanks over the old picture).
     const std::optional<Area> shown = Shown(owner[i]);
-    if (!shown || !shown->Meets(panel)) continue;
-    const bool changed = static_cast<std::size_t>(i) >= then.size() || !SameLook(then[static_cast<std::size_t>(i)], owner[i]);
-    if (!changed) continue;
+    const std::optional<Area> shown_then = known_then ? Shown(then[static_cast<std::size_t>(i)]) : std::nullopt;
+    if (!(shown && shown->Meets(panel)) && !(shown_then && shown_then->Meets(panel))) continue;
     owner[i].redraw = 1;
     if (IsBackground(owner[i].type)) background_changed = true;
   }
