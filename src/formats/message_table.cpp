@@ -131,6 +131,12 @@ constexpr BuiltInNotice kNoticeDefaults[] = {
     {701, "Gezocht in:"},
     {702, "Geen taal te kiezen:\ngeen taalbestand (*.MSG) in"},
     {703, "Kies eerst een taal\nmet Enter, dan F4"},
+    {704, "Systeem naar %s:\nwat daar staat wordt overschreven."},
+    {705, "Programma's naar %s: de programma's\ndie daar staan worden overschreven."},
+    {706, "Programma's van %s: ALLE programma's\nhier worden overschreven."},
+    {707, "Installeren van %s: de software\nhier kan worden overschreven."},
+    {708, "De console sluit af. Doorgaan?"},
+    {709, "Deze toets heeft hier geen functie"},
 
     // 720-739: named users and their log-in
     {720, "Aanmelden"},
@@ -155,6 +161,12 @@ constexpr BuiltInNotice kNoticeDefaults[] = {
     {743, "actief"},
     {744, "uitgeschakeld"},
     {745, "geblokkeerd"},
+
+    // 760-779: the bucket screens and the calibration cycle
+    {760, "Weegbak %d bestaat niet op deze machine"},
+    {761, "De weegunit wachtte niet langer:\nijkcyclus van weegbak %d be\x89" "indigd."},
+    {762, "Verwijder het ijkgewicht en\nijk opnieuw met F8 IJken."},
+    {763, "IJkcyclus loopt: F3 Annuleren breekt af"},
 };
 
 constexpr std::size_t kNoticeCount = kLastNotice - kFirstNotice + 1;

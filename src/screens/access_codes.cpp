@@ -81,24 +81,26 @@ PromptResult RunPrompt(ScreenTable& table, int16_t field_id, const ui::HelpTopic
 
 ScreenTable& PasswordTable() {
   static ScreenTable table{
-      ScreenObject(0, OBJ_PANEL, 195, 145, 250, 190),
-      ScreenObject(327, OBJ_TITLE, 198, 148, 244, 16, 0, "VXM - Wachtwoord"),
+      ScreenObject(0, OBJ_PANEL, 135, 145, 370, 190),
+      ScreenObject(327, OBJ_TITLE, 138, 148, 364, 16, 0, "VXM - Wachtwoord"),
       ScreenObject(409, OBJ_LABEL, 215, 219, 0, 0, 0, "Voer VXM - Wachtwoord in"),
       ScreenObject(kPasswordField, OBJ_EDIT, 295, 236, 65, 20, 0, "").Format("******"),
-      ScreenObject(202, OBJ_BUTTON, 205, 305, 110, 20, KEY_F2, "F2 Ok"),
-      ScreenObject(203, OBJ_BUTTON, 325, 305, 110, 20, KEY_F3, "F3 Annuleren"),
+      ScreenObject(201, OBJ_BUTTON, 145, 305, 110, 20, KEY_F1, "F1 Help"),
+      ScreenObject(202, OBJ_BUTTON, 265, 305, 110, 20, KEY_F2, "F2 Ok"),
+      ScreenObject(203, OBJ_BUTTON, 385, 305, 110, 20, KEY_F3, "F3 Annuleren"),
   };
   return table;
 }
 
 ScreenTable& AccessCodeTable() {
   static ScreenTable table{
-      ScreenObject(0, OBJ_PANEL, 195, 160, 250, 160),
-      ScreenObject(327, OBJ_TITLE, 198, 163, 244, 16, 0, "Toegangscode invoeren"),
+      ScreenObject(0, OBJ_PANEL, 135, 160, 370, 160),
+      ScreenObject(327, OBJ_TITLE, 138, 163, 364, 16, 0, "Toegangscode invoeren"),
       ScreenObject(330, OBJ_LABEL, 215, 234, 0, 0, 0, "Toegangscode:"),
       ScreenObject(kCodeField, OBJ_EDIT, 325, 227, 49, 20, 0, "").Format("*****"),
-      ScreenObject(202, OBJ_BUTTON, 205, 290, 110, 20, KEY_F2, "F2 Ok"),
-      ScreenObject(203, OBJ_BUTTON, 325, 290, 110, 20, KEY_F3, "F3 Annuleren"),
+      ScreenObject(201, OBJ_BUTTON, 145, 290, 110, 20, KEY_F1, "F1 Help"),
+      ScreenObject(202, OBJ_BUTTON, 265, 290, 110, 20, KEY_F2, "F2 Ok"),
+      ScreenObject(203, OBJ_BUTTON, 385, 290, 110, 20, KEY_F3, "F3 Annuleren"),
   };
   return table;
 }
@@ -132,11 +134,11 @@ const ui::HelpTopic& AccessCodeHelp() {
 }  // namespace
 
 service::ScreenLanguage PasswordLanguage() {
-  return {"password", PasswordTable, {{212, 213, {327, 409}}, {8, 8, {202}}, {25, 25, {203}}}, {service::HelpPlace(PasswordHelp())}};
+  return {"password", PasswordTable, {{212, 213, {327, 409}}, {6, 6, {201}}, {8, 8, {202}}, {25, 25, {203}}}, {service::HelpPlace(PasswordHelp())}};
 }
 
 service::ScreenLanguage AccessCodeLanguage() {
-  return {"access code", AccessCodeTable, {{167, 168, {327, 330}}, {8, 8, {202}}, {25, 25, {203}}}, {service::HelpPlace(AccessCodeHelp())}};
+  return {"access code", AccessCodeTable, {{167, 168, {327, 330}}, {6, 6, {201}}, {8, 8, {202}}, {25, 25, {203}}}, {service::HelpPlace(AccessCodeHelp())}};
 }
 
 std::string ServicePassword() {

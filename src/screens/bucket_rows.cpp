@@ -8,6 +8,8 @@
 #include "link/bucket_screen_values.h"
 #include "ui/key_codes.h"
 #include "ui/keyboard.h"
+#include "ui/message_texts.h"
+#include "ui/notices.h"
 #include "ui/render.h"
 #include "ui/touch.h"
 
@@ -33,6 +35,8 @@ constexpr std::array<RowIds, kBucketRows> kRowIds = {{
 }};
 
 constexpr int16_t kHeadingCount = 4;
+// "Weegbak %d bestaat niet op deze machine".
+constexpr int kMsgNoSuchBucket = 760;
 constexpr int kAlwaysShown = 9;
 
 int16_t ObjectsPerRow(const BucketRowLook& look) { return look.unit_labels ? 4 : 3; }
@@ -145,10 +149,45 @@ void MoveBucketCursor(ScreenTable& table, int16_t& cursor, bool down) {
   SelectBucketAt(table, cursor);
 }
 
-int16_t ReadBucketScreenKey(ScreenTable& table, int16_t& cursor) {
+bool MoveBucketCursorToNumber(ScreenTable& table, int16_t& cursor, int number) {
+  for (int16_t i = 0; i < table.size(); ++i) {
+    const ScreenObject& button = table[i];
+    if (button.type != OBJ_BUTTON || button.id != kBucketButtonId || BucketNumberOf(button) != number) continue;
+    if (i != cursor) {
+      if (cursor >= 0) table[cursor].redraw = 1;
+      DrawTable(table);
+      cursor = i;
+      SelectBucketAt(table, cursor);
+    }
+    return true;
+  }
+  return false;
+}
+
+// A bucket number the machine has not: said on the status line.
+void NoSuchBucket(int number) {
+  PostStatusLineHint(FormatMessage(kMsgNoSuchBucket, {static_cast<long>(number)}));
+}
+
+// The bucket an Alt+digit names: one digit (Alt+0 is 10), or a pair.
+int BucketNumberOfAltKey(int16_t key) {
+  if (key == KEY_ALT_PAIR) return AltNumber();
+  if (key == KEY_ALT_0) return 10;
+  return key - KEY_ALT_1 + 1;
+}
+
+int16_t ReadBucketScreenKey(ScreenTable& table, int16_t& cursor, AltDigits alt_digits) {
   DrawBucketCursor(table, cursor);
   const int16_t key = ReadKey(0);
   FlushKeys();
+  if (alt_digits == AltDigits::ChooseBucket && (key == KEY_ALT_PAIR || (key >= KEY_ALT_1 && key <= KEY_ALT_0))) {
+    // Alt and the bucket's number, as the help says: Alt+3, or Alt+0 Alt+3,
+    // is bucket 3; Alt+1 Alt+2 bucket 12. A bucket the machine has not is
+    // said on the status line.
+    const int number = BucketNumberOfAltKey(key);
+    if (!MoveBucketCursorToNumber(table, cursor, number)) NoSuchBucket(number);
+    return KEY_NONE;
+  }
   if (key == KEY_TAP) {
     // A finger on a bucket's button puts the cursor there; a finger on
     // anything else of the screen's is the screen's to answer.

@@ -46,10 +46,17 @@ int BucketNumberOf(const ui::ScreenObject& button);
 int16_t PlaceBucketCursorOnFirst(ui::ScreenTable& table);
 void MoveBucketCursor(ui::ScreenTable& table, int16_t& cursor, bool down);
 void DrawBucketCursor(ui::ScreenTable& table, int16_t cursor);
+// Puts the cursor on the button of bucket `number`; false when no such
+// bucket is shown.
+bool MoveBucketCursorToNumber(ui::ScreenTable& table, int16_t& cursor, int number);
+// What Alt and digits do on the screen: choose the bucket by its number, or
+// stay the screen's own (the test value of "Testen" with Test Info on).
+enum class AltDigits { ChooseBucket, ScreensOwn };
 // One turn of a bucket screen's key loop: draws the cursor, reads a key and
-// moves the cursor on Up and Down itself; returns the other keys (0 for
-// those it took).
-int16_t ReadBucketScreenKey(ui::ScreenTable& table, int16_t& cursor);
+// moves the cursor on Up and Down itself (and on Alt and a bucket's
+// number); returns the other keys (0 for those it took).
+int16_t ReadBucketScreenKey(ui::ScreenTable& table, int16_t& cursor,
+                            AltDigits alt_digits = AltDigits::ChooseBucket);
 
 // Draws a function-key button pressed (2) or released (0).
 void PressButton(ui::ScreenTable& table, int16_t id, int16_t highlight);

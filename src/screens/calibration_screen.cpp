@@ -1,14 +1,17 @@
 #include "screens/calibration_screen.h"
 
+#include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
 
 #include "link/bucket_screen_values.h"
 #include "link/command_queue.h"
+#include "link/live_values.h"
 #include "link/machine_events.h"
 #include "link/protocol_constants.h"
 #include "link/status_block.h"
+#include "link/status_poll.h"
 #include "platform/clock.h"
 #include "screens/access_codes.h"
 #include "screens/bucket_rows.h"
@@ -21,6 +24,7 @@
 #include "formats/machine_config.h"
 #include "ui/message_box.h"
 #include "ui/message_texts.h"
+#include "ui/notices.h"
 #include "ui/render.h"
 #include "ui/screen_object.h"
 #include "users/permission.h"
@@ -49,11 +53,21 @@ constexpr int kMsgPlaceWeight = 269;
 constexpr int kMsgCycleDone = 270;
 constexpr int kMsgReportTitle = 271;
 constexpr int kMsgCycleBroken = 272;
+constexpr int kMsgUnitGaveUp = 761;
+constexpr int kMsgCalibrateAgain = 762;
+constexpr int kMsgCycleRunning = 763;
 
 // The bucket states the calibration cycle waits for; the unit runs the
 // cycle itself and the console only follows it.
 constexpr uint8_t kStateWeightWanted = 18;
 constexpr uint8_t kStateRemoveWeight = 20;
+// The states of a bucket in its calibration cycle: from waiting for it
+// (15) to calibrated (21).
+constexpr int kFirstCycleState = 15;
+constexpr int kLastCycleState = 21;
+// How long a bucket seen in its cycle must show other states before the
+// console takes the cycle as given up by the unit.
+constexpr int64_t kCycleLeftMs = 3000;
 
 // How often a wait of the cycle looks at the bucket's state (hundredths).
 constexpr int16_t kCycleLookHundredths = 30;
@@ -140,19 +154,53 @@ int BucketState(int bucket) {
   return unit_link::StatusByte(static_cast<int>(protocol::status::kBucketStates) + bucket - 1);
 }
 
+// The bucket's state as the unit's last page 1 gave it, once it has.
+std::optional<int> BucketStateOfPage1(int bucket) {
+  const auto& states = unit_link::CurrentLiveValues().bucket_states;
+  if (!states.known) return std::nullopt;
+  return states.value[static_cast<std::size_t>(bucket - 1)];
+}
+
+// How a wait of the cycle ended: the bucket reached the state, the operator
+// broke it off (Esc or "F3 Annuleren"), or the unit left the cycle without
+// it (it waits for the weight only so long, then goes on by itself).
+enum class CycleWait { Reached, BrokenOff, UnitGaveUp };
+
+bool InCycle(int state) { return state >= kFirstCycleState && state <= kLastCycleState; }
+
 // Keeps reading keys (the poll runs inside the wait, so the states stay
-// current) until the bucket shows the state or the operator presses Esc.
-// Returns the last key read. "F3 Annuleren" breaks the wait off as Esc
-// does: on a panel without a keyboard it is the finger's way out of a
-// cycle whose weight never comes.
-int16_t FollowBucketUntil(int bucket, uint8_t state) {
-  int16_t key = KEY_NONE;
-  while (key != KEY_ESC) {
-    key = ReadKey(kCycleLookHundredths);
-    if (key == KEY_F3) key = KEY_ESC;
-    if (BucketState(bucket) == state) break;
+// current) until the bucket shows the state (or a later step of the
+// cycle), the operator breaks the wait off, or the bucket, once seen in the
+// cycle, shows a state the cycle has not: then the unit has given the cycle
+// up.
+// "F3 Annuleren" breaks the wait off as Esc does: on a panel without a
+// keyboard it is the finger's way out of a cycle whose weight never comes.
+// Any other key or tap says on the status line how to break off.
+CycleWait FollowBucketUntil(int bucket, uint8_t state, bool seen_in_cycle) {
+  std::optional<int64_t> out_of_cycle_since_ms;
+  for (;;) {
+    const int16_t key = ReadKey(kCycleLookHundredths);
+    if (key == KEY_ESC || key == KEY_F3) return CycleWait::BrokenOff;
+    if (key != KEY_NONE) PostStatusLineHint(MessageText(kMsgCycleRunning));
+    if (BucketState(bucket) == state) return CycleWait::Reached;
+    // Whether the cycle goes on is read from the bucket states of the
+    // unit's page 1 alone (the other pages hold other bytes there).
+    const std::optional<int> now = BucketStateOfPage1(bucket);
+    if (!now) continue;
+    // A step the unit took on by itself is reached too.
+    if (InCycle(*now) && *now >= state) return CycleWait::Reached;
+    if (InCycle(*now)) {
+      seen_in_cycle = true;
+      out_of_cycle_since_ms.reset();
+    } else if (seen_in_cycle) {
+      // A state outside the cycle for a moment may be another of the
+      // bucket's actions ending; for longer than any step lasts, the cycle
+      // is over.
+      const int64_t now_ms = platform::MonotonicMs();
+      if (!out_of_cycle_since_ms) out_of_cycle_since_ms = now_ms;
+      if (now_ms - *out_of_cycle_since_ms >= kCycleLeftMs) return CycleWait::UnitGaveUp;
+    }
   }
-  return key;
 }
 
 // A calibration action the unit was told of, for the audit trail: which
@@ -174,6 +222,13 @@ void AnnounceSentOrRefused(int16_t sent, const char* action, bool behind_access_
   }
   TellCommandRefused(Table(), MSG_NOTHING_SENT, "weegbak " + std::to_string(Bucket()) + ": " + action,
                      behind_access_code ? machine_events::AccessLevel::AccessCode : machine_events::AccessLevel::Operator);
+}
+
+// The unit went on without the operator: said so, with what to do.
+void ReportUnitGaveUp() {
+  AnnounceAction("IJken", "weegunit wachtte niet langer", true);
+  ShowMessageBox(Table(), MessageText(kMsgReportTitle), AboutBucket(kMsgUnitGaveUp) + "\n" + MessageText(kMsgCalibrateAgain),
+                 BOX_OK);
 }
 
 void ResetMachine() {
@@ -213,14 +268,23 @@ void RunCalibrationCycle() {
     ShowValueNotWritten(Table(), title + " weegbak " + std::to_string(bucket));
     return;
   }
-  int16_t key = FollowBucketUntil(bucket, kStateWeightWanted);
+  CycleWait wait = FollowBucketUntil(bucket, kStateWeightWanted, false);
+  if (wait == CycleWait::UnitGaveUp) {
+    ReportUnitGaveUp();
+    return;
+  }
   if (ShowMessageBox(Table(), title, PlaceWeightText(bucket), BOX_OK) != 1) {
     AnnounceAction("IJken", "afgebroken", true);
     return;
   }
-  if (key != KEY_ESC) key = FollowBucketUntil(bucket, kStateRemoveWeight);
-  AnnounceAction("IJken", key == KEY_ESC ? "afgebroken" : "gereed", true);
-  ShowMessageBox(Table(), MessageText(kMsgReportTitle), AboutBucket(key == KEY_ESC ? kMsgCycleBroken : kMsgCycleDone),
+  if (wait != CycleWait::BrokenOff) wait = FollowBucketUntil(bucket, kStateRemoveWeight, true);
+  if (wait == CycleWait::UnitGaveUp) {
+    ReportUnitGaveUp();
+    return;
+  }
+  const bool broken_off = wait == CycleWait::BrokenOff;
+  AnnounceAction("IJken", broken_off ? "afgebroken" : "gereed", true);
+  ShowMessageBox(Table(), MessageText(kMsgReportTitle), AboutBucket(broken_off ? kMsgCycleBroken : kMsgCycleDone),
                  BOX_OK);
 }
 
@@ -276,7 +340,7 @@ const ui::HelpTopic& CalibrationHelp() {
       {
           "Help: ijken",
           "De weegbakken ijken; acties alleen in handbediening. F5, F7 en F8 vragen de toegangscode.",
-          "Pijl omhoog / omlaag of Alt + cijfer: weegbak kiezen. F4 Reset: de machine resetten.",
+          "Pijl omhoog / omlaag: weegbak kiezen; Alt + nummer kiest hem (Alt+3, Alt+0 Alt+3, Alt+1 Alt+2). F4 Reset: de machine resetten.",
           "F5 Gain 1: gain op 1. F6 Nulpunt: kaartnulpunt met lege bak. F7 Versterking: kaartgain met volle bak.",
           "F8 IJken: ijkcyclus met het ijkgewicht; Esc of F3 Annuleren breekt hem af.",
           "Esc: menu verlaten. Tab / Shift+Tab: volgend / vorig tabblad.",

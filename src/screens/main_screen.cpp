@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/console_files.h"
 #include "link/command_queue.h"
@@ -235,6 +236,34 @@ AfterKey HandleObjectKey(int16_t key) {
   return AfterKey::Stay;
 }
 
+// While a pop-up stands over the main screen, the main screen's function
+// key buttons beside it do nothing: they are drawn inactive (grey) until it
+// closes, and then as they were.
+class FunctionKeysInactive {
+ public:
+  FunctionKeysInactive() {
+    for (ScreenObject& object : Table()) {
+      if (object.type != OBJ_BUTTON || object.key < KEY_F1 || object.key > KEY_F10) continue;
+      object.type = OBJ_BUTTON_GREY;
+      object.redraw = 1;
+      greyed_.push_back(&object);
+    }
+    DrawTable(Table());
+  }
+  ~FunctionKeysInactive() {
+    for (ScreenObject* object : greyed_) {
+      object->type = OBJ_BUTTON;
+      object->redraw = 1;
+    }
+    DrawTable(Table());
+  }
+  FunctionKeysInactive(const FunctionKeysInactive&) = delete;
+  FunctionKeysInactive& operator=(const FunctionKeysInactive&) = delete;
+
+ private:
+  std::vector<ScreenObject*> greyed_;
+};
+
 AfterKey HandleKey(int16_t key) {
   MainScreenState& state = main_screen_state;
   switch (key) {
@@ -247,15 +276,21 @@ AfterKey HandleKey(int16_t key) {
     case KEY_F2:
       ToggleHandAuto();
       return AfterKey::Stay;
-    case KEY_F3:
+    case KEY_F3: {
+      const FunctionKeysInactive behind;
       service::RunInfoWindow();
       return AfterKey::Stay;
-    case KEY_F4:
+    }
+    case KEY_F4: {
+      const FunctionKeysInactive behind;
       if (users::Permitted(users::Action::Counts)) CountsScreen();
       return AfterKey::Stay;
-    case KEY_F5:
+    }
+    case KEY_F5: {
+      const FunctionKeysInactive behind;
       if (users::Permitted(users::Action::Counts)) ResetCountsScreen();
       return AfterKey::Stay;
+    }
     case KEY_F6:
       OpenOptionsMenu();
       return AfterKey::Stay;

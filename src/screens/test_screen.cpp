@@ -268,17 +268,18 @@ ScreenTable& TestTable() {
 
 namespace {
 
-// F1: what the screen is for and what its keys do (messages 600-605).
+// F1: what the screen is for and what its keys do (messages 600-606).
 const ui::HelpTopic& TestScreenHelp() {
   static const ui::HelpTopic topic{
       600,
       {
           "Help: testen",
           "De weegbakken testen: waarden, in- en uitschakelen, lossen en tarreren; acties alleen in handbediening.",
-          "Pijl omhoog / omlaag of Alt + cijfer: weegbak kiezen. F5 Aan / F6 Uit: weegbak in- of uitschakelen, Alt+F5 / Alt+F6: alle weegbakken.",
+          "Pijl omhoog / omlaag: weegbak kiezen; Alt + nummer kiest hem (Alt+3, Alt+0 Alt+3, Alt+1 Alt+2), met Test Info aan de testwaarde. F5 Aan / F6 Uit: weegbak in- of uitschakelen, Alt+F5 / Alt+F6: alle weegbakken.",
           "F7 Lossen: weegbak lossen. F8 Tarreren: weegbak tarreren. F3 Flap A/B: flap omzetten.",
           "F9 / F10: baan A / B lossen. F11 / F12: continu A / B aan of uit.",
           "F4 Statistiek: overgewicht statistiek. F2 Ok of Esc: menu verlaten. Tab / Shift+Tab: volgend / vorig tabblad.",
+          "Alt+F7 / Alt+F8: service-acties 16 en 13 van de weegunit, voor de servicemonteur.",
       },
       // The keys without a button on the screen, for a finger.
       {{KEY_ALT_F5, "Alt+F5"}, {KEY_ALT_F6, "Alt+F6"}, {KEY_ALT_F7, "Alt+F7"}, {KEY_ALT_F8, "Alt+F8"}}};
@@ -341,7 +342,9 @@ int16_t TestScreen(int16_t /*entry_index*/) {
   unit_link::QueueClear(kGroupValueView, kItemConverterCounts);
   cursor = PlaceBucketCursorOnFirst(table);
   for (;;) {
-    const int16_t key = ReadBucketScreenKey(table, cursor);
+    // With Test Info on, Alt and digits choose the test value, as the
+    // screen's "(ALT 0-9)" says; else they choose the bucket.
+    const int16_t key = ReadBucketScreenKey(table, cursor, TestInfo() ? AltDigits::ScreensOwn : AltDigits::ChooseBucket);
     switch (key) {
       case KEY_TAB:
       case KEY_SHIFT_TAB:

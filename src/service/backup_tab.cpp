@@ -40,6 +40,10 @@ ScreenTable BuildBackupTable() {
   auto function_button = [](int16_t id, int16_t x, int16_t key, const char* text) {
     return ScreenObject(id, OBJ_BUTTON, x, 396, 122, 24, key, text);
   };
+  auto inactive = [](ScreenObject button) {
+    button.type = OBJ_BUTTON_GREY;
+    return button;
+  };
   return ScreenTable({
       entry(kBackupSystem, 60, "Backup system"),
       entry(kBackupPrograms, 90, "Backup programma's"),
@@ -50,7 +54,9 @@ ScreenTable BuildBackupTable() {
       function_button(201, 52, KEY_F1, "F1 Help"),
       function_button(202, 190, KEY_F2, "F2 Ok"),
       function_button(203, 328, KEY_F3, "F3 Annuleren"),
-      function_button(204, 466, KEY_F3, "F4 Toepassen"),
+      // F4 has nothing to apply here: drawn inactive, so that a finger on it
+      // is told so (touch.h) and never taken for the F3 it carries.
+      inactive(function_button(204, 466, KEY_F3, "F4 Toepassen")),
   });
 }
 
@@ -73,6 +79,31 @@ bool Confirmed(const std::string& title, int body_message) {
   return ShowMessageBox(BackupTable(), title, MessageText(body_message), BOX_OK_CANCEL) == 1;
 }
 
+// What each entry that ends the console in a batch file overwrites, told
+// before it runs (messages 704-707, then 708: the console ends).
+struct Overwrites {
+  int16_t id;
+  BackupAction action;
+  int message;
+};
+constexpr Overwrites kOverwrites[] = {
+    {kBackupSystem, BackupAction::BackupSystem, 704},
+    {kBackupPrograms, BackupAction::BackupPrograms, 705},
+    {kRestorePrograms, BackupAction::RestorePrograms, 706},
+    {kInstallDiskette, BackupAction::InstallDiskette, 707},
+};
+constexpr int MSG_CONSOLE_ENDS = 708;
+
+// A backup or restore is asked first, on "Nee", with the drive and what is
+// overwritten: one tap or one Enter never starts one.
+void AskAndRun(const Overwrites& entry, bool usb_on) {
+  const std::string title(TextOf(FindObject(BackupTable(), entry.id)));
+  const std::string body =
+      FormatMessage(entry.message, {std::string(usb_on ? "D" : "A")}) + "\n" + MessageText(MSG_CONSOLE_ENDS);
+  if (ShowMessageBox(BackupTable(), title, body, BOX_YES_NO) != 1) return;
+  WriteBatchFileAndEnd(entry.action, usb_on);
+}
+
 void UpdateFirmware() {
   if (RequireHandMode(BackupTable()) == 0) return;
   if (!Confirmed(MessageText(MSG_FLASH_UPDATE_TITLE), MSG_FLASH_UPDATE_TEXT)) return;
@@ -86,19 +117,16 @@ void SwitchUsbStick() {
   WriteBatchFileAndEnd(usb_on ? BackupAction::UsbStickOff : BackupAction::UsbStickOn, usb_on);
 }
 
-// Every entry but the firmware update and the USB stick starts at once.
+// Every entry asks first: what it overwrites, or what to do before "Ok".
 void RunAction(int16_t id) {
   if (!users::Permitted(users::Action::Backup)) return;
   const bool usb_on = formats::switches.UsbOn != 0;
+  for (const Overwrites& entry : kOverwrites)
+    if (entry.id == id) {
+      AskAndRun(entry, usb_on);
+      return;
+    }
   switch (id) {
-    case kBackupSystem:
-      WriteBatchFileAndEnd(BackupAction::BackupSystem, usb_on);
-    case kBackupPrograms:
-      WriteBatchFileAndEnd(BackupAction::BackupPrograms, usb_on);
-    case kRestorePrograms:
-      WriteBatchFileAndEnd(BackupAction::RestorePrograms, usb_on);
-    case kInstallDiskette:
-      WriteBatchFileAndEnd(BackupAction::InstallDiskette, usb_on);
     case kUpdateFirmware:
       UpdateFirmware();
       return;
@@ -127,7 +155,7 @@ const ui::HelpTopic& BackupTabHelp() {
       {
           "Help: backup",
           "Systeem of programma's bewaren, programma's terugzetten, een diskette installeren, de CPU-software bijwerken, de USB stick aan- of uitzetten.",
-          "Pijl omhoog / omlaag: actie kiezen. Enter of F2: uitvoeren; voor een backup sluit de console af.",
+          "Pijl omhoog / omlaag: actie kiezen. Enter of F2: uitvoeren, na een vraag die zegt wat wordt overschreven; voor een backup sluit de console af.",
           "F3 of Esc: menu verlaten. Tab / Shift+Tab: volgend / vorig tabblad.",
       }};
   return topic;

@@ -29,8 +29,9 @@ void AddButtons(std::vector<ScreenObject>& rows) {
   rows.push_back(ScreenObject(202, OBJ_BUTTON, 204, 360, 110, 20, KEY_F2, "F2 Ok"));
   rows.push_back(ScreenObject(203, OBJ_BUTTON, 324, 360, 110, 20, KEY_F3, "F3 Annuleren"));
   // Saving and sending to the unit had only Ctrl+F1; on a panel without a
-  // keyboard this button is the way to it.
-  rows.push_back(ScreenObject(kSendButton, OBJ_BUTTON, 204, 388, 230, 20, KEY_CTRL_F1, "Ctrl+F1 Zenden"));
+  // keyboard this button is the way to it. The help beside it.
+  rows.push_back(ScreenObject(201, OBJ_BUTTON, 204, 388, 80, 20, KEY_F1, "F1 Help"));
+  rows.push_back(ScreenObject(kSendButton, OBJ_BUTTON, 290, 388, 144, 20, KEY_CTRL_F1, "Ctrl+F1 Zenden"));
   // For a finger: the halves of the title turn to the page before and the
   // page after, as PgUp and PgDown do.
   rows.push_back(ScreenObject(0, OBJ_TOUCH_AREA, 185, 93, 134, 16, KEY_PGUP));
@@ -201,6 +202,7 @@ std::vector<ScreenLanguage> ConfigPagesLanguage() {
            {222, 225, {323, 358, 307, 359}},
            {138, 138, {324}},
            {248, 248, {354}},
+           {6, 6, {201}},
            {8, 8, {202}},
            {25, 25, {203}},
            {710, 710, {kSendButton}},
@@ -215,6 +217,7 @@ std::vector<ScreenLanguage> ConfigPagesLanguage() {
            {226, 231, {411, 412, 413, 414, 431, 432}},
            {246, 246, {481}},
            {513, 513, {495}},
+           {6, 6, {201}},
            {8, 8, {202}},
            {25, 25, {203}},
            {710, 710, {kSendButton}},
@@ -226,6 +229,7 @@ std::vector<ScreenLanguage> ConfigPagesLanguage() {
            {216, 216, {327}},
            {232, 245, {373, 376, 377, 378, 387, 388, 389, 437, 438, 439, 462, 475, 476, 479}},
            {250, 250, {487}},
+           {6, 6, {201}},
            {8, 8, {202}},
            {25, 25, {203}},
            {710, 710, {kSendButton}},

@@ -16,8 +16,8 @@ ScreenObject Label(int16_t id, int16_t x, int16_t y, const char* text) {
 
 ScreenTable BuildInfoWindowTable() {
   return ScreenTable{
-      ScreenObject(0, OBJ_PANEL, 195, 106, 250, 268),
-      ScreenObject(327, OBJ_TITLE, 198, 109, 244, 16, 0, "Info"),
+      ScreenObject(0, OBJ_PANEL, 135, 106, 370, 268),
+      ScreenObject(327, OBJ_TITLE, 138, 109, 364, 16, 0, "Info"),
       // Supplier.
       Label(181, 215, 130, "Weegtechniek Noord BV"),
       Label(310, 215, 142, "Industrieweg 12"),
@@ -47,8 +47,9 @@ ScreenTable BuildInfoWindowTable() {
       Label(154, 319, 300, ""),
       Label(324, 215, 312, "Banen      :"),
       Label(155, 319, 312, ""),
-      ScreenObject(202, OBJ_BUTTON, 215, 344, 100, 20, KEY_F2, "F2 Ok"),
-      ScreenObject(205, OBJ_BUTTON, 325, 344, 100, 20, KEY_F5, "F5 Setup"),
+      ScreenObject(201, OBJ_BUTTON, 145, 344, 100, 20, KEY_F1, "F1 Help"),
+      ScreenObject(202, OBJ_BUTTON, 255, 344, 100, 20, KEY_F2, "F2 Ok"),
+      ScreenObject(205, OBJ_BUTTON, 365, 344, 100, 20, KEY_F5, "F5 Setup"),
   };
 }
 
@@ -88,6 +89,7 @@ ScreenLanguage InfoWindowLanguage() {
               {131, 138, {317, 318, 319, 320, 321, 322, 323, 324}},
               {512, 512, {493}},
               {164, 164, {327}},
+              {6, 6, {201}},
               {8, 8, {202}},
               {42, 42, {205}},
           },

@@ -192,6 +192,15 @@ void FieldDelete(ScreenTable& table, EditState& state) {
   WhiteText(cx, cy + 1, "_");
 }
 
+void FieldClear(ScreenTable& table, EditState& state) {
+  if (!ValidFocus(table, state) || IsToggle(table[state.focused])) return;
+  ScreenObject& object = table[state.focused];
+  object.text[0] = '\0';
+  object.redraw = 1;
+  state.cursor = 0;
+  DrawTable(table);
+}
+
 int16_t FieldType(ScreenTable& table, EditState& state, int16_t key) {
   if (!ValidFocus(table, state) || !IsTypedCharacter(key)) return 0;
   ScreenObject& object = table[state.focused];
@@ -278,6 +287,9 @@ bool HandleFieldEditingKey(ScreenTable& table, EditState& state, int16_t key) {
       return true;
     case KEY_DEL:
       FieldDelete(table, state);
+      return true;
+    case KEY_CLEAR:
+      FieldClear(table, state);
       return true;
     default:
       return FieldType(table, state, key) != 0;

@@ -28,6 +28,9 @@ void FieldLeft(ScreenTable& table, EditState& state);
 void FieldRight(ScreenTable& table, EditState& state);
 void FieldBackspace(ScreenTable& table, EditState& state);
 void FieldDelete(ScreenTable& table, EditState& state);
+// Empties the focused field, the cursor at its start (the keypad's "C");
+// typing then fills it afresh, over nothing.
+void FieldClear(ScreenTable& table, EditState& state);
 // Types a key into the focused field under its mask; 1 consumed, 0 refused.
 // On a sign or check toggle any typed character toggles the flag. Control
 // characters and extended keys are refused by fields and toggles alike.
@@ -39,7 +42,8 @@ bool KeepOrderInt(ScreenTable& table, int16_t id_a, char relation, int16_t id_b)
 bool KeepOrderFloat(ScreenTable& table, int16_t id_a, char relation, int16_t id_b);
 
 // The editing keys every editing screen shares: Left, Right, Backspace and
-// Del move and delete; any other key goes to FieldType. Returns false for a
+// Del move and delete, the keypad's clear key empties the field; any other
+// key goes to FieldType. Returns false for a
 // key that the field refused.
 bool HandleFieldEditingKey(ScreenTable& table, EditState& state, int16_t key);
 // The same, and what the key did to the focused field: whether the operator

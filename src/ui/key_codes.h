@@ -1,6 +1,6 @@
 // The keys the screens handle, by the names of platform/key_codes.h, where
-// each key has its code; 0 for nothing, 998 for an Alt+digit pair and 997
-// for a tapped object.
+// each key has its code; 0 for nothing, 998 for an Alt+digit pair, 997
+// for a tapped object and 996 for the keypad's clear key.
 #pragma once
 
 #include <cstdint>
@@ -51,5 +51,8 @@ constexpr int16_t KEY_ALT_PAIR = 998;  // two Alt+digits; the number is in AltNu
 // A finger tapped an object that carries no key of its own (an edit field, a
 // check box, a button of a box or a bucket); which one, touch.h says.
 constexpr int16_t KEY_TAP = 997;
+// The keypad's "C": empties the field with the cursor (no keyboard key is
+// read as it).
+constexpr int16_t KEY_CLEAR = 996;
 
 }  // namespace ui

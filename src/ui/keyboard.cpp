@@ -121,6 +121,18 @@ void ObeyBreak(bool person_asked) {
 
 }  // namespace
 
+namespace {
+
+// The wait, cut short to end a tap's flash when it is due (touch.h).
+int WithTapFlash(int wait_ms) {
+  const int left = TapFlashLeftMs(services.now_ms());
+  if (left == 0) EndTapFlash();
+  if (left <= 0) return wait_ms;
+  return wait_ms == kNoTimeOut ? left : std::min(wait_ms, left);
+}
+
+}  // namespace
+
 bool WaitKeepingTypedKeys(int16_t timeout_hundredths, bool escape_ends) {
   const WaitDeadline deadline(timeout_hundredths);
   for (;;) {
@@ -133,7 +145,7 @@ bool WaitKeepingTypedKeys(int16_t timeout_hundredths, bool escape_ends) {
     if (escape_ends && services.take_typed_escape != nullptr && services.take_typed_escape()) return true;
     int wait_ms = kNoTimeOut;
     if (deadline.Passed(wait_ms)) return false;
-    services.wait_for_input(wait_ms);
+    services.wait_for_input(WithTapFlash(wait_ms));
   }
 }
 
@@ -153,7 +165,7 @@ int16_t ReadKey(int16_t timeout_hundredths) {
       }
       int wait_ms = kNoTimeOut;
       if (deadline.Passed(wait_ms)) return KEY_NONE;
-      services.wait_for_input(wait_ms);
+      services.wait_for_input(WithTapFlash(wait_ms));
     }
 
     int16_t key = services.take_key();
@@ -171,7 +183,10 @@ int16_t ReadKey(int16_t timeout_hundredths) {
       }
       int16_t number = 0;
       key = PointerUp(point, number);
-      if (key == KEY_NONE) continue;
+      if (key == KEY_NONE) {
+        FlashDeadTap(services.now_ms());
+        continue;
+      }
       if (key == KEY_ALT_PAIR) {
         // A program button: its number, as the two Alt+digits give it.
         alt_pending = false;

@@ -1,13 +1,16 @@
 // The keypad a finger types with: opened beside a field that a finger chose
-// (form.h), over the screen and never over the field itself. A number field
-// gets the numbers - the digits, the language's decimal separator,
-// Backspace, Left, Right and Enter; a text or password field gets the
+// (form.h), over the screen and never over the field itself, nor over the
+// field's hint (a text on its row) or the form's buttons where the screen
+// has room elsewhere. It stays where it opened while the cursor goes on to
+// fields it does not cover. A number field gets the numbers - the digits,
+// the language's decimal separator, Backspace, Left, Right, Enter and "C",
+// which empties the field; a text or password field gets the
 // letters - A to Z, the digits, space, the code page's accented capitals,
 // sharp s and hyphen, Backspace, Left, Right and Enter - unless its form
 // asks for the numbers (a code of digits behind stars).
 // Its buttons reach the form through the keyboard reader as typed keys do;
-// its "Esc" closes the keypad alone. Closed, it puts back what it covered,
-// as the boxes do.
+// its "Esc" closes the keypad alone. Closed, it puts back the picture it
+// covered, as the boxes do, and draws again only what changed under it.
 #pragma once
 
 #include <cstdint>

@@ -153,10 +153,10 @@ int16_t ShowMessageBox(ScreenTable& under, std::string_view title, std::string_v
   int16_t focused = NextObject(box, 1, OBJ_BUTTON);
   if (focused < 0 || box[focused].type != OBJ_BUTTON) platform::ErrorStop("Message without a button");
   // Every question asks before something that changes the machine or loses
-  // work (start a program, delete one, zero a count, end the console), so
-  // it starts on "Nee": an Enter typed ahead, or pressed without reading,
-  // does nothing.
-  if (kind == BOX_YES_NO) focused = kButton2Index;
+  // work (start a program, delete one, zero a count, end the console, a
+  // backup or restore, the firmware), so it starts on "Nee" (or "Annuleer"):
+  // an Enter typed ahead, or pressed without reading, does nothing.
+  if (kind == BOX_YES_NO || kind == BOX_OK_CANCEL) focused = kButton2Index;
   DrawFocusFrame(box[focused]);
 
   int16_t result = 2;

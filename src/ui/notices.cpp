@@ -23,6 +23,8 @@ std::deque<Waiting> waiting;
 // The status line notice and when it was posted.
 Waiting status_line_notice;
 int64_t status_line_posted_ms = 0;
+std::string status_line_hint;
+int64_t status_line_hint_ms = 0;
 
 void Post(Waiting notice) {
   const std::lock_guard lock(notices_mutex);
@@ -57,10 +59,18 @@ void PostStatusLineNotice(int message, const std::string& text) {
   status_line_posted_ms = platform::MonotonicMs();
 }
 
+void PostStatusLineHint(const std::string& text) {
+  const std::lock_guard lock(notices_mutex);
+  status_line_hint = text;
+  status_line_hint_ms = platform::MonotonicMs();
+}
+
 std::optional<std::string> StatusLineNoticeNow() {
   Waiting notice;
   {
     const std::lock_guard lock(notices_mutex);
+    if (!status_line_hint.empty() && platform::MonotonicMs() - status_line_hint_ms <= kStatusLineHintMs)
+      return status_line_hint;
     if (status_line_notice == Waiting{} || platform::MonotonicMs() - status_line_posted_ms > kStatusLineNoticeMs)
       return std::nullopt;
     notice = status_line_notice;

@@ -27,5 +27,10 @@ void PostStatusLineNotice(int message, const std::string& text);
 std::optional<std::string> StatusLineNoticeNow();
 // How long a status line notice is shown.
 inline constexpr int64_t kStatusLineNoticeMs = 20'000;
+// A short word on the status line for the operator's last key or tap that
+// did nothing there (a bucket the machine has not, a button that cannot act
+// now): shown before a notice, for a few seconds. Console thread.
+void PostStatusLineHint(const std::string& text);
+inline constexpr int64_t kStatusLineHintMs = 5'000;
 
 }  // namespace ui

@@ -1,6 +1,10 @@
 #include "ui/touch.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
+
+#include "platform/graphics.h"
 
 #include "ui/help_window.h"
 #include "ui/key_codes.h"
@@ -11,6 +15,10 @@
 
 namespace ui {
 namespace {
+
+// The flash of a tap on nothing: black, then white inside it.
+constexpr int kFlashOuter = 8;
+constexpr int kFlashInner = 7;
 
 enum class TargetKind { None, Key, Program, Object, Tab, Dismiss };
 
@@ -34,6 +42,15 @@ struct Pressed {
 
 Pressed pressed;
 Target tapped;
+
+// A tap on nothing, to be flashed, and the flash showing.
+struct TapFlash {
+  bool pending = false;
+  platform::ScreenPoint point{};
+  std::optional<gfx::Image> covered;
+  int64_t until_ms = 0;
+};
+TapFlash flash;
 
 bool IsButton(const ScreenObject& object) { return object.type == OBJ_BUTTON || object.type == OBJ_BUTTON_PURPLE; }
 bool IsField(const ScreenObject& object) {
@@ -202,6 +219,11 @@ int16_t PointerUp(platform::ScreenPoint point, int16_t& alt_number) {
   const Target down = pressed.target;
   LetGo();
   ForgetTap();
+  if (down.kind == TargetKind::None && TargetAt(point).kind == TargetKind::None && point.x >= 0 && point.y >= 0) {
+    flash.pending = true;
+    flash.point = point;
+    return KEY_NONE;
+  }
   if (down.kind == TargetKind::None || !(TargetAt(point) == down)) return KEY_NONE;
   switch (down.kind) {
     case TargetKind::Key:
@@ -229,6 +251,36 @@ int16_t PointerUp(platform::ScreenPoint point, int16_t& alt_number) {
 void ForgetTap() {
   tapped = Target{};
   ChooseTab(-1);
+}
+
+void FlashDeadTap(int64_t now_ms) {
+  if (!flash.pending) return;
+  flash.pending = false;
+  EndTapFlash();
+  const int half = Scaled(10);
+  const int left = std::max(0, flash.point.x - half);
+  const int top = std::max(0, flash.point.y - half);
+  const int right = std::min(gfx::GetMaxX(), flash.point.x + half);
+  const int bottom = std::min(gfx::GetMaxY(), flash.point.y + half);
+  if (right <= left || bottom <= top) return;
+  flash.covered = gfx::GetImage(left, top, right, bottom);
+  flash.until_ms = now_ms + kTapFlashMs;
+  gfx::SetLineStyle(gfx::LineStyle::Solid, 1);
+  gfx::SetColor(kFlashOuter);
+  gfx::Rectangle(left, top, right, bottom);
+  gfx::SetColor(kFlashInner);
+  gfx::Rectangle(left + 1, top + 1, right - 1, bottom - 1);
+}
+
+int TapFlashLeftMs(int64_t now_ms) {
+  if (!flash.covered) return -1;
+  return static_cast<int>(std::max<int64_t>(0, flash.until_ms - now_ms));
+}
+
+void EndTapFlash() {
+  if (!flash.covered) return;
+  gfx::PutImage(*flash.covered);
+  flash.covered.reset();
 }
 
 bool FingerIsOn(const ScreenObject& object) { return pressed.on_button && pressed.button == &object; }

@@ -40,6 +40,17 @@ int16_t PointerUp(platform::ScreenPoint point, int16_t& alt_number);
 // tab chosen) is forgotten.
 void ForgetTap();
 
+// A tap that went down and came up on nothing a finger can act on (a
+// label, an empty place, the screen behind a pop-up) is not silent: a small
+// frame flashes where it touched, for kTapFlashMs. After PointerUp answered
+// KEY_NONE the reader starts the flash (if the tap was such a one); it asks
+// how long the flash has left, to wake for it, and ends it when due.
+inline constexpr int kTapFlashMs = 200;
+void FlashDeadTap(int64_t now_ms);
+// Milliseconds until the flash is to end (0: now), or -1 when none shows.
+int TapFlashLeftMs(int64_t now_ms);
+void EndTapFlash();
+
 // Whether a finger holds the button down now (render.h draws it turned over).
 bool FingerIsOn(const ScreenObject& object);
 

@@ -72,8 +72,8 @@ TEST(BackupTabE2E, EveryActionWritesItsBatchFileByteForByteAndEndsWithCode19) {
     SCOPED_TRACE(std::string(expected.action) + (expected.usb_on ? ", USB=ON" : ""));
     ConsoleSession session;
     if (expected.usb_on) session.SetEnvironment("USB", "ON");
-    const bool asks = std::string(expected.action).rfind("USB", 0) == 0;
-    session.Start(kToBackupTab + Downs(EntryIndex(expected.action)) + "Enter\n" + (asks ? "Enter\n" : "") + "quit\n",
+    // Every entry asks first, on "Nee" (or "Annuleer"): Left and Enter say yes.
+    session.Start(kToBackupTab + Downs(EntryIndex(expected.action)) + "Enter\nLeft\nEnter\nquit\n",
                   {"-n", "-u", "-s"});
     const TabRun run = Finished(session);
     EXPECT_EQ(run.exit_code, 19) << run.output;
@@ -98,7 +98,7 @@ TEST(BackupTabE2E, TheFirmwareUpdateInHandOperationAsksFirstAndHasNoTrailer) {
     ConsoleSession session;
     if (expected.usb_on) session.SetEnvironment("USB", "ON");
     session.Start(std::string("await go\n") + kUntilHandOperationShown + kToBackupTab + Downs(4) +
-                      "Enter\ndump question\nEnter\nquit\n",
+                      "Enter\ndump question\nLeft\nEnter\nquit\n",
                   {"-u"});
     WaitUntilLive(session);
     session.Control("hand on");
@@ -171,7 +171,7 @@ TEST(BackupTabE2E, EntriesFollowTheSwitchesAndUpDownGoRoundTheVisibleOnes) {
     std::vector<std::string> arguments = {"-n"};
     arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
     session.Start(std::string(kToBackupTab) + "dump tab\nsnap tab.png\n" + Downs(c.downs_to_backup_system) +
-                      "Enter\nquit\n",
+                      "Enter\nLeft\nEnter\nquit\n",
                   arguments);
     const ScreenDump tab = session.WaitForDump("tab");
     const TabRun run = Finished(session);
@@ -230,7 +230,7 @@ TEST(BackupTabE2E, AnUnwritableBinDirectoryStopsTheConsole) {
   ConsoleSession session;
   // A file where the directory should be.
   test_support::WriteFileBytes(session.RootFile("BIN"), {'x'});
-  session.Start(std::string(kToBackupTab) + "Down\nEnter\nquit\n", {"-n"});
+  session.Start(std::string(kToBackupTab) + "Down\nEnter\nLeft\nEnter\nquit\n", {"-n"});
   const TabRun run = Finished(session);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.output, "\n\nc:\\BIN\\Temp.bat\n\nERROR STOP\n\n");

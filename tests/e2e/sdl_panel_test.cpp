@@ -4,7 +4,11 @@
 // program's name typed on the on-screen keyboard and saved, the options
 // menu's tabs, the calibration cycle behind the access code, and the
 // configuration pages opened with the service password typed on the
-// keyboard and a value typed on the keypad saved. Every click is aimed at a screen pixel through the
+// keyboard and a value typed on the keypad saved. On the way the keypad is
+// opened and closed over the counts pop-up and a configuration page (the
+// screen comes back to the pixel), a "Backup" entry is answered "Nee"
+// (nothing copied, the console goes on), and every screen's help is opened
+// and closed by clicks. Every click is aimed at a screen pixel through the
 // screen's place on the panel, so a click that the console maps to another
 // pixel misses its button and the run fails.
 #include <gtest/gtest.h>
@@ -55,7 +59,7 @@ constexpr Point kBesideF3{327, 364};
 constexpr Point kF6Options{250, 408};
 constexpr Point kEditProgram5{445, 183};  // "Wijzig", program button 05
 constexpr Point kNameField{288, 63};
-const LetterKeys kNameKeys{70, 87};
+const LetterKeys& kNameKeys = kProgramNameKeys;
 constexpr Point kF4Save{527, 408};
 constexpr Point kTabTaal{318, 30};
 constexpr Point kTabTesten{142, 30};
@@ -63,16 +67,14 @@ constexpr Point kTestenF2Ok{250, 350};  // leaves the options menu
 constexpr Point kInfoF5Setup{375, 354};
 constexpr Point kInfoF2Ok{265, 354};
 constexpr Point kPasswordField{327, 246};
-const LetterKeys kPasswordKeys{109, 270};
 constexpr Point kBuildYearField{352, 152};  // "Config (1)", "Bouwjaar"
-const NumberKeys kBuildYearKeys{389, 137};
 constexpr Point kConfigF2Ok{228, 369};
-// The counts pop-up: "Aantal A" and the keypad beside it, then beside
-// "Aantal B" after its Enter.
+// The counts pop-up: "Aantal A" and the keypad above it, which stays there
+// for "Aantal B" after its Enter.
 constexpr Point kF4Counts{527, 364};
 constexpr Point kCountAField{353, 197};
-const NumberKeys kCountAKeys{390, 181};
-const NumberKeys kCountBKeys{390, 205};
+const NumberKeys& kCountAKeys = kCountsKeys;
+const NumberKeys& kCountBKeys = kCountsKeys;  // it stays where it opened
 constexpr Point kCountsF2Ok{320, 300};
 // "IJken": bucket 3, "F8 IJken", the notice of the code (a tap anywhere),
 // the code's field and its keypad; the boxes' buttons.
@@ -81,11 +83,24 @@ constexpr Point kBucket3{100, 143};
 constexpr Point kCalibrateF8{527, 408};
 constexpr Point kAnywhere{320, 240};
 constexpr Point kCodeField{349, 237};
-const NumberKeys kCodeKeys{382, 221};
+const NumberKeys& kCodeKeys = kAccessCodeKeys;
 constexpr Point kYesOf2Lines{270, 298};
 constexpr Point kOkOf1Line{320, 286};
 constexpr Point kOkOf2Lines{320, 298};
 constexpr int kMachineNumber = 4711;
+// The "F1 Help" buttons of the screens the tour passes, and "Backup".
+constexpr Point kMainF1Help{113, 364};
+constexpr Point kCountsF1Help{200, 300};
+constexpr Point kTabF1Help{113, 408};  // Wijzig, Taal, Backup
+constexpr Point kTestenF1Help{113, 350};
+constexpr Point kIJkenF1Help{113, 379};
+constexpr Point kPromptF1Help{200, 300};  // the access code's prompt
+constexpr Point kInfoF1Help{195, 354};
+constexpr Point kPasswordF1Help{200, 315};
+constexpr Point kConfigF1Help{244, 398};
+constexpr Point kTabBackup{494, 30};
+constexpr Point kBackupPrograms{290, 100};
+constexpr Point kNoOf3Lines{370, 310};
 // Where mach.cfg keeps the build year (a little-endian word).
 constexpr std::size_t kBuildYearOffset = 17;
 
@@ -159,6 +174,28 @@ class SdlPanelTest : public testing::TestWithParam<Panel> {
     ASSERT_TRUE(WaitForRest());
   }
 
+  // The screen's "F1 Help" by a click (the help shows), and a click
+  // anywhere closing it (the screen comes back; to the pixel, as the help
+  // tests show, where no live value moves meanwhile).
+  void HelpAndBack(Point f1_help, const std::string& what) {
+    SCOPED_TRACE(what);
+    Tap(f1_help, "help opened");
+    if (HasFatalFailure()) return;
+    Tap(kAnywhere, "help closed");
+  }
+
+  // A click on a field opens its keypad, a click on the keypad's Esc closes
+  // it: the screen is back as it was, to the pixel.
+  void KeypadOpenedAndClosed(Point field, const NumberKeys& keys, const std::string& what) {
+    SCOPED_TRACE(what);
+    const ScreenPicture before = ScreenNow();
+    Tap(field, "keypad opened");
+    if (HasFatalFailure()) return;
+    Tap(keys.At(2, 3), "keypad closed");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(ScreenNow().rgb == before.rgb) << "the keypad did not put the screen back";
+  }
+
   void TapAll(const std::vector<Point>& points, const std::string& what) {
     for (const Point& point : points) {
       Tap(point, what);
@@ -222,7 +259,12 @@ TEST_P(SdlPanelTest, EveryScreenIsWorkedByClicksAlone) {
 
   // The counts on the keypad that a finger on "Aantal A" opens; its Enter
   // takes it on to "Aantal B"; "F2 Ok" sends them.
+  HelpAndBack(kMainF1Help, "the main screen's help");
   TapAll({kF4Counts, kCountAField}, "the counts pop-up");
+  Tap(kCountAKeys.At(2, 3), "the keypad closed");
+  HelpAndBack(kCountsF1Help, "the counts' help");
+  KeypadOpenedAndClosed(kCountAField, kCountAKeys, "the counts' keypad");
+  Tap(kCountAField, "the keypad again");
   TapAll(kCountAKeys.Points("123"), "count A typed");
   TapAll({kCountAKeys.At(3, 3)}, "on to count B");
   TapAll(kCountBKeys.Points("456"), "count B typed");
@@ -259,17 +301,31 @@ TEST_P(SdlPanelTest, EveryScreenIsWorkedByClicksAlone) {
   // The options menu: program 05's name typed on the keyboard under its
   // field and saved by "F4 Opslaan"; then the tabs, and out by "F2 Ok" of
   // "Testen".
-  TapAll({kF6Options, kEditProgram5, kNameField}, "Wijzig");
+  TapAll({kF6Options}, "the options menu");
+  HelpAndBack(kTabF1Help, "Wijzig's help");
+  TapAll({kEditProgram5, kNameField}, "Wijzig");
   TapAll(kNameKeys.Points("ZOUT"), "the name typed");
   TapAll({kF4Save, kTabTaal}, "saved, and the next tab");
   ASSERT_FALSE(HasFatalFailure());
+  HelpAndBack(kTabF1Help, "Taal's help");
+  // "Backup": an entry asks first; "Nee" copies nothing and the console
+  // goes on.
+  TapAll({kTabBackup, kBackupPrograms}, "a backup entry");
+  Tap(kNoOf3Lines, "Nee");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(test_support::FileExists(session.RootFile("BIN/Temp.bat")));
+  HelpAndBack(kTabF1Help, "Backup's help");
   const std::vector<unsigned char> program = test_support::ReadFileBytes(session.VxworkFile("PRG_04.USR"));
   EXPECT_NE(std::string(program.begin(), program.end()).find("ZOUT 500g"), std::string::npos);
 
   // The calibration cycle of bucket 3 behind the access code (the machine
   // number), typed on the keypad; the unit asks for the weight, takes it and
   // asks for its removal; every box answered by finger.
-  TapAll({kTabIJken, kBucket3, kCalibrateF8, kAnywhere, kCodeField}, "the access code asked");
+  TapAll({kTabIJken}, "IJken");
+  HelpAndBack(kIJkenF1Help, "IJken's help");
+  TapAll({kBucket3, kCalibrateF8, kAnywhere}, "the access code asked");
+  HelpAndBack(kPromptF1Help, "the access code's help");
+  TapAll({kCodeField}, "the access code's keypad");
   TapAll(kCodeKeys.Points(std::to_string(kMachineNumber)), "the code typed");
   TapAll({kCodeKeys.At(3, 3), kYesOf2Lines, kOkOf1Line}, "the cycle started");
   ASSERT_FALSE(HasFatalFailure());
@@ -286,13 +342,24 @@ TEST_P(SdlPanelTest, EveryScreenIsWorkedByClicksAlone) {
   EXPECT_NE(session.sim().Trace().find(ReceivedCommand(13, 2, 2)), std::string::npos) << "the cycle never started";
 
   // Out of the menu by "F2 Ok" of "Testen".
-  TapAll({kTabTesten, kTestenF2Ok}, "the menu left");
+  TapAll({kTabTesten}, "Testen");
+  HelpAndBack(kTestenF1Help, "Testen's help");
+  TapAll({kTestenF2Ok}, "the menu left");
 
   // The configuration pages behind the service password, typed on the
   // keyboard; the build year typed on the keypad and saved by "F2 Ok".
-  TapAll({kF3Info, kInfoF5Setup, kPasswordField}, "the password prompt");
+  TapAll({kF3Info}, "Info");
+  HelpAndBack(kInfoF1Help, "Info's help");
+  TapAll({kInfoF5Setup}, "the password prompt");
+  HelpAndBack(kPasswordF1Help, "the password's help");
+  TapAll({kPasswordField}, "the password's keyboard");
   TapAll(kPasswordKeys.Points("TRELOK"), "the password typed");
-  TapAll({kPasswordKeys.At(9, 3), kBuildYearField}, "Config (1)");
+  TapAll({kPasswordKeys.At(9, 3)}, "Config (1)");
+  HelpAndBack(kConfigF1Help, "the configuration pages' help");
+  TapAll({kBuildYearField}, "the build year's keypad");
+  Tap(kBuildYearKeys.At(2, 3), "the keypad closed");
+  KeypadOpenedAndClosed(kBuildYearField, kBuildYearKeys, "the configuration page's keypad");
+  Tap(kBuildYearField, "the keypad again");
   TapAll(kBuildYearKeys.Points("2003"), "the build year typed");
   TapAll({kConfigF2Ok}, "the pages saved");
   ASSERT_FALSE(HasFatalFailure());

@@ -88,8 +88,8 @@ TEST_F(SessionE2E, BackupAndRestoreOfTheProgramsOverTheFloppyDrive) {
     EXPECT_EQ(FilesIn(Floppy() + "/vxwork"), programs_);
     for (const auto& [name, bytes] : programs_) fs::remove(session_.VxworkFile(name));
   };
-  RunScripts({std::string(kToBackupTab) + "Down\nEnter\n",          // "Backup programma's"
-              std::string(kToBackupTab) + "Down\nDown\nEnter\n",    // "Restore programma's"
+  RunScripts({std::string(kToBackupTab) + "Down\nEnter\nLeft\nEnter\n",  // "Backup programma's", "Ja"
+              std::string(kToBackupTab) + "Down\nDown\nEnter\nLeft\nEnter\n",  // "Restore programma's", "Ja"
               "quit\n"},
              {"-n"});
   session_.Go("go-2");
@@ -119,7 +119,7 @@ TEST_F(SessionE2E, BackupSystemToTheUsbStickCopiesWhatThereIsAndReportsTheRest) 
   fs::create_directories(session_.RootFile("BIN"));
   const auto tool = Bytes(3000, 11);
   test_support::WriteFileBytes(session_.RootFile("BIN/FLASH.EXE"), tool);
-  RunScripts({std::string(kToBackupTab) + "Enter\n", "quit\n"}, {"-n"});
+  RunScripts({std::string(kToBackupTab) + "Enter\nLeft\nEnter\n", "quit\n"}, {"-n"});
   session_.Go("go-1");
   const auto end = session_.Finish();
   EXPECT_EQ(end.exit_code, 1);
@@ -139,7 +139,7 @@ TEST_F(SessionE2E, BackupSystemToTheUsbStickCopiesWhatThereIsAndReportsTheRest) 
 
 TEST_F(SessionE2E, AMissingTargetIsReportedWithTheFilesThatFailed) {
   session_.SetEnvironment("ZELO_DRIVE_A", session_.SessionFile("no-floppy"));
-  RunScripts({std::string(kToBackupTab) + "Down\nEnter\n", "quit\n"}, {"-n"});
+  RunScripts({std::string(kToBackupTab) + "Down\nEnter\nLeft\nEnter\n", "quit\n"}, {"-n"});
   session_.Go("go-1");
   const auto end = session_.Finish();
   EXPECT_EQ(end.exit_code, 1);
@@ -158,7 +158,7 @@ TEST_F(SessionE2E, ATargetThatTakesNoMoreBytesKeepsNoHalfFile) {
   // stands for a full floppy disk.
   const auto large = Bytes(200'000, 12);
   test_support::WriteFileBytes(session_.VxworkFile("PRG_02.MC"), large);
-  RunScripts({std::string(kToBackupTab) + "Down\nEnter\n", "quit\n"}, {"-n"}, {"prlimit", "--fsize=100000", "--"});
+  RunScripts({std::string(kToBackupTab) + "Down\nEnter\nLeft\nEnter\n", "quit\n"}, {"-n"}, {"prlimit", "--fsize=100000", "--"});
   session_.Go("go-1");
   const auto end = session_.Finish();
   EXPECT_EQ(end.exit_code, 1);
@@ -188,7 +188,7 @@ TEST_F(SessionE2E, TheInstallDisksBatchFileRunsWithoutAShellAndUnknownLinesAreSk
       "goto nowhere\r\n"
       "echo never shown\r\n";
   test_support::WriteFileBytes(Floppy() + "/INSTALL.BAT", std::vector<unsigned char>(install.begin(), install.end()));
-  RunScripts({std::string(kToBackupTab) + "Down\nDown\nDown\nEnter\n", "quit\n"}, {"-n"});  // "Install diskette"
+  RunScripts({std::string(kToBackupTab) + "Down\nDown\nDown\nEnter\nLeft\nEnter\n", "quit\n"}, {"-n"});  // "Install diskette"
   session_.Go("go-1");
   const auto end = session_.Finish();
   EXPECT_EQ(end.exit_code, 1);
@@ -222,7 +222,7 @@ TEST_F(SessionE2E, TheUsbStickSwitchedOnAndOffTakesEffectAtTheNextStart) {
     shown.push_back(session_.WaitForDump("entry").Find(498).text);
     std::filesystem::remove(session_.SessionFile("entry"));
   };
-  const std::string switch_it = std::string(kToBackupTab) + "dump entry\nDown\nDown\nDown\nDown\nEnter\nEnter\n";
+  const std::string switch_it = std::string(kToBackupTab) + "dump entry\nDown\nDown\nDown\nDown\nEnter\nLeft\nEnter\n";
   RunScripts({switch_it, switch_it, std::string(kToBackupTab) + "dump entry\nquit\n"}, {"-n", "-s"});
   session_.Go("go-2");
   shown.push_back(session_.WaitForDump("entry").Find(498).text);

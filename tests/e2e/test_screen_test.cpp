@@ -246,7 +246,9 @@ TEST(TestScreenE2E, AltDigitsChooseTheTestValueAndOnlyWeightsTurnIntoPounds) {
                                       ReceivedCommand(17, 9, 0, 10)}));
 }
 
-TEST(TestScreenE2E, WithoutTestInfoAltDigitsChangeNothingVisible) {
+// Without Test Info, Alt and digits choose a bucket (BucketScreensE2E), never
+// a test value.
+TEST(TestScreenE2E, WithoutTestInfoAltDigitsChooseNoTestValue) {
   ConsoleSession session;
   MachineSettings machine;
   machine.pounds = true;

@@ -58,6 +58,7 @@ struct LetterKeys {
 //   4 5 6 <
 //   1 2 3 >
 //   0 , Esc Enter
+// and "C", which empties the field, right of "<-".
 struct NumberKeys {
   int left;
   int top;
@@ -76,6 +77,18 @@ struct NumberKeys {
   std::string Typing(const std::string& digits) const { return TapSteps(Points(digits)); }
   std::string Esc() const { return Tap(2, 3); }
   std::string Enter() const { return Tap(3, 3); }
+  std::string Separator() const { return Tap(1, 3); }
+  std::string Clear() const { return Tap(4, 0); }
 };
+
+// Where the keyboards open over the screens a finger types on (the 640 x
+// 480 screen): beside or above the field, clear of its hint and of the
+// form's buttons.
+inline const NumberKeys kCountsKeys{390, 42};         // the counts pop-up (F4), both counts
+inline const NumberKeys kAccessCodeKeys{382, 166};    // the access code's prompt
+inline const NumberKeys kBuildYearKeys{389, 76};      // "Config (1)", "Bouwjaar" and the fields under it
+inline const NumberKeys kProgramWeightKeys{408, 262}; // "Wijzig", a program's weight
+inline const LetterKeys kPasswordKeys{194, 48};       // the service password's prompt
+inline const LetterKeys kProgramNameKeys{194, 222};   // "Wijzig", a program's name
 
 }  // namespace e2e

@@ -177,20 +177,34 @@ TEST(TouchE2E, ALanguageIsChosenAndAppliedByFinger) {
   session.Finish();
 }
 
-// On "Backup" a finger on an entry runs it, as Enter on it does: the same
+// On "Backup" a finger on an entry asks first, on "Nee", with what it
+// overwrites: "Nee" by finger (or Enter on the question) copies nothing and
+// the console goes on; "Ja" runs the entry as Enter and "Ja" do: the same
 // batch file, the same end.
-TEST(TouchE2E, ABackupEntryRunsByFingerAsByEnter) {
+TEST(TouchE2E, ABackupEntryByFingerAsksAndRunsOnlyOnJa) {
   struct Run {
     int exit_code = -1;
     std::string batch;
   };
   std::vector<Run> runs;
   // The fifth tab, then "Backup programma's" (the second entry).
-  for (const std::string& script : {std::string(kToBackupTab) + "Down\nEnter\nquit\n",
-                                    Steps({kTapF6, "tap 494 30", "tap 290 100", "quit"})}) {
+  const std::string by_keys = std::string(kToBackupTab) + "Down\nEnter\ndump asked\nEnter\ndump declined\n" +
+                              "await checked\nEnter\nLeft\nEnter\nquit\n";
+  const std::string by_finger = Steps({kTapF6, "tap 494 30", "tap 290 100", "dump asked", kTapNo, "dump declined",
+                                       "await checked", "tap 290 100", kTapYes, "quit"});
+  for (const std::string& script : {by_keys, by_finger}) {
     SCOPED_TRACE(script);
     ConsoleSession session;
     session.Start(script, {"-n"});
+    const ScreenDump asked = session.WaitForDump("asked");
+    for (const char* line : {"Backup programma's", "Programma's naar A: de programma's",
+                             "die daar staan worden overschreven.", "De console sluit af. Doorgaan?", "Ja", "Nee"})
+      EXPECT_TRUE(asked.Shows(line)) << line;
+    const ScreenDump declined = session.WaitForDump("declined");
+    EXPECT_FALSE(declined.Shows("De console sluit af. Doorgaan?"));
+    EXPECT_TRUE(declined.Shows("Backup programma's")) << "the tab is still shown";
+    EXPECT_FALSE(test_support::FileExists(session.RootFile("BIN/Temp.bat"))) << "\"Nee\" wrote the batch file";
+    session.Go("checked");
     Run run;
     run.exit_code = session.Finish().exit_code;
     run.batch = test_support::ReadFileText(session.RootFile("BIN/Temp.bat"));
@@ -198,6 +212,7 @@ TEST(TouchE2E, ABackupEntryRunsByFingerAsByEnter) {
   }
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_FALSE(runs[0].batch.empty());
+  EXPECT_EQ(runs[0].exit_code, 19);
   EXPECT_EQ(runs[1].batch, runs[0].batch);
   EXPECT_EQ(runs[1].exit_code, runs[0].exit_code);
 }
@@ -263,11 +278,12 @@ TEST(TouchE2E, ABucketChosenByFingerIsTheOneItsKeysActOn) {
 // by "F2 Ok": the program file holds what the same keys typed on the
 // keyboard give, and not what it held before.
 TEST(TouchE2E, AWeightTypedOnTheKeypadIsSavedAsTheKeyboardsWouldBe) {
-  // The weight field (134) of "Wijzig" and the keypad beside it, its
-  // buttons 44 apart from 279, 101.
+  // The weight field (134) of "Wijzig" and the keypad that opens for it.
   constexpr const char* kTapWeightField = "tap 230 111";
   const std::string by_keyboard = "type 2,5\nEnter";
-  const std::string by_finger = "tap 343 169\ntap 343 197\ntap 343 141\ntap 431 197";
+  const NumberKeys& keys = kProgramWeightKeys;
+  const std::string by_finger =
+      keys.Typing("2") + "\n" + keys.Separator() + "\n" + keys.Typing("5") + "\n" + keys.Enter();
   std::vector<std::vector<unsigned char>> saved;
   std::vector<unsigned char> before;
   for (const std::string& typing : {by_keyboard, by_finger}) {
@@ -297,7 +313,7 @@ TEST(TouchE2E, AWeightTypedOnTheKeypadIsSavedAsTheKeyboardsWouldBe) {
 TEST(TouchE2E, TheServicePasswordTypedOnTheLetterKeyboardOpensThePages) {
   constexpr int kTitle = 327;
   constexpr int kPasswordField = 410;
-  const LetterKeys keys{109, 270};
+  const LetterKeys& keys = kPasswordKeys;
   ConsoleSession session;
   session.Start(Steps({"await go", "tap 389 364", "tap 375 354", "snap before.png", "tap 327 246",
                        keys.Typing("TRELOK"), "dump typed", "snap open.png", keys.Esc(), "dump closed",
@@ -314,14 +330,14 @@ TEST(TouchE2E, TheServicePasswordTypedOnTheLetterKeyboardOpensThePages) {
   EXPECT_EQ(Trimmed(session.WaitForDump("pages").Find(kTitle).text), "Config (1)");
   session.Finish();
 
-  // Where the keyboard lay, under the field, the prompt is as it was.
+  // Where the keyboard lay, above the field, the screen is as it was.
   const ScreenPicture before = ReadScreenPicture(session.SessionFile("before.png"));
   const ScreenPicture open = ReadScreenPicture(session.SessionFile("open.png"));
   const ScreenPicture closed_picture = ReadScreenPicture(session.SessionFile("closed.png"));
   ASSERT_TRUE(before.ok && open.ok && closed_picture.ok);
   int differing = 0;
-  for (int y = 264; y < 412; ++y)
-    for (int x = 103; x < 551; ++x) {
+  for (int y = 42; y < 218; ++y)
+    for (int x = 188; x < 636; ++x) {
       if (!(open.At(x, y) == before.At(x, y))) ++differing;
       ASSERT_EQ(Describe(closed_picture.At(x, y)), Describe(before.At(x, y))) << x << ", " << y;
     }
@@ -333,7 +349,7 @@ TEST(TouchE2E, TheServicePasswordTypedOnTheLetterKeyboardOpensThePages) {
 // page 437 bytes in the program file), shown as typed.
 TEST(TouchE2E, AccentedCapitalsOnTheLetterKeyboardAreTheCodePagesLetters) {
   constexpr const char* kTapNameField = "tap 288 63";
-  const LetterKeys keys{70, 87};
+  const LetterKeys& keys = kProgramNameKeys;
   const std::string name = "K\x8ESE-\xE1\x90";  // KÄSE-ßÉ
   std::vector<std::vector<unsigned char>> saved;
   for (const std::string& typing : {"type " + name, keys.Typing(name)}) {
@@ -360,7 +376,7 @@ TEST(TouchE2E, AccentedCapitalsOnTheLetterKeyboardAreTheCodePagesLetters) {
 // keys typed on the keyboard give, and not what it held before.
 TEST(TouchE2E, ANameTypedOnTheLetterKeyboardIsSavedAsTheKeyboardsWouldBe) {
   constexpr const char* kTapNameField = "tap 288 63";
-  const LetterKeys keys{70, 87};
+  const LetterKeys& keys = kProgramNameKeys;
   std::vector<std::vector<unsigned char>> saved;
   std::vector<unsigned char> before;
   // The keys typed, then the taps on a quiet line and on a noisy one.
@@ -396,12 +412,12 @@ constexpr const char* kTapCalF6 = "tap 251 408";         // "F6 Nulpunt"
 constexpr const char* kTapCalF8 = "tap 527 408";         // "F8 IJken"
 constexpr const char* kTapAnywhere = "tap 320 240";      // closes the notice of the code
 constexpr const char* kTapCodeField = "tap 349 237";     // the access code's field
-constexpr const char* kTapCodeCancel = "tap 350 300";    // "F3 Annuleren" of the prompt, left of the keypad
+constexpr const char* kTapCodeCancel = "tap 440 300";    // "F3 Annuleren" of the prompt, under the keypad
 constexpr const char* kTapYesOf2Lines = "tap 270 298";   // "Ja" of a question of two lines
 constexpr const char* kTapOkOf1Line = "tap 320 286";     // "Ok" of a message of one line
 constexpr const char* kTapOkOf2Lines = "tap 320 298";    // and of two lines
 // The keypad beside the access code's field.
-const NumberKeys kCodeKeys{382, 221};
+const NumberKeys& kCodeKeys = kAccessCodeKeys;
 
 constexpr int kCalibrateButton = 208;
 constexpr int kCodeField = 331;
@@ -529,8 +545,9 @@ TEST(TouchE2E, F3BreaksTheCalibrationCyclesWaitOff) {
 TEST(TouchE2E, TheCountsAreSetOnTheNumberKeypad) {
   constexpr int kToPackA = 117;
   constexpr int kToPackB = 118;
-  const NumberKeys keys_a{390, 181};
-  const NumberKeys keys_b{390, 205};
+  // The keypad stays where it opened when Enter takes it on to "Aantal B".
+  const NumberKeys& keys_a = kCountsKeys;
+  const NumberKeys& keys_b = kCountsKeys;
   ConsoleSession session({"--production", "off", "--baud-pace"});
   session.Start(Steps({"await go", "tap 527 364", "dump opened", "tap 353 197", keys_a.Typing("123"), keys_a.Enter(),
                        keys_b.Typing("456"), "dump typed", "tap 320 300", "await written", "dump main", "quit"}));
@@ -741,8 +758,8 @@ TEST(TouchE2E, TheHalvesOfTheTestValuesLineChooseTheValueBeforeAndAfter) {
 // button give the file and the words that the keys give, on a noisy line
 // too.
 TEST(TouchE2E, TheSendButtonOfTheConfigurationPagesIsCtrlF1) {
-  const LetterKeys password{109, 270};
-  const NumberKeys year{389, 137};
+  const LetterKeys& password = kPasswordKeys;
+  const NumberKeys& year = kBuildYearKeys;
   const std::string by_keyboard = "F3\nF5\ntype trelok\nEnter\nDown\ntype 2003\nCtrl+F1";
   const std::string by_finger = Steps({"tap 389 364", "tap 375 354", "tap 327 246", password.Typing("TRELOK"),
                                        password.Enter(), "tap 352 152", year.Typing("2003"), "tap 319 398"});

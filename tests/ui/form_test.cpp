@@ -130,7 +130,8 @@ TEST_F(FormTest, ATapOnACheckBoxFlipsIt) {
 }
 
 // A finger on a number field opens the keypad beside it (for the first
-// field, at 173, 94: buttons 44 apart from 179, 100). Its keys type as the
+// field, at 173, 50, level with the field's middle: buttons 44 apart from
+// 179, 56). Its keys type as the
 // keyboard's do, its Enter moves the cursor on by the rule of every form and
 // the keypad with it; its Esc closes it alone. Closed, the screen under it
 // is as it was.
@@ -141,15 +142,15 @@ TEST_F(FormTest, TheKeypadTypesIntoTheNumberFieldAFingerChose) {
     const char* by_keyboard;  // the same keys typed
     const char* first;
   } cases[] = {
-      {"2, 7 and Enter", "tap 130 110\ntap 243 168\ntap 199 112\ntap 331 196\nEsc\n", "type 27\nEnter\nEsc\n",
+      {"2, 7 and Enter", "tap 130 110\ntap 243 124\ntap 199 68\ntap 331 152\nEsc\n", "type 27\nEnter\nEsc\n",
        "27"},
-      {"Right, Backspace and 3", "tap 130 110\ntap 331 168\ntap 331 112\ntap 287 168\nEsc\n",
+      {"Right, Backspace and 3", "tap 130 110\ntap 331 124\ntap 331 68\ntap 287 124\nEsc\n",
        "Right\nBackspace\ntype 3\nEsc\n", "3"},
-      {"Right, Left and 9", "tap 130 110\ntap 331 168\ntap 331 140\ntap 287 112\nEsc\n", "Right\nLeft\ntype 9\nEsc\n",
+      {"Right, Left and 9", "tap 130 110\ntap 331 124\ntap 331 96\ntap 287 68\nEsc\n", "Right\nLeft\ntype 9\nEsc\n",
        "90"},
-      {"Enter on a value refused", "tap 130 110\ntap 199 196\ntap 199 196\ntap 331 196\nEnter\nEsc\n",
+      {"Enter on a value refused", "tap 130 110\ntap 199 152\ntap 199 152\ntap 331 152\nEnter\nEsc\n",
        "type 00\nEnter\nEnter\nEsc\n", "00"},
-      {"the keypad's Esc, then a tap where it was", "tap 130 110\ntap 287 196\ntap 199 112\nEsc\n", "Esc\n", "50"},
+      {"the keypad's Esc, then a tap where it was", "tap 130 110\ntap 287 152\ntap 199 68\nEsc\n", "Esc\n", "50"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,12 +164,12 @@ TEST_F(FormTest, TheKeypadTypesIntoTheNumberFieldAFingerChose) {
     EXPECT_FALSE(KeypadOpen()) << "the form is left";
     // Where the keypad was, the screen is what the table draws.
     std::vector<uint8_t> shown;
-    for (int y = 88; y < 240; ++y)
-      for (int x = 170; x < 380; ++x) shown.push_back(gfx::Screen().pixel(x, y));
+    for (int y = 44; y < 176; ++y)
+      for (int x = 170; x < 404; ++x) shown.push_back(gfx::Screen().pixel(x, y));
     RedrawTable(*table_);
     std::vector<uint8_t> drawn;
-    for (int y = 88; y < 240; ++y)
-      for (int x = 170; x < 380; ++x) drawn.push_back(gfx::Screen().pixel(x, y));
+    for (int y = 44; y < 176; ++y)
+      for (int x = 170; x < 404; ++x) drawn.push_back(gfx::Screen().pixel(x, y));
     EXPECT_EQ(shown, drawn);
   }
 }

@@ -96,7 +96,8 @@ TEST_F(MessageBoxTest, AQuestionStartsOnNoAndTheKeysMoveBetweenTheButtons) {
       {BOX_YES_NO, "Left\nRight\nEnter\n", 2},
       {BOX_OK, "Tab\nEnter\n", 1},
       {BOX_OK_CANCEL, "Tab\nEsc\n", 2},
-      {BOX_OK_CANCEL, "Enter\n", 1},
+      {BOX_OK_CANCEL, "Enter\n", 2},
+      {BOX_OK_CANCEL, "Left\nEnter\n", 1},
       {BOX_NO, "Enter\n", 2},
   };
   for (const Case& c : cases) {
