@@ -299,11 +299,11 @@ TEST(ConsoleUsersE2E, EachRoleReachesExactlyTheActionsItsRowAllows) {
 
 // On a panel without a keyboard: a finger on F4 asks for the log-in, the
 // name and the PIN are typed on the letter keyboard that a finger on the
-// name field opens (its Enter moves on to the PIN, and the keyboard with
-// it), and the counts open for the administrator.
+// name field opens above the prompt (its Enter moves on to the PIN, the
+// keyboard stays where it is), and the counts open for the administrator.
 TEST(ConsoleUsersE2E, AUserLogsInByFingerAlone) {
-  const LetterKeys at_name{140, 232};
-  const LetterKeys at_pin{124, 267};
+  const LetterKeys at_name{194, 24};
+  const LetterKeys at_pin = at_name;
   ConsoleSession session;
   session.WriteMachineConfig({});
   WriteUsers(session);

@@ -18,6 +18,7 @@
 
 #include "console_runs.h"
 #include "console_session.h"
+#include "touch_keys.h"
 #include "platform/remote_view_server.h"
 #include "remote/view_rules.h"
 #include "screen_picture.h"
@@ -260,11 +261,11 @@ TEST(RemoteViewE2E, ClicksOnThePageTapTheScreenOnlyWithTheToken) {
       {"on F3, fitted to the window", "", "fit", 328, 364, "verzonden: tap 328 364", true},
   };
   // Each click is followed by a look at the console's screen, named by the
-  // case's place in the table.
+  // case's place in the table, once the flash of a tap on nothing is gone.
   std::string script = "await settled\ndump before\nsnap before.png\n";
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    script += "await clicked-" + std::to_string(i) + "\ndump after-" + std::to_string(i) + "\nsnap after-" +
-              std::to_string(i) + ".png\n";
+    script += "await clicked-" + std::to_string(i) + "\nwait 500\ndump after-" + std::to_string(i) +
+              "\nsnap after-" + std::to_string(i) + ".png\n";
   script += "quit\n";
   ConsoleSession session;
   const int port = StartWithView(session, script, true);
@@ -379,11 +380,13 @@ TEST(RemoteViewE2E, AClickHeldWhileANewScreenComesIsStillSent) {
 TEST(RemoteViewE2E, ANumberFieldClickedOnThePageOpensTheKeypadThePageShows) {
   if (!WebBrowserInstalled()) GTEST_SKIP() << "chromium and chromium-driver are not installed";
   constexpr int kWeightField = 134;
-  // The number keypad beside the weight field of "Wijzig": its panel.
-  constexpr int kKeypadLeft = 273;
-  constexpr int kKeypadTop = 95;
-  constexpr int kKeypadRight = 457;
-  constexpr int kKeypadBottom = 215;
+  // The number keypad the weight field of "Wijzig" opens: its panel (five
+  // columns of 44, four rows of 28).
+  const NumberKeys keys = kProgramWeightKeys;
+  const int kKeypadLeft = keys.left;
+  const int kKeypadTop = keys.top;
+  const int kKeypadRight = keys.left + 228;
+  const int kKeypadBottom = keys.top + 120;
   ConsoleSession session;
   session.WriteProgram(4, 1250, "Kaas 500g");
   const int port = StartWithView(session,
@@ -421,8 +424,10 @@ TEST(RemoteViewE2E, ANumberFieldClickedOnThePageOpensTheKeypadThePageShows) {
   EXPECT_EQ(WaitUntilPageShows(browser, session, "keypad.png"), "");
 
   // The keypad's "7", its first button.
-  ASSERT_TRUE(ClickScreenPixel(browser, 299, 113));
-  ASSERT_EQ(WaitUntilPageSays(browser, "verzonden: tap 299 113"), "verzonden: tap 299 113");
+  const TapPoint seven = keys.At(0, 0);
+  const std::string sent_seven = "verzonden: " + seven.Step();
+  ASSERT_TRUE(ClickScreenPixel(browser, seven.x, seven.y));
+  ASSERT_EQ(WaitUntilPageSays(browser, sent_seven), sent_seven);
   session.Go("go-typed");
   // Typed over the digit where the cursor stands, the field's first, as the
   // 7 key types it.
