@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <limits>
 #include <memory>
@@ -37,10 +38,14 @@ std::vector<int> wait_descriptors;
 int64_t quiet_until_ms = 0;
 int64_t wake_by_ms = kNoWakeTime;
 ScreenPoint last_pointer_point;
-// The signal that asked for a break, 0 for none.
-volatile std::sig_atomic_t break_signal = 0;
+// The signal that asked for a break, 0 for none. The kernel may run the
+// handler on any of the console's threads (the browser view's and the
+// record's threads do not block the signals), so these are lock-free
+// atomics, which a handler may set and the key wait read across threads.
+std::atomic<int> break_signal{0};
 // SIGTERM: the service manager stops the console (systemctl stop, shutdown).
-volatile std::sig_atomic_t stop_signal = 0;
+std::atomic<int> stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
 
 void OnBreakSignal(int signal_number) {
   if (signal_number == SIGTERM) stop_signal = 1;
@@ -186,9 +191,10 @@ bool AltHeld() {
 }
 
 BreakKind PendingBreak() {
-  if (break_signal != 0 && break_signal != SIGINT) return BreakKind::AtOnce;
+  const int signal_number = break_signal.load();
+  if (signal_number != 0 && signal_number != SIGINT) return BreakKind::AtOnce;
   if (source == KeySource::Script && script->Finished()) return BreakKind::AtOnce;
-  if (break_signal == SIGINT) return BreakKind::Person;
+  if (signal_number == SIGINT) return BreakKind::Person;
   if (source == KeySource::Script && script->QuitAsked()) return BreakKind::Person;
   if (source == KeySource::Window && sdl::QuitRequested()) return BreakKind::Person;
   return BreakKind::None;
@@ -197,7 +203,9 @@ BreakKind PendingBreak() {
 bool StopSignalled() { return stop_signal != 0; }
 
 void DismissPersonBreak() {
-  if (break_signal == SIGINT) break_signal = 0;
+  // A stop signal that came meanwhile stays.
+  int person = SIGINT;
+  break_signal.compare_exchange_strong(person, 0);
   if (source == KeySource::Script) script->ForgetQuit();
   if (source == KeySource::Window) sdl::ForgetQuit();
 }

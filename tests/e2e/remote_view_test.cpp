@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -88,6 +89,19 @@ std::string Difference(const ScreenPicture& console, const ScreenPicture& page) 
     }
   }
   return differing == 0 ? "" : std::to_string(differing) + " pixels differ; first " + first;
+}
+
+// The picture with the square of `half` pixels around (x, y) taken from
+// another picture.
+ScreenPicture WithSquareFrom(ScreenPicture picture, const ScreenPicture& from, int x, int y, int half) {
+  if (!picture.ok || !from.ok || picture.width != from.width || picture.height != from.height) return picture;
+  for (int row = std::max(0, y - half); row <= std::min(picture.height - 1, y + half); ++row)
+    for (int column = std::max(0, x - half); column <= std::min(picture.width - 1, x + half); ++column)
+      for (int byte = 0; byte < 3; ++byte) {
+        const std::size_t at = (static_cast<std::size_t>(row) * picture.width + column) * 3 + byte;
+        picture.rgb[at] = from.rgb[at];
+      }
+  return picture;
 }
 
 // Looks at the browser until it shows the console's picture pixel for pixel
@@ -261,11 +275,11 @@ TEST(RemoteViewE2E, ClicksOnThePageTapTheScreenOnlyWithTheToken) {
       {"on F3, fitted to the window", "", "fit", 328, 364, "verzonden: tap 328 364", true},
   };
   // Each click is followed by a look at the console's screen, named by the
-  // case's place in the table, once the flash of a tap on nothing is gone.
+  // case's place in the table.
   std::string script = "await settled\ndump before\nsnap before.png\n";
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    script += "await clicked-" + std::to_string(i) + "\nwait 500\ndump after-" + std::to_string(i) +
-              "\nsnap after-" + std::to_string(i) + ".png\n";
+    script += "await clicked-" + std::to_string(i) + "\ndump after-" + std::to_string(i) + "\nsnap after-" +
+              std::to_string(i) + ".png\n";
   script += "quit\n";
   ConsoleSession session;
   const int port = StartWithView(session, script, true);
@@ -305,7 +319,10 @@ TEST(RemoteViewE2E, ClicksOnThePageTapTheScreenOnlyWithTheToken) {
       EXPECT_FALSE(after.Has(kInfoTitle));
       const std::string snap = session.SessionFile("after-" + step + ".png");
       ASSERT_TRUE(test_support::WaitUntil(10000, [&] { return test_support::FileExists(snap); }));
-      EXPECT_EQ(Difference(ReadScreenPicture(session.SessionFile("before.png")), ReadScreenPicture(snap)), "");
+      // A tap on nothing flashes a small frame where it touched; nothing
+      // else on the screen changes.
+      const ScreenPicture before = ReadScreenPicture(session.SessionFile("before.png"));
+      EXPECT_EQ(Difference(before, WithSquareFrom(ReadScreenPicture(snap), before, c.x, c.y, 12)), "");
     }
   }
   EXPECT_EQ(session.Finish().exit_code, 1);
