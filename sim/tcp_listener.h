@@ -14,7 +14,7 @@ class TcpListener {
  public:
   // Listens on "PORT" or "HOST:PORT" (HOST a numeric IPv4 address; 127.0.0.1
   // when left out; PORT 0 takes a free one).
-  static std::unique_ptr<TcpListener> open(const std::string& spec, std::string& error);
+  static std::unique_ptr<TcpListener> open(const std::string& address_text, std::string& error);
   ~TcpListener();
   TcpListener(const TcpListener&) = delete;
   TcpListener& operator=(const TcpListener&) = delete;
